@@ -1,0 +1,24 @@
+# Thin wrapper over CMake.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all build test demo bench clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j 2
+
+demo: build
+	./examples/demo.sh $(BUILD)/bin
+
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target sim_bench
+	$(BUILD)/bin/sim_bench
+
+clean:
+	rm -rf $(BUILD) build-asan

@@ -1,0 +1,156 @@
+#include "console/keyboard.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+
+#include "console/console.h"
+
+namespace {
+
+bool rawMode = false;
+termios savedTermios{};
+bool scripted = false;
+bool ended = false;
+std::deque<int> pending;  // bytes read ahead of the caller
+
+void RestoreTerminal() {
+  if (rawMode) {
+    tcsetattr(0, TCSANOW, &savedTermios);
+    rawMode = false;
+  }
+}
+
+void OnSignal(int sig) {
+  RestoreTerminal();
+  const char reset[] = "\x1b[0m\x1b[?25h\n";
+  if (isatty(1)) (void)!write(1, reset, sizeof reset - 1);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Reads one byte into `pending`, waiting at most timeoutMs (-1 = forever). False when none came.
+bool FetchByte(int timeoutMs) {
+  if (scripted || ended) return false;
+  pollfd p{0, POLLIN, 0};
+  int r = poll(&p, 1, timeoutMs);
+  if (r <= 0) return false;
+  unsigned char b = 0;
+  ssize_t n = read(0, &b, 1);
+  if (n == 1) {
+    pending.push_back(b);
+    return true;
+  }
+  ended = true;
+  return false;
+}
+
+bool ByteAvailable(int timeoutMs) { return !pending.empty() || FetchByte(timeoutMs); }
+
+int TakeByte() {
+  int b = pending.front();
+  pending.pop_front();
+  return b;
+}
+
+// After ESC: "[" or "O" begins a control sequence of a cursor or function key, read whole.
+int ReadAfterEscape() {
+  int wait = rawMode ? 30 : 0;
+  if (!ByteAvailable(wait)) return kEscape;
+  int next = pending.front();
+  if (next != '[' && next != 'O') return kEscape;
+  TakeByte();
+  if (next == 'O') {
+    if (ByteAvailable(wait)) TakeByte();
+    return kFunctionKey;
+  }
+  while (ByteAvailable(wait)) {
+    int b = TakeByte();
+    if (b >= 0x40 && b <= 0x7E) break;  // final byte of the sequence
+  }
+  return kFunctionKey;
+}
+
+}  // namespace
+
+void KeyboardInit() {
+  scripted = false;
+  ended = false;
+  pending.clear();
+  if (isatty(0) && !rawMode) {
+    if (tcgetattr(0, &savedTermios) == 0) {
+      termios raw = savedTermios;
+      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+      raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      if (tcsetattr(0, TCSANOW, &raw) == 0) rawMode = true;
+    }
+  }
+  static bool handlersSet = false;
+  if (!handlersSet) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) signal(sig, OnSignal);
+    std::atexit(RestoreTerminal);
+    handlersSet = true;
+  }
+}
+
+void KeyboardRestore() { RestoreTerminal(); }
+
+void KeyboardScript(const std::string& keys) {
+  scripted = true;
+  ended = false;
+  pending.clear();
+  for (unsigned char c : keys) pending.push_back(c);
+}
+
+bool KeyPressed() { return ByteAvailable(0); }
+
+int ReadKey() {
+  if (!ByteAvailable(-1)) {
+    ended = true;
+    return kEndOfInput;
+  }
+  int b = TakeByte();
+  if (b == kEscape) return ReadAfterEscape();
+  return b;
+}
+
+void WaitForAnyKey() { (void)ReadKey(); }
+
+std::optional<std::string> ReadLine() {
+  std::string line;
+  for (;;) {
+    int k = ReadKey();
+    if (k == kEndOfInput) {
+      if (line.empty()) return std::nullopt;
+      break;
+    }
+    if (k == '\r' || k == '\n') {
+      if (k == '\r' && !rawMode && ByteAvailable(0) && pending.front() == '\n') TakeByte();
+      break;
+    }
+    if (k == 8 || k == 127) {
+      if (!line.empty()) {
+        line.pop_back();
+        if (WhereX() > 1) {
+          GotoXY(WhereX() - 1, WhereY());
+          Write(" ");
+          GotoXY(WhereX() - 1, WhereY());
+        }
+      }
+      continue;
+    }
+    if (k < 32 || k > 255) continue;
+    line += static_cast<char>(k);
+    WriteChar(static_cast<char>(k));
+  }
+  WriteLn();
+  return line;
+}
+
+bool InputEnded() { return ended || (scripted && pending.empty()); }

@@ -1,0 +1,25 @@
+// Keys: a non-blocking test, a blocking read without echo and a typed line. On a terminal the keyboard
+// is in raw mode (no echo, no line editing, Ctrl-C and Ctrl-Break are plain keys); otherwise keys are
+// the bytes of stdin. Once the input has ended, every wait returns at once.
+#pragma once
+#include <optional>
+#include <string>
+
+inline constexpr int kEndOfInput = -1;
+// A cursor or function key: its whole escape sequence was read and stands for this one key.
+inline constexpr int kFunctionKey = 256;
+inline constexpr int kEscape = 27;
+
+void KeyboardInit();
+void KeyboardRestore();
+// For tests: keys come from this text, then the input has ended.
+void KeyboardScript(const std::string& keys);
+
+bool KeyPressed();
+// The next key (0..255, kFunctionKey) or kEndOfInput.
+int ReadKey();
+// Waits for any key; returns at once when the input has ended.
+void WaitForAnyKey();
+// Reads a line typed at the cursor, echoing it; nothing when the input ends before any character.
+std::optional<std::string> ReadLine();
+bool InputEnded();

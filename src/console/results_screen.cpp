@@ -1,0 +1,5 @@
+#include "console/results_screen.h"
+
+#include "report/results.h"
+
+void ShowCurrentResults() { ComputeResults(); }

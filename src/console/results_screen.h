@@ -1,0 +1,4 @@
+// The current results screen.
+#pragma once
+
+void ShowCurrentResults();

@@ -1,0 +1,10 @@
+// The running screen, the keys polled once per shoe, and the interrupt dialogs.
+#pragma once
+
+enum class KeyOutcome { kContinue, kEndWithReport };
+
+void ShowRunningScreen();
+// Polls the keyboard once; a postponement or an end without a report ends the program.
+KeyOutcome DispatchKey();
+char ConfirmInterrupt();
+char AskCreateReport();

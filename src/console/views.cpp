@@ -1,0 +1,5 @@
+#include "console/views.h"
+
+void ShowVariables(bool, bool, bool, bool) {}
+
+void ShowRules() {}

@@ -1,0 +1,5 @@
+// The variables view and the rules view.
+#pragma once
+
+void ShowVariables(bool lateSurrender, bool earlySurrenderVsTen, bool earlySurrender, bool overUnderOn);
+void ShowRules();

@@ -1,0 +1,250 @@
+#include "engine/shoe.h"
+
+#include <cmath>
+
+#include "console/running_screen.h"
+
+namespace {
+
+// Saturates a true count to a signed byte so that a count past the byte cannot flip its sign.
+ShortInt SaturateToShortInt(long v) {
+  if (v > 127) return 127;
+  if (v < -127) return -127;
+  return static_cast<ShortInt>(v);
+}
+
+long CardsNotDealt() { return long(sim.cardsInShoe) + 1 - long(sim.dealPos); }
+long CardsNotSeen() { return CardsNotDealt() + sim.pendingCards; }
+
+void RenewShoeIfLast() {
+  if (sim.dealPos >= sim.cardsInShoe) {
+    NewShoe();
+    sim.pendingCount = 0;
+    if (sim.aceSideCount) sim.pendingAces = 0;
+    sim.dealerHits = 0;
+    sim.dealerDrawPos = 1;
+    sim.dealPos = Word(sim.dealPos - 1);
+  }
+}
+
+}  // namespace
+
+void SetRandomSeed(std::uint32_t seed) { sim.randSeed = seed; }
+
+static inline void AdvanceSeed() { sim.randSeed = sim.randSeed * 134775813u + 1u; }
+
+Word Random(Word n) {
+  AdvanceSeed();
+  return Word((std::uint64_t(sim.randSeed) * n) >> 32);
+}
+
+Real RandomReal() {
+  AdvanceSeed();
+  return (Real(static_cast<std::int32_t>(sim.randSeed)) + 2147483648.0L) / 4294967296.0L;
+}
+
+int CountToInt(Real x) {
+  if constexpr (kRoundTrueCount) {
+    return static_cast<int>(std::nearbyint(x));
+  } else {
+    return static_cast<int>(std::trunc(x));
+  }
+}
+
+long DeckUnits(long cards) { return std::lround(std::nearbyint(Real(cards) * Real(sim.unitsPerCard))); }
+
+void BuildShoe() {
+  int pos = 1;
+  auto put = [&pos](int value) {
+    for (int i = 0; i < int(sim.composition[value]) * int(sim.decks) && pos <= kMaxCards; ++i)
+      sim.shoe[pos++] = Byte(value);
+  };
+  put(11);
+  put(10);
+  for (int v = 2; v <= 9; ++v) put(v);
+}
+
+void NewShoe() {
+  sim.shoesPlayed += 1;
+  sim.runningCount = sim.startCount;
+  if (DispatchKey() == KeyOutcome::kEndWithReport) {
+    sim.savedShoesPlayed = sim.shoesPlayed;
+    sim.shoesPlayed = sim.maxShoes + 1;
+    return;
+  }
+  if (sim.aceSideCount) sim.acesRemaining = sim.acesInShoe;
+  ShuffleShoe();
+  sim.dealPos = 1;
+  sim.roundsInShoe = 1;
+}
+
+void ShuffleShoe() {
+  for (int i = sim.cardsInShoe; i >= 2; --i) {
+    int j = Random(Word(i - 1)) + 1;
+    Byte t = sim.shoe[i];
+    sim.shoe[i] = sim.shoe[j];
+    sim.shoe[j] = t;
+  }
+}
+
+Byte DrawCard(bool faceUp) {
+  Byte card = sim.shoe[sim.dealPos];
+  if (faceUp)
+    CountSeen(card);
+  else
+    CountFaceDown(card);
+  sim.dealPos = Word(sim.dealPos + 1);
+  return card;
+}
+
+void CountSeen(Byte card) {
+  sim.runningCount = Integer(sim.runningCount + sim.countValues[card]);
+  if (sim.aceSideCount && card == 11) sim.acesRemaining = Byte(sim.acesRemaining - 1);
+  RenewShoeIfLast();
+}
+
+void CountFaceDown(Byte card) {
+  sim.pendingCards = Byte(sim.pendingCards + 1);
+  sim.pendingCount = Integer(sim.pendingCount + sim.countValues[card]);
+  if (sim.aceSideCount && card == 11) sim.pendingAces = Byte(sim.pendingAces + 1);
+  RenewShoeIfLast();
+}
+
+void RevealCard(Byte card) {
+  sim.pendingCards = Byte(sim.pendingCards - 1);
+  sim.pendingCount = Integer(sim.pendingCount - sim.countValues[card]);
+  sim.runningCount = Integer(sim.runningCount + sim.countValues[card]);
+  if (sim.aceSideCount && card == 11) {
+    sim.pendingAces = Byte(sim.pendingAces - 1);
+    sim.acesRemaining = Byte(sim.acesRemaining - 1);
+  }
+}
+
+void CloseRoundCounts() {
+  sim.runningCount = Integer(sim.runningCount + sim.pendingCount);
+  if (sim.aceSideCount) sim.acesRemaining = Byte(sim.acesRemaining - sim.pendingAces);
+}
+
+Real BettingCount() {
+  const Real rc = sim.runningCount;
+  const Real V = sim.deckResolution;
+  const Real M = sim.acMult;
+  const Real A = sim.aceAdjust;
+  const long R = CardsNotDealt();
+  Real result;
+  if (!sim.tcOn) {
+    result = M * rc;
+  } else if (sim.aceSideCount) {
+    const Real E = sim.acesRemaining;
+    if (sim.deckResolution > 0) {
+      const long U = DeckUnits(R);
+      sim.deckUnitsLeft = Word(U);
+      if (A * (E - (4 / V) * Real(U)) + rc == 0) {
+        result = 0;
+      } else if (U > 0) {
+        result = (E * A + rc) * Real(sim.acUnitFactor) / Real(U) - Real(sim.aceTermAc);
+      } else {
+        Integer product = Integer(2 * int(sim.deckResolution) * int(sim.acMult) *
+                                  (int(sim.acesRemaining) * int(sim.aceAdjust) + int(sim.runningCount)));
+        result = Real(product) - Real(sim.aceTermAc);
+      }
+    } else {
+      if (A * (E - Real(R) / 13) + rc == 0) {
+        result = 0;
+      } else {
+        result = (E * A + rc) / Real(R) * Real(sim.acCardFactor) - Real(sim.aceTermAc);
+      }
+    }
+  } else if (sim.runningCount == 0) {
+    result = 0;
+  } else if (sim.deckResolution > 0) {
+    const long U = DeckUnits(R);
+    sim.deckUnitsLeft = Word(U);
+    if (U > 0)
+      result = rc * Real(sim.acUnitFactor) / Real(U);
+    else
+      result = Real(Integer(int(sim.runningCount) * 2 * int(sim.deckResolution) * int(sim.acMult)));
+  } else {
+    result = rc / Real(R) * Real(sim.acCardFactor);
+  }
+  sim.countNow = Single(result);
+  return result;
+}
+
+void ComputeSideCount() {
+  if (!sim.aceSideCount) {
+    sim.sideCount = sim.betCount;
+    return;
+  }
+  const Real rc = sim.runningCount;
+  const long R = CardsNotDealt();
+  int value;
+  if (sim.runningCount == 0) {
+    value = 0;
+  } else if (!sim.tcOn) {
+    value = sim.runningCount;
+  } else if (sim.deckResolution > 0) {
+    const long U = DeckUnits(R);
+    if (U > 0)
+      value = CountToInt(rc * Real(sim.acUnitFactor) / Real(U));
+    else
+      value = Integer(int(sim.runningCount) * 2 * int(sim.deckResolution) * int(sim.acMult));
+  } else {
+    value = CountToInt(rc / Real(R) * Real(sim.acCardFactor));
+  }
+  Integer side = Integer(value);
+  if (side > sim.maxObs) side = sim.maxObs;
+  if (side < sim.minObs) side = sim.minObs;
+  sim.sideCount = side;
+}
+
+void PostDealCounts() {
+  if (sim.runningCount == 0) {
+    sim.insuranceCount = 0;
+    sim.playCount = 0;
+    sim.postDealCount = 0;
+    return;
+  }
+  const Real rc = sim.runningCount;
+  const long Rp = CardsNotSeen();
+  Real T;
+  if (!sim.tcOn) {
+    T = rc;
+  } else if (sim.deckResolution > 0) {
+    const long Up = DeckUnits(Rp);
+    if (Up > 0)
+      T = rc * Real(sim.tcUnitFactor) / Real(Up);
+    else
+      T = Real(Integer(int(sim.runningCount) * 2 * int(sim.deckResolution)));
+  } else {
+    T = rc / Real(Rp) * Real(sim.tcCardFactor);
+  }
+  if (T > sim.maxObsTc) T = sim.maxObsTc;
+  if (T < sim.minObsTc) T = sim.minObsTc;
+  sim.countNow = Single(T);
+  sim.insuranceCount = Integer(CountToInt(Real(sim.insuranceDivisor) * T));
+  sim.playCount = SaturateToShortInt(CountToInt(T));
+  sim.postDealCount = Integer(CountToInt(Real(sim.acMult) * T));
+}
+
+void PlayingTrueCount() {
+  if (sim.runningCount == 0) {
+    sim.decisionCount = 0;
+    return;
+  }
+  const Real rc = sim.runningCount;
+  const long Rp = CardsNotSeen();
+  long value;
+  if (!sim.tcOn) {
+    value = sim.runningCount;
+  } else if (sim.deckResolution > 0) {
+    const long Up = DeckUnits(Rp);
+    if (Up > 0)
+      value = CountToInt(rc * Real(sim.tcUnitFactor) / Real(Up));
+    else
+      value = long(sim.runningCount) * 2 * long(sim.deckResolution);
+  } else {
+    value = CountToInt(rc / Real(Rp) * Real(sim.tcCardFactor));
+  }
+  sim.decisionCount = SaturateToShortInt(value);
+}

@@ -1,0 +1,3 @@
+#include "engine/statistics.h"
+
+void ClearStatistics() {}

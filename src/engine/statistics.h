@@ -1,0 +1,4 @@
+// Clearing the statistics counters and the results.
+#pragma once
+
+void ClearStatistics();

@@ -1,0 +1,3 @@
+#include "postpone/postpone_file.h"
+
+bool SavePostponed(const std::string&) { return false; }

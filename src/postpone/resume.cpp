@@ -1,0 +1,3 @@
+#include "postpone/resume.h"
+
+void ResumePostponed() {}

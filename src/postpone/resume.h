@@ -1,0 +1,4 @@
+// Resuming a postponed simulation.
+#pragma once
+
+void ResumePostponed();

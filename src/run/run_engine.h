@@ -1,0 +1,16 @@
+// The run sequence: load, derive the counting factors, check, simulate, report.
+#pragma once
+#include "run/sim_state.h"
+
+void RunEngine();
+void LoadSimulation();
+void ComputeCountFactors();
+// resumed: the start count came from a postponed file and is already final.
+void FinalizeStartCount(bool resumed);
+void ComputeStartCounts();
+void CheckStartCount(ShortInt startCount, ShortInt minObs, ShortInt maxObs);
+void CheckShoeSize(Word cardsInShoe);
+[[noreturn]] void ShowNoMemoryForCover();
+void ShowReportDirMissing();
+// Names and creates the report file, falling back to "REPORT.TMP" in the current directory.
+void CreateReportFile();
