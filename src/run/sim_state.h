@@ -60,6 +60,8 @@ struct SimState {
   Byte overUnderHalves = 0;
   Byte blackjackPayHalves = 3;
 
+  // Configuration additions (fields a subsystem needs beyond the list above).
+
   // 2. Counting system and strategy.
   std::string systemName;  // at most 15 characters
   std::string tableName;   // at most 8 characters
@@ -89,6 +91,8 @@ struct SimState {
   Range<Range<ShortInt, 7, 11>, 4, 19> EST{};
   Range<Range<ShortInt, 7, 11>, 12, 17> E10ST{};
   Range<Range<ShortInt, 7, 11>, 12, 17> LST{};
+
+  // Playing-tables additions (fields a subsystem needs beyond the list above).
 
   // 3. Betting, bankroll and stopping.
   RowTable<Byte> betUnits{};
@@ -160,6 +164,8 @@ struct SimState {
   Integer lastBetCount = 0;
   Real tensDraw = 0;
 
+  // Engine additions (fields a subsystem needs beyond the list above).
+
   // 9. Statistics accumulators (64-bit, never wrapping).
   RowTable<Counter> betsPlaced{};
   RowTable<bool> betsPlacedHalf{};
@@ -189,6 +195,8 @@ struct SimState {
   Counter insuranceNet = 0, insuranceStake = 0;
   Counter overNet = 0, overStake = 0, underNet = 0, underStake = 0;
 
+  // Report additions (fields a subsystem needs beyond the list above).
+
   // 11. Run identification and console.
   ClockTime startTime{};
   ClockDate startDate{};
@@ -199,6 +207,8 @@ struct SimState {
   LongInt variableBytes = 0;
   bool showResults = false, showVariables = false, showRules = false, postponeRequested = false,
        returnToMain = false;
+
+  // Console and postpone additions (fields a subsystem needs beyond the list above).
 };
 
 extern SimState sim;

@@ -1,0 +1,5 @@
+#include "config/strategy_intake.h"
+
+void LoadStrategyTables() {}
+
+void TakeIndexVariables() {}

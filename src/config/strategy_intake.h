@@ -1,0 +1,5 @@
+// Reading the compiled strategy tables and taking the index variables.
+#pragma once
+
+void LoadStrategyTables();
+void TakeIndexVariables();
