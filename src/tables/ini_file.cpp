@@ -81,8 +81,8 @@ int OpenErrorCode(const std::string& path) {
 // One line of the ini file; sets scrFile or a logical variable, or stops. Returns whether it named
 // the playing-tables file.
 bool ProcessIniLine(const std::string& asRead, int n) {
-  std::string line = asRead;
-  line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size() : line.find_first_not_of(' '));
+  const std::size_t start = asRead.find_first_not_of(' ');
+  std::string line = start == std::string::npos ? "" : asRead.substr(start);
   if (!line.empty() && line[0] == ';') return false;
   UpperCase(line);
   line = SpaceOut(line);

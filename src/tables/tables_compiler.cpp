@@ -21,9 +21,9 @@ const char kBell[] = "\a";
 
 std::string ErrorInString() { return "   Error in string:  " + errorContext; }
 
-// ---- Text helpers --------------------------------------------------------------------------------
-
 }  // namespace
+
+// ---- Context, variable lists and text helpers ------------------------------------------------------
 
 void ResetTablesContext() {
   tablesContext.sourceText.assign(kSourceCapacity, ' ');
