@@ -44,10 +44,9 @@ void CheckMarker(const std::string& path, const std::string& markerPath) {
   if (!marker || marker->size() < 2) return;
   const bool writtenWithCover = (*marker)[1] != 0;
   if (writtenWithCover == kCoverBetting) return;
-  StopResume(path, {std::string(" It was postponed by a build ") +
-                        (writtenWithCover ? "with" : "without") + " cover betting (marker file " +
-                        markerPath + "),",
-                    std::string(" and this program (") + kProgramName + ") runs " +
+  StopResume(path, {std::string(" It was postponed by a build ") + (writtenWithCover ? "with" : "without") +
+                        " cover betting (marker file",
+                    " " + markerPath + "), and this program (" + kProgramName + ") runs " +
                         (kCoverBetting ? "with" : "without") + " cover betting."});
 }
 
@@ -115,10 +114,9 @@ void ResumePostponed() {
                       "\") is not a whole number of 16-byte records."});
   const long expected = PostponedFileSize(variableBytes);
   if (static_cast<long>(file.size()) != expected)
-    StopResume(path, {" The file is damaged or was written by another kind of build: it holds " +
-                          std::to_string(file.size()) + " bytes,",
-                      " where a file with " + std::to_string(variableBytes / 16) +
-                          " playing variables written by " + kProgramName + " holds " +
+    StopResume(path, {" The file is damaged or comes from another kind of build: it holds",
+                      " " + std::to_string(file.size()) + " bytes, and a file of " + kProgramName + " with " +
+                          std::to_string(variableBytes / 16) + " playing variables holds " +
                           std::to_string(expected) + "."});
   sim.variableBytes = LongInt(variableBytes);
 
