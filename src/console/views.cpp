@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "run/build.h"
@@ -44,8 +45,11 @@ void WriteVariableLine(int row, PredefinedVariable which, const std::string& bla
   Write(" = ");
   TextColor(kLightRed);
   Write(blanks + Int(variable.value));
+  // The explanation is cut at the right edge rather than run on into the next row.
+  const std::string_view text(explanation);
+  const std::size_t room = static_cast<std::size_t>(kScreenCols + 1 - WhereX());
   TextColor(kWhite);
-  Write(explanation);
+  Write(text.substr(0, std::min(room, text.size())));
 }
 
 // The value of a predefined variable, or `absent` when the list is short of it.
