@@ -194,9 +194,9 @@ TEST_F(RunningScreenTest, TwoKeysAreTakenAtTwoShoes) {
 TEST_F(RunningScreenTest, CursorAndFunctionKeysAreOneIgnoredKey) {
   ShowRunningScreen();
   auto banner = AllRows();
-  // Cursor up, F1 of an xterm, F5 with parameters, then R.
-  KeyboardScript("\x1b[A\x1bOP\x1b[15~R");
-  for (int shoe = 0; shoe < 3; ++shoe) {
+  // Cursor up, F1 of an xterm, F5 with parameters, F1 of the Linux console, then R.
+  KeyboardScript("\x1b[A\x1bOP\x1b[15~\x1b[[AR");
+  for (int shoe = 0; shoe < 4; ++shoe) {
     EXPECT_EQ(DispatchKey(), KeyOutcome::kContinue);
     EXPECT_EQ(AllRows(), banner);
     EXPECT_FALSE(AnyFlag());
