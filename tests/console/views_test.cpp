@@ -13,6 +13,13 @@ using VariablesViewTest = ConsoleScreenTest;
 
 void SetPredefined(const char* name, ShortInt value) { FindPlayingVariable(name)->value = value; }
 
+// The text followed by the number, e.g. V12.
+std::string Numbered(const char* text, int i) {
+  std::string name(text);
+  name += std::to_string(i);
+  return name;
+}
+
 void AddUserVariable(const std::string& name, ShortInt value) {
   playingVariables.push_back({PlayingVariableName(name), value});
 }
@@ -122,14 +129,14 @@ TEST_F(VariablesViewTest, UserVariableAlignment) {
 }
 
 TEST_F(VariablesViewTest, TwentyTwoUserVariablesFillTwoColumnsAndTwoRowsOfTheThird) {
-  for (int i = 1; i <= 22; ++i) AddUserVariable("V" + std::to_string(i), ShortInt(i));
+  for (int i = 1; i <= 22; ++i) AddUserVariable(Numbered("V", i), ShortInt(i));
   ShowAllPredefinedLines();
   EXPECT_EQ(RowText(12), "  User defined variables:");
   for (int i = 1; i <= 22; ++i) {
     const int column = 3 + 24 * ((i - 1) / 10);
     const int row = 13 + (i - 1) % 10;
-    const std::string value = i < 10 ? "   " + std::to_string(i) : "  " + std::to_string(i);
-    EXPECT_EQ(Cells(column, row, 20), PlayingVariableName("V" + std::to_string(i)) + " =" + value)
+    const std::string value = Numbered(i < 10 ? "   " : "  ", i);
+    EXPECT_EQ(Cells(column, row, 20), PlayingVariableName(Numbered("V", i)) + " =" + value)
         << "variable " << i;
   }
   EXPECT_EQ(Cells(51, 15, 20), std::string(20, ' '));
@@ -137,7 +144,7 @@ TEST_F(VariablesViewTest, TwentyTwoUserVariablesFillTwoColumnsAndTwoRowsOfTheThi
 }
 
 TEST_F(VariablesViewTest, SixteenRowsPerColumnWhenFewPredefinedLinesShow) {
-  for (int i = 1; i <= 20; ++i) AddUserVariable("W" + std::to_string(i), 1);
+  for (int i = 1; i <= 20; ++i) AddUserVariable(Numbered("W", i), 1);
   ShowVariables(false, false, false, false);
   EXPECT_EQ(RowText(6), "  User defined variables:");
   EXPECT_EQ(Cells(3, 7, 3), "W1 ");
@@ -148,7 +155,7 @@ TEST_F(VariablesViewTest, SixteenRowsPerColumnWhenFewPredefinedLinesShow) {
 }
 
 TEST_F(VariablesViewTest, VariablesBeyondThreeColumnsAreCountedNotShown) {
-  for (int i = 1; i <= 35; ++i) AddUserVariable("X" + std::to_string(i), 0);
+  for (int i = 1; i <= 35; ++i) AddUserVariable(Numbered("X", i), 0);
   ShowAllPredefinedLines();
   EXPECT_EQ(Cells(51, 22, 4), "X30 ");
   for (int y = 1; y <= 22; ++y) EXPECT_LE(RowText(y).size(), 80u);
@@ -159,13 +166,13 @@ TEST_F(VariablesViewTest, VariablesBeyondThreeColumnsAreCountedNotShown) {
 }
 
 TEST_F(VariablesViewTest, OneVariableBeyondThreeColumns) {
-  for (int i = 1; i <= 31; ++i) AddUserVariable("X" + std::to_string(i), 0);
+  for (int i = 1; i <= 31; ++i) AddUserVariable(Numbered("X", i), 0);
   ShowAllPredefinedLines();
   EXPECT_EQ(RowText(23), "  1 more variable is not shown");
 }
 
 TEST_F(VariablesViewTest, ThirtyVariablesFitWithoutANote) {
-  for (int i = 1; i <= 30; ++i) AddUserVariable("X" + std::to_string(i), 0);
+  for (int i = 1; i <= 30; ++i) AddUserVariable(Numbered("X", i), 0);
   ShowAllPredefinedLines();
   EXPECT_EQ(RowText(23), "");
 }
