@@ -2,6 +2,7 @@
 #include "console/running_screen.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "console/results_screen.h"
 #include "engine/shoe.h"
@@ -331,6 +332,58 @@ TEST_F(RunningScreenTest, NewShoeGoesOnAfterADisplayKey) {
   EXPECT_EQ(sim.shoesPlayed, 7);
   EXPECT_EQ(sim.savedShoesPlayed, 0);
   EXPECT_EQ(sim.dealPos, 1);
+}
+
+// A session of keys over several shoes, as the engine begins them one after the other.
+TEST_F(RunningScreenTest, ScriptedKeysOverSeveralShoes) {
+  sim.maxShoes = 1000;
+  sim.decks = 4;
+  ShowRunningScreen();
+  KeyboardScript("RV\x1bL\x1b\x1bIY");
+  NewShoe();  // R
+  EXPECT_EQ(RowText(16), "# of decks:   4");
+  NewShoe();  // V: ignored on the results screen
+  EXPECT_EQ(RowText(16), "# of decks:   4");
+  EXPECT_FALSE(sim.showVariables);
+  NewShoe();  // ESC
+  ExpectBanner();
+  NewShoe();  // L
+  EXPECT_EQ(RowText(3), "   4 decks");
+  NewShoe();  // ESC
+  ExpectBanner();
+  EXPECT_EQ(sim.shoesPlayed, 5);
+  NewShoe();  // ESC, I, Y
+  EXPECT_EQ(sim.savedShoesPlayed, 6);
+  EXPECT_EQ(sim.shoesPlayed, 1001);
+  EXPECT_TRUE(InputEnded());
+}
+
+// With stdin not a terminal the keys are its bytes; once they end, the interruption the user chose
+// creates the report.
+TEST_F(RunningScreenTest, KeysFromAPipeOnStdin) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const int savedStdin = dup(0);
+  ASSERT_GE(savedStdin, 0);
+  const char keys[] = "R\x1b\x1bIN";
+  ASSERT_EQ(write(fds[1], keys, sizeof keys - 1), static_cast<ssize_t>(sizeof keys - 1));
+  close(fds[1]);
+  dup2(fds[0], 0);
+  close(fds[0]);
+  KeyboardInit();
+
+  ShowRunningScreen();
+  EXPECT_EQ(DispatchKey(), KeyOutcome::kContinue);
+  EXPECT_TRUE(sim.showResults);
+  EXPECT_EQ(DispatchKey(), KeyOutcome::kContinue);
+  ExpectBanner();
+  const KeyOutcome last = DispatchKey();
+  EXPECT_EQ(DispatchKey(), KeyOutcome::kContinue);  // nothing more to read
+
+  dup2(savedStdin, 0);
+  close(savedStdin);
+  KeyboardScript("");
+  EXPECT_EQ(last, KeyOutcome::kEndWithReport);
 }
 
 TEST_F(RunningScreenTest, PostponeGoneBackLeavesNoFlag) {
