@@ -7,7 +7,9 @@
 #include "console/results_screen.h"
 #include "engine/shoe.h"
 #include "platform/process.h"
+#include "platform/files.h"
 #include "screen_checks.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -386,11 +388,29 @@ TEST_F(RunningScreenTest, KeysFromAPipeOnStdin) {
   EXPECT_EQ(last, KeyOutcome::kEndWithReport);
 }
 
-TEST_F(RunningScreenTest, PostponeGoneBackLeavesNoFlag) {
+TEST_F(RunningScreenTest, PostponeGoneBackRedrawsTheBannerAndLeavesNoFlag) {
+  for (const char* keys : {"Pn", "P", "PxN"}) {
+    SCOPED_TRACE(keys);
+    ShowRunningScreen();
+    KeyboardScript(keys);
+    EXPECT_EQ(DispatchKey(), KeyOutcome::kContinue);
+    ExpectBanner();
+    EXPECT_FALSE(AnyFlag());
+  }
+}
+
+TEST_F(RunningScreenTest, ConfirmedPostponementSavesAndEndsTheProgram) {
+  TempDir dir;
+  sim.postponeDir = "";
   ShowRunningScreen();
-  KeyboardScript("Pn");
-  EXPECT_EQ(DispatchKey(), KeyOutcome::kContinue);
-  EXPECT_FALSE(AnyFlag());
+  KeyboardScript("Py7\r");
+  try {
+    DispatchKey();
+    FAIL() << "the program should have ended";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 0);
+  }
+  EXPECT_TRUE(FileExists("POSTPONE.007"));
 }
 
 }  // namespace
