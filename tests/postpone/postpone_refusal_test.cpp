@@ -31,7 +31,10 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 class PostponeSaveFailure : public ::testing::Test {
  protected:
-  void SetUp() override { FreshEngine(); }
+  void SetUp() override {
+    FreshEngine();
+    ConsoleInitCapture();  // the failure screen is followed by the running screen
+  }
   TempDir dir;
 };
 
@@ -71,7 +74,10 @@ struct CounterCase {
 
 class PostponeCounterWidth : public ::testing::TestWithParam<CounterCase> {
  protected:
-  void SetUp() override { FreshEngine(); }
+  void SetUp() override {
+    FreshEngine();
+    ConsoleInitCapture();  // the failure screen is followed by the running screen
+  }
   TempDir dir;
 };
 

@@ -25,7 +25,8 @@ std::uint16_t Le16(const std::vector<std::uint8_t>& bytes, long offset) {
 }
 
 std::string ScreenText() {
-  std::string text;
+  // What was written in order (a screen shown before a redraw), then what the screen shows now.
+  std::string text = CapturedOutput();
   for (int y = 1; y <= kScreenRows; ++y) text += ScreenRow(y) + "\n";
   return text;
 }
