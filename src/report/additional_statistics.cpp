@@ -195,7 +195,7 @@ void WriteOverallPercentages() {
     const Real underShare = Ratio(Real(underAll), handsAll) * 100;
     ReportLine();
     ReportLine("Percentage of Under:        " + BlankIf(underShare < 10) + FixedText(underShare, 3) + "%");
-    if (sim.underStake > 0) ReportLine("Under advantage:            " + AdvantageText(sim.underNet, sim.underStake));
+    if (sim.underStake > 0) ReportLine("Under advantage:           " + AdvantageText(sim.underNet, sim.underStake));
   }
   ReportLine();
   ReportLine();
