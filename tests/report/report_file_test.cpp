@@ -126,6 +126,22 @@ TEST_F(ReportName, MissingReportDirectoryFallsBackToReportTmp) {
   EXPECT_TRUE(FileExists("REPORT.TMP"));
 }
 
+TEST_F(ReportName, NoReportFileAtAllEndsWithStatusOne) {
+  sim.reportDir = "no_such_dir/";
+  sim.roundsObserved = 5;
+  std::filesystem::create_directory("REPORT.TMP");  // not even the fallback can be created
+  int status = -1;
+  try {
+    CreateReportFile();
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  EXPECT_EQ(status, 1);
+  bool named = false;
+  for (int y = 1; y <= kScreenRows; ++y) named = named || ScreenRow(y).find("REPORT.TMP") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
 TEST(WriteReport, AFailedWriteEndsWithStatusOneNamingTheFile) {
   SetPlainRules();
   if (!reportFile.Create("/dev/full")) GTEST_SKIP() << "no full device here";
