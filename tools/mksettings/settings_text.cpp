@@ -321,7 +321,8 @@ std::string ShortenReal(std::string t) {
 
 std::string RealText(const std::string& text, int capacity, const std::string& what) {
   const auto v = ParseRealText(text);
-  if (!v || text.empty() || text[0] == ' ') throw Refusal{what + ": " + Quoted(text) + " is not a number"};
+  if (!v || text.empty() || text[0] == ' ')
+    throw Refusal{what + ": " + Quoted(text) + " is not a number that a single-precision real can hold"};
   if (int(text.size()) <= capacity) return text;
   std::vector<std::string> candidates{ShortenReal(text)};
   char buf[64];
@@ -485,10 +486,10 @@ std::string DumpReal(const std::string& text, std::string& note) {
 
 bool IsPlainText(const std::string& s) {
   if (s.empty()) return true;
-  if (s.front() == ' ' || s.back() == ' ' || s.front() == '"') return false;
+  if (s.front() == ' ' || s.back() == ' ') return false;
   for (char ch : s) {
     const unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 32 || c > 126 || ch == '#') return false;
+    if (c < 32 || c > 126 || ch == '#' || ch == '"') return false;
   }
   return true;
 }
