@@ -227,12 +227,12 @@ void PrepareFirstShoe() {
   }
 }
 
+}  // namespace
+
 void ComputeObservedTrueCounts() {
   sim.maxObsTc = ShortInt(sim.maxObs / sim.acMult);
   sim.minObsTc = ShortInt(sim.minObs / sim.acMult);
 }
-
-}  // namespace
 
 void ConvertSettings() {
   const SettingsRecord& r = settingsRecord;

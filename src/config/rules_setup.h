@@ -18,7 +18,10 @@ bool IsPlainFileName(const std::string& name);
 void SetUpNewSimulation();
 // Step C1: true count switch and the count limits in count units of 1/acMult true count.
 void SetCountLimits();
-// Step D1: the hard totals the counter may double on.
+// Step D1: the hard totals the counter may double on. A resumed simulation runs it too, followed by
+// ComputeObservedTrueCounts.
 void SetHardDoubleTotals();
+// maxObsTc and minObsTc: maxObs and minObs divided back by acMult (truncating toward zero).
+void ComputeObservedTrueCounts();
 // (4 x decks - 1) / (decks x tens per deck - 1); 0 when the shoe holds fewer than two tens.
 Single TensSameProb(Byte decks, const Range<Byte, 2, 11>& composition);

@@ -274,7 +274,7 @@ TEST_F(MksettingsTest, UsageAndStandardInput) {
   EXPECT_EQ(Run(""), 2);
   EXPECT_NE(err_.find("usage:"), std::string::npos);
   EXPECT_EQ(Run("--bogus x"), 2);
-  WriteText("in.txt", "decks = 1\n");
+  WriteText("in.txt", "\xEF\xBB\xBF" "decks = 1\n");  // a byte order mark is passed over
   EXPECT_EQ(Run("- rec < in.txt"), 0) << err_;
   EXPECT_EQ(TextAt(Bytes("rec"), off::decks), "1");
 }

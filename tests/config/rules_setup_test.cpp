@@ -523,3 +523,17 @@ TEST_F(RulesSetupTest, NewSimulationRefusesALimitBeforeReadingFurther) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ObservedTrueCounts, DivisionTruncatesTowardZero) {
+  ResetSimState();
+  sim.acMult = 2;
+  sim.maxObs = 7;
+  sim.minObs = -7;
+  ComputeObservedTrueCounts();
+  EXPECT_EQ(sim.maxObsTc, 3);
+  EXPECT_EQ(sim.minObsTc, -3);
+}
+
+}  // namespace

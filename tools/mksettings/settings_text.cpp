@@ -575,7 +575,7 @@ bool ApplySettingsText(const std::string& text, SettingsRecord& record, std::vec
   std::vector<Field> fields = Fields(record);
   std::map<std::string, int> seenOn;
   int lineNumber = 0;
-  std::size_t pos = 0;
+  std::size_t pos = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // a UTF-8 byte order mark
   while (pos <= text.size()) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
