@@ -61,7 +61,9 @@
 // A line with an unknown name, a malformed line, a value that does not fit its field or a field
 // given twice is refused with its line number and what is wrong; all refusals are listed and
 // nothing is written. The record is written to a temporary file beside OUT and renamed into place,
-// so OUT is either the complete new record or left as it was.
+// so OUT is either the complete new record or left as it was. Exit status: 0 when the record was
+// written or dumped, 1 when lines were refused or a file could not be read or written, 2 for a
+// wrong command line.
 //
 // `--dump` prints every field in record order in the same format, so that its output, given back
 // to mksettings, makes the same record. Where a record holds a text that does not read back as
@@ -95,7 +97,8 @@ const char* const kUsage =
     "spot and flat bets (see --template). Flags of bit fields go by name\n"
     "(ruleBits = doubleAfterSplit, holeCardGame), tables by ranges of their index\n"
     "(betsByCount = -90..1: 1, 2: 2, 3..90: 4; coverBets.lost, coverBets.pushed, coverBets.won).\n"
-    "Faulty lines are reported with their line numbers and then nothing is written.\n";
+    "Faulty lines are reported with their line numbers and then nothing is written.\n"
+    "Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n";
 
 bool ReadInput(const std::string& name, std::string& text) {
   if (name == "-") {
