@@ -65,8 +65,8 @@ void CheckBankroll(const std::string& what, const ShortString<N>& text) {
   const long units = IntegerValue(text);
   const long mult = sim.unitMult;
   if (units >= 0 && units * mult <= kMaxSubUnits) return;
-  StopWithSettingsLimit({" " + what + " is " + std::to_string(units) + " betting units of " +
-                             std::to_string(mult) + " sub-units (unitMult).",
+  StopWithSettingsLimit({" " + what + " is " + std::to_string(units) + " betting units",
+                         " of " + std::to_string(mult) + " sub-units each (unitMult).",
                          " It must be from 0 to " + std::to_string(kMaxSubUnits / mult) +
                              " betting units: at most " + std::to_string(kMaxSubUnits) + " sub-units."});
 }
@@ -293,8 +293,8 @@ void SetCountLimits() {
   const Integer minProduct = Integer(sim.acMult * sim.minObs);
   if (maxProduct < kMinCount || minProduct > kMaxCount)
     StopWithSettingsLimit({" The observed counts minObs " + std::to_string(sim.minObs) + " and maxObs " +
-                               std::to_string(sim.maxObs) + " times acMult " + std::to_string(sim.acMult) +
-                               " give " + std::to_string(minProduct) + " and " + std::to_string(maxProduct) + ".",
+                               std::to_string(sim.maxObs) + " times acMult " + std::to_string(sim.acMult),
+                           " give " + std::to_string(minProduct) + " and " + std::to_string(maxProduct) + ".",
                            " minObs x acMult may not be above 90, maxObs x acMult not below -90."});
   sim.maxObs = maxProduct > kMaxCount ? ShortInt(kMaxCount) : ShortInt(maxProduct);
   sim.minObs = minProduct < kMinCount ? ShortInt(kMinCount) : ShortInt(minProduct);

@@ -297,19 +297,19 @@ const LimitCase kLimitCases[] = {
      "hands at count -90 (handsByCount) is 255", "from 0 to 9"},
     {"no sub-units", [](RecordBytes& r) { r.Text(off::unitMult, 2, "0"); }, "(unitMult) is 0", "from 1 to 255"},
     {"a bankroll over 16 bits", [](RecordBytes& r) { r.Text(off::startBank, 5, "40000"); },
-     "(startBank) is 40000 betting units", "from 0 to 32767 betting units"},
+     "(startBank) is 40000 betting units\n of 1 sub-units each", "from 0 to 32767 betting units"},
     {"a bankroll over 16 bits after the multiplication",
      [](RecordBytes& r) {
        r.Text(off::unitMult, 2, "10");
        r.Text(off::startBank, 5, "3277");
      },
-     "(startBank) is 3277 betting units of 10", "from 0 to 3276 betting units"},
+     "(startBank) is 3277 betting units\n of 10 sub-units each (unitMult).", "from 0 to 3276 betting units"},
     {"an aim over 16 bits after the multiplication",
      [](RecordBytes& r) {
        r.Text(off::unitMult, 2, "2");
        r.Text(off::aimBank, 5, "20000");
      },
-     "(aimBank) is 20000 betting units of 2", "from 0 to 16383 betting units"},
+     "(aimBank) is 20000 betting units\n of 2 sub-units each", "from 0 to 16383 betting units"},
     {"a negative aim", [](RecordBytes& r) { r.Text(off::aimBank, 5, "-1"); }, "(aimBank) is -1", "at most 32767"},
     {"bet list below -90", [](RecordBytes& r) { r.Text(off::betViewLow, 3, "-95"); }, "(betViewLow) is -95",
      "from -90 to 90"},
@@ -342,6 +342,7 @@ TEST_F(RulesSetupTest, LimitsRefused) {
     EXPECT_NE(screen.find("The settings cannot be simulated."), std::string::npos) << c.what << "\n" << screen;
     EXPECT_NE(screen.find(c.expected1), std::string::npos) << c.what << "\n" << screen;
     EXPECT_NE(screen.find(c.expected2), std::string::npos) << c.what << "\n" << screen;
+    for (int y = 1; y <= kScreenRows; ++y) EXPECT_LT(Row(y).size(), 80u) << c.what << ": a line runs over";
   }
 }
 
@@ -401,7 +402,7 @@ TEST_F(RulesSetupTest, ObservedCountsBeyondTheTablesAfterMultiplicationRefused) 
   sim.minObs = -40;
   sim.maxObs = -30;  // -120 would lie below the tables
   ExpectStop([] { SetCountLimits(); });
-  EXPECT_NE(Screen().find("maxObs -30 times acMult 4"), std::string::npos) << Screen();
+  EXPECT_NE(Screen().find("maxObs -30 times acMult 4\n give -160 and -120."), std::string::npos) << Screen();
 }
 
 TEST(PlainFileName, Cases) {
