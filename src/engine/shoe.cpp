@@ -13,6 +13,29 @@ ShortInt SaturateToShortInt(long v) {
   return static_cast<ShortInt>(v);
 }
 
+// Long double to a whole number without switching the x87 rounding mode (which stalls the pipeline):
+// frndint rounds to nearest with ties to even in the default mode, and the integral result converts
+// to double and then to long exactly.
+inline long IntegralToLong(Real integral) { return static_cast<long>(static_cast<double>(integral)); }
+
+inline long RoundTiesToEven(Real x) { return IntegralToLong(__builtin_rintl(x)); }
+
+inline long TruncateTowardZero(Real x) {
+  Real r = __builtin_rintl(x);
+  if (x >= 0 ? r > x : r < x) r += (x >= 0 ? -1 : 1);
+  return IntegralToLong(r);
+}
+
+// Remaining decks in 1/deckResolution units for every number of cards, built once per factor.
+Single deckUnitsFactor = -1;
+Word deckUnitsTable[kMaxCards + 2];
+
+void BuildDeckUnitsTable() {
+  for (long cards = 0; cards <= kMaxCards + 1; ++cards)
+    deckUnitsTable[cards] = Word(RoundTiesToEven(Real(cards) * Real(sim.unitsPerCard)));
+  deckUnitsFactor = sim.unitsPerCard;
+}
+
 long CardsNotDealt() { return long(sim.cardsInShoe) + 1 - long(sim.dealPos); }
 long CardsNotSeen() { return CardsNotDealt() + sim.pendingCards; }
 
@@ -49,14 +72,21 @@ Real RandomReal() {
 }
 
 int CountToInt(Real x) {
+  // Counts far outside any table are held at +-30000 so that the conversion stays defined.
+  if (!(x < 30000)) return 30000;
+  if (!(x > -30000)) return -30000;
   if constexpr (kRoundTrueCount) {
-    return static_cast<int>(std::nearbyint(x));
+    return static_cast<int>(RoundTiesToEven(x));
   } else {
-    return static_cast<int>(std::trunc(x));
+    return static_cast<int>(TruncateTowardZero(x));
   }
 }
 
-long DeckUnits(long cards) { return std::lround(std::nearbyint(Real(cards) * Real(sim.unitsPerCard))); }
+long DeckUnits(long cards) {
+  if (cards < 0 || cards > kMaxCards + 1) return RoundTiesToEven(Real(cards) * Real(sim.unitsPerCard));
+  if (deckUnitsFactor != sim.unitsPerCard) BuildDeckUnitsTable();
+  return deckUnitsTable[cards];
+}
 
 void BuildShoe() {
   int pos = 1;
@@ -74,7 +104,10 @@ void NewShoe() {
   sim.runningCount = sim.startCount;
   if (DispatchKey() == KeyOutcome::kEndWithReport) {
     sim.savedShoesPlayed = sim.shoesPlayed;
-    sim.shoesPlayed = sim.maxShoes + 1;
+    // Past the limit; at the largest limit the run ends through savedShoesPlayed instead.
+    sim.shoesPlayed = sim.maxShoes < INT32_MAX ? LongInt(sim.maxShoes + 1) : sim.maxShoes;
+    // A round in progress goes on from the top of the unshuffled shoe; the run ends before the next.
+    sim.dealPos = 1;
     return;
   }
   if (sim.aceSideCount) sim.acesRemaining = sim.acesInShoe;
