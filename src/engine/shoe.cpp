@@ -13,17 +13,24 @@ ShortInt SaturateToShortInt(long v) {
   return static_cast<ShortInt>(v);
 }
 
-// Long double to a whole number without switching the x87 rounding mode (which stalls the pipeline):
-// frndint rounds to nearest with ties to even in the default mode, and the integral result converts
-// to double and then to long exactly.
-inline long IntegralToLong(Real integral) { return static_cast<long>(static_cast<double>(integral)); }
-
-inline long RoundTiesToEven(Real x) { return IntegralToLong(__builtin_rintl(x)); }
-
+// Long double to a whole number without the x87 rounding-mode switches that stall the pipeline: the
+// value is truncated through double (an SSE conversion), then the result, at most one away from the
+// exact one, is corrected by comparing it with the long double value.
 inline long TruncateTowardZero(Real x) {
-  Real r = __builtin_rintl(x);
-  if (x >= 0 ? r > x : r < x) r += (x >= 0 ? -1 : 1);
-  return IntegralToLong(r);
+  long n = static_cast<long>(static_cast<double>(x));
+  if (x >= 0 ? Real(n) > x : Real(n) < x) n += (x >= 0 ? -1 : 1);
+  return n;
+}
+
+inline long RoundTiesToEven(Real x) {
+  long n = static_cast<long>(static_cast<double>(x));
+  Real diff = x - Real(n);
+  if (diff > 0.5L || (diff == 0.5L && (n & 1))) {
+    n += 1;
+  } else if (diff < -0.5L || (diff == -0.5L && (n & 1))) {
+    n -= 1;
+  }
+  return n;
 }
 
 // Remaining decks in 1/deckResolution units for every number of cards, built once per factor.
@@ -117,12 +124,17 @@ void NewShoe() {
 }
 
 void ShuffleShoe() {
+  // The generator is stepped in a local copy of the seed (the same draws as Random(i - 1)), so that
+  // the loop does not store the seed into the state at every card.
+  std::uint32_t seed = sim.randSeed;
   for (int i = sim.cardsInShoe; i >= 2; --i) {
-    int j = Random(Word(i - 1)) + 1;
+    seed = seed * 134775813u + 1u;
+    int j = int((std::uint64_t(seed) * std::uint32_t(i - 1)) >> 32) + 1;
     Byte t = sim.shoe[i];
     sim.shoe[i] = sim.shoe[j];
     sim.shoe[j] = t;
   }
+  sim.randSeed = seed;
 }
 
 Byte DrawCard(bool faceUp) {
