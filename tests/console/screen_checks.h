@@ -1,5 +1,6 @@
 // Helpers for the console tests: reading the screen model and checking texts and colours in place.
 #pragma once
+#include "support/test_support.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,20 +41,7 @@ inline std::vector<std::string> AllRows() {
 }
 
 // The plain text written since ConsoleInitCapture, split into lines.
-inline std::vector<std::string> CapturedLines() {
-  std::vector<std::string> lines;
-  std::string text = CapturedOutput(), line;
-  for (char ch : text) {
-    if (ch == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += ch;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
+inline std::vector<std::string> CapturedLines() { return SplitLines(CapturedOutput()); }
 
 // Every test starts from a fresh state, a silent console and no keys.
 class ConsoleScreenTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "run/sim_state.h"
+#include "support/test_support.h"
 
 namespace engine_test {
 
@@ -18,12 +19,7 @@ inline void StandardTable() {
   ResetSimState();
   ConsoleInitSilent();
   KeyboardScript("");
-  sim.decks = 6;
-  for (int v = 2; v <= 9; ++v) sim.composition[v] = 4;
-  sim.composition[10] = 16;
-  sim.composition[11] = 4;
-  sim.cardsInShoe = 312;
-  sim.acesInShoe = 24;
+  StandardDecks(6);
   const int hiLo[12] = {0, 0, 1, 1, 1, 1, 1, 0, 0, 0, -1, -1};
   for (int v = 2; v <= 11; ++v) sim.countValues[v] = ShortInt(hiLo[v]);
   sim.tcType = 0;

@@ -10,12 +10,7 @@ namespace {
 // A standard-deck game with Hi-Lo values.
 void SetUpHiLo(int decks) {
   FreshEngine();
-  sim.decks = Byte(decks);
-  for (int v = 2; v <= 9; ++v) sim.composition[v] = 4;
-  sim.composition[10] = 16;
-  sim.composition[11] = 4;
-  sim.cardsInShoe = Word(52 * decks);
-  sim.acesInShoe = Byte(4 * decks);
+  StandardDecks(decks);
   const int hiLo[] = {1, 1, 1, 1, 1, 0, 0, 0, -1, -1};
   for (int v = 2; v <= 11; ++v) sim.countValues[v] = ShortInt(hiLo[v - 2]);
   sim.acMult = 1;

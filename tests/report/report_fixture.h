@@ -16,6 +16,7 @@
 #include "console/keyboard.h"
 #include "report/report_file.h"
 #include "run/sim_state.h"
+#include "support/test_support.h"
 #include "tables/playing_variables.h"
 
 // Makes a fresh temporary directory the current directory; removes it and restores the old one.
@@ -98,12 +99,7 @@ inline void SetPlainRules() {
   ResetSimState();
   ConsoleInitSilent();
   KeyboardScript("");
-  sim.decks = 6;
-  for (int v = 2; v <= 9; ++v) sim.composition[v] = 4;
-  sim.composition[10] = 16;
-  sim.composition[11] = 4;
-  sim.cardsInShoe = 312;
-  sim.acesInShoe = 24;
+  StandardDecks(6);
   sim.players = 1;
   sim.counterPosition = 1;
   sim.systemName = "Hi-Lo";

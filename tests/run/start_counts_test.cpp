@@ -7,12 +7,7 @@ namespace {
 
 void StandardDeck(int decks, const int (&values)[10]) {
   FreshEngine();
-  sim.decks = Byte(decks);
-  for (int v = 2; v <= 9; ++v) sim.composition[v] = 4;
-  sim.composition[10] = 16;
-  sim.composition[11] = 4;
-  sim.cardsInShoe = Word(52 * decks);
-  sim.acesInShoe = Byte(4 * decks);
+  StandardDecks(decks);
   for (int v = 2; v <= 11; ++v) sim.countValues[v] = ShortInt(values[v - 2]);
   sim.acMult = 1;
 }

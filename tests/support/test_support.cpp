@@ -21,6 +21,30 @@ void FreshEngine() {
   KeyboardScript("");
 }
 
+void StandardDecks(int decks) {
+  sim.decks = Byte(decks);
+  for (int v = 2; v <= 9; ++v) sim.composition[v] = 4;
+  sim.composition[10] = 16;
+  sim.composition[11] = 4;
+  sim.cardsInShoe = Word(52 * decks);
+  sim.acesInShoe = Byte(4 * decks);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char ch : text) {
+    if (ch == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += ch;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 TempDir::TempDir() {
   char buf[PATH_MAX];
   previous_ = getcwd(buf, sizeof buf) ? buf : ".";

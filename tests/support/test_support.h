@@ -6,6 +6,12 @@
 // Resets the state and the playing variables, silences the console and gives the keyboard no keys.
 void FreshEngine();
 
+// A shoe of standard decks: 4 cards of each value, 16 tens, in sim's rule fields.
+void StandardDecks(int decks);
+
+// Text split at line feeds; a last line without one is kept.
+std::vector<std::string> SplitLines(const std::string& text);
+
 // A temporary directory that becomes the current directory for the test's lifetime.
 class TempDir {
  public:

@@ -9,21 +9,6 @@
 #include "tables/playing_variables.h"
 #include "tables/tables_compiler.h"
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char ch : text) {
-    if (ch == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += ch;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 void SetSource(const std::string& source, const std::vector<std::pair<std::string, bool>>& logical) {
   FreshEngine();
   ResetTablesContext();

@@ -1,6 +1,7 @@
 // Helpers of the playing-tables tests: a source text put straight into the compiler's context, and
 // the output and status of a step that stops the program.
 #pragma once
+#include "support/test_support.h"
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,4 +28,3 @@ std::vector<std::string> MessageLines(const Stop& stop);
 // The value of a playing variable, by name; fails the test when it is absent.
 ShortInt PlayingValue(const std::string& name);
 
-std::vector<std::string> SplitLines(const std::string& text);
