@@ -18,7 +18,7 @@ demo: build
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target sim_bench
-	$(BUILD)/bin/sim_bench
+	./bench/run.sh $(BUILD)/bin
 
 clean:
 	rm -rf $(BUILD) build-asan

@@ -1,0 +1,287 @@
+#include "engine/shoe.h"
+
+#include <gtest/gtest.h>
+
+#include "run/run_engine.h"
+#include "support/test_support.h"
+
+namespace {
+
+// A standard-deck game with Hi-Lo values.
+void SetUpHiLo(int decks) {
+  FreshEngine();
+  sim.decks = Byte(decks);
+  for (int v = 2; v <= 9; ++v) sim.composition[v] = 4;
+  sim.composition[10] = 16;
+  sim.composition[11] = 4;
+  sim.cardsInShoe = Word(52 * decks);
+  sim.acesInShoe = Byte(4 * decks);
+  const int hiLo[] = {1, 1, 1, 1, 1, 0, 0, 0, -1, -1};
+  for (int v = 2; v <= 11; ++v) sim.countValues[v] = ShortInt(hiLo[v - 2]);
+  sim.acMult = 1;
+  sim.minObs = -90;
+  sim.maxObs = 90;
+  sim.minObsTc = -90;
+  sim.maxObsTc = 90;
+  sim.insuranceDivisor = 1;
+  sim.maxShoes = 1000;
+}
+
+void TrueCountPerDeck(int resolution) {
+  sim.tcType = 1;
+  sim.tcOn = true;
+  sim.deckResolution = Byte(resolution);
+  ComputeCountFactors();
+}
+
+}  // namespace
+
+TEST(RandomGenerator, FirstValuesFollowTheRecurrence) {
+  // seed 12345: 12345 x 134775813 + 1 = 1663807411486, mod 2^32 = 1655067934.
+  sim.randSeed = 12345;
+  EXPECT_EQ(Random(52), 20);  // 1655067934 x 52 div 2^32 = 20.04..
+  EXPECT_EQ(sim.randSeed, 1655067934u);
+  EXPECT_EQ(Random(52), 15);  // seed 1242767767
+  EXPECT_EQ(sim.randSeed, 1242767767u);
+  // Next seed 342459380 read as signed plus 2^31, over 2^32.
+  EXPECT_DOUBLE_EQ(double(RandomReal()), (342459380.0 + 2147483648.0) / 4294967296.0);
+  // A seed above 2^31 reads as negative: 3698175007 - 2^32 + 2^31 = 1550691359.
+  sim.randSeed = 134775814;
+  EXPECT_DOUBLE_EQ(double(RandomReal()), 1550691359.0 / 4294967296.0);
+}
+
+TEST(ShuffleShoe, ThreeCardsBySeedOne) {
+  FreshEngine();
+  sim.cardsInShoe = 3;
+  sim.shoe[1] = 2;
+  sim.shoe[2] = 3;
+  sim.shoe[3] = 4;
+  sim.randSeed = 1;
+  // i = 3: Random(2) = 0, swap 3 and 1 -> 4 3 2; i = 2: Random(1) = 0, swap 2 and 1 -> 3 4 2.
+  ShuffleShoe();
+  EXPECT_EQ(sim.shoe[1], 3);
+  EXPECT_EQ(sim.shoe[2], 4);
+  EXPECT_EQ(sim.shoe[3], 2);
+  EXPECT_EQ(sim.randSeed, 3698175007u);  // exactly two draws
+}
+
+TEST(ShuffleShoe, TwoCardsAlternate) {
+  FreshEngine();
+  sim.cardsInShoe = 2;
+  sim.shoe[1] = 5;
+  sim.shoe[2] = 9;
+  sim.randSeed = 777;
+  for (int i = 0; i < 5; ++i) {
+    ShuffleShoe();
+    EXPECT_EQ(sim.shoe[1], (i % 2 == 0) ? 9 : 5);
+  }
+}
+
+TEST(ShuffleShoe, FiftyTwoCardsAllMoveWithFiftyOneDraws) {
+  FreshEngine();
+  sim.cardsInShoe = 52;
+  // Distinct labels, to see where each position's card went.
+  for (int i = 1; i <= 52; ++i) sim.shoe[i] = Byte(i);
+  sim.randSeed = 99;
+  ShuffleShoe();
+  for (int i = 1; i <= 52; ++i) EXPECT_NE(sim.shoe[i], i) << "position " << i;
+  std::uint32_t expected = 99;
+  for (int i = 0; i < 51; ++i) expected = expected * 134775813u + 1u;
+  EXPECT_EQ(sim.randSeed, expected);
+}
+
+TEST(BuildShoe, AcesThenTensThenTwoToNine) {
+  SetUpHiLo(2);
+  BuildShoe();
+  EXPECT_EQ(sim.shoe[1], 11);
+  EXPECT_EQ(sim.shoe[8], 11);
+  EXPECT_EQ(sim.shoe[9], 10);
+  EXPECT_EQ(sim.shoe[40], 10);
+  EXPECT_EQ(sim.shoe[41], 2);
+  EXPECT_EQ(sim.shoe[48], 2);
+  EXPECT_EQ(sim.shoe[49], 3);
+  EXPECT_EQ(sim.shoe[104], 9);
+}
+
+struct CountToIntCase {
+  double x;
+  int truncated;
+  int rounded;
+};
+
+TEST(CountToInt, TruncatesOrRoundsTiesToEvenByBuild) {
+  const CountToIntCase cases[] = {{2.5, 2, 2}, {3.5, 3, 4}, {-2.5, -2, -2}, {2.7, 2, 3},
+                                  {-2.7, -2, -3}, {0.4, 0, 0}, {-0.5, 0, 0}};
+  for (const auto& c : cases) {
+    int expected = kRoundTrueCount ? c.rounded : c.truncated;
+    EXPECT_EQ(CountToInt(c.x), expected) << c.x;
+  }
+}
+
+TEST(BettingCount, WithoutTrueCountIsTheRunningCount) {
+  SetUpHiLo(6);
+  sim.dealPos = 100;
+  sim.runningCount = -7;
+  EXPECT_EQ(BettingCount(), -7);
+  EXPECT_EQ(sim.countNow, -7.0f);
+}
+
+TEST(BettingCount, ExactDecksAndResolutionUnits) {
+  SetUpHiLo(6);
+  TrueCountPerDeck(0);
+  sim.dealPos = 209;  // R = 312 + 1 - 209 = 104 cards = 2 decks
+  sim.runningCount = 6;
+  EXPECT_NEAR(double(BettingCount()), 3.0, 1e-6);
+  sim.runningCount = 0;
+  EXPECT_EQ(BettingCount(), 0);
+
+  TrueCountPerDeck(2);  // half decks: U = 104 x 2 / 52 = 4 units
+  sim.runningCount = 6;
+  EXPECT_NEAR(double(BettingCount()), 3.0, 1e-6);  // 6 x (2 / 1) / 4
+  EXPECT_EQ(sim.deckUnitsLeft, 4);
+}
+
+TEST(BettingCount, TwentyFiveCardsAtHalfDeckResolutionIsOneUnit) {
+  SetUpHiLo(6);
+  TrueCountPerDeck(2);
+  sim.dealPos = Word(312 + 1 - 25);  // 25 cards left: 25 x 2 / 52 = 0.96 -> 1 unit
+  sim.runningCount = 3;
+  EXPECT_NEAR(double(BettingCount()), 6.0, 1e-6);  // 3 x 2 / 1 unit
+  EXPECT_EQ(sim.deckUnitsLeft, 1);
+}
+
+TEST(BettingCount, NoUnitLeftUsesTheSixteenBitProduct) {
+  SetUpHiLo(6);
+  TrueCountPerDeck(2);
+  sim.acMult = 2;
+  ComputeCountFactors();
+  sim.dealPos = Word(312 + 1 - 10);  // 10 x 2 / 52 = 0.38 -> 0 units
+  sim.runningCount = 5;
+  EXPECT_EQ(BettingCount(), 40);  // 5 x 2 x 2 x 2
+}
+
+TEST(BettingCount, AceSideCountExactZeroAndFormula) {
+  SetUpHiLo(1);
+  const int hiOpt[] = {0, 1, 1, 1, 1, 0, 0, 0, -1, 0};
+  for (int v = 2; v <= 11; ++v) sim.countValues[v] = ShortInt(hiOpt[v - 2]);
+  sim.aceSideCount = true;
+  sim.aceAdjust = 1;
+  TrueCountPerDeck(0);
+  sim.dealPos = 27;  // 26 cards left: 2 aces per half deck are normal
+  sim.acesRemaining = 2;
+  sim.runningCount = 0;
+  // A x (E - R / 13) + rc = 1 x (2 - 2) + 0 = 0 exactly.
+  EXPECT_EQ(BettingCount(), 0);
+  sim.acesRemaining = 3;
+  sim.runningCount = 1;
+  // (3 x 1 + 1) / 26 x 52 - 4 = 4.
+  EXPECT_NEAR(double(BettingCount()), 4.0, 1e-5);
+}
+
+TEST(ComputeSideCount, ClampedWithoutTheAceTerm) {
+  SetUpHiLo(1);
+  sim.aceSideCount = true;
+  sim.aceAdjust = 1;
+  TrueCountPerDeck(0);
+  sim.minObs = -5;
+  sim.maxObs = 5;
+  sim.dealPos = 27;
+  sim.runningCount = 2;
+  ComputeSideCount();
+  EXPECT_EQ(sim.sideCount, 4);  // 2 / 26 x 52
+  sim.runningCount = 13;
+  ComputeSideCount();
+  EXPECT_EQ(sim.sideCount, 5);  // 26, clamped
+  sim.aceSideCount = false;
+  sim.betCount = -3;
+  ComputeSideCount();
+  EXPECT_EQ(sim.sideCount, -3);
+}
+
+TEST(PostDealCounts, CountsUnseenCardsAndClamps) {
+  SetUpHiLo(2);
+  TrueCountPerDeck(0);
+  sim.acMult = 2;
+  sim.insuranceDivisor = 2;
+  sim.minObsTc = -3;
+  sim.maxObsTc = 3;
+  sim.dealPos = 53;       // 52 cards not dealt
+  sim.pendingCards = 0;
+  sim.runningCount = 2;   // T = 2 / 52 x 52 = 2
+  PostDealCounts();
+  EXPECT_EQ(sim.playCount, 2);
+  EXPECT_EQ(sim.postDealCount, 4);
+  EXPECT_EQ(sim.insuranceCount, 4);
+  sim.runningCount = 5;   // T = 5, clamped to 3
+  PostDealCounts();
+  EXPECT_EQ(sim.countNow, 3.0f);
+  EXPECT_EQ(sim.playCount, 3);
+  sim.runningCount = 0;
+  PostDealCounts();
+  EXPECT_EQ(sim.playCount, 0);
+  EXPECT_EQ(sim.postDealCount, 0);
+  EXPECT_EQ(sim.insuranceCount, 0);
+}
+
+TEST(PlayingTrueCount, FaceDownCardsCountAsUnseenAndSaturates) {
+  SetUpHiLo(2);
+  TrueCountPerDeck(0);
+  sim.dealPos = 79;      // 26 not dealt
+  sim.pendingCards = 26; // plus 26 unseen: 52
+  sim.runningCount = 4;
+  PlayingTrueCount();
+  EXPECT_EQ(sim.decisionCount, 4);
+  sim.tcOn = false;
+  sim.runningCount = 200;  // would wrap to -56 in a signed byte
+  PlayingTrueCount();
+  EXPECT_EQ(sim.decisionCount, 127);
+  sim.runningCount = -300;
+  PlayingTrueCount();
+  EXPECT_EQ(sim.decisionCount, -127);
+}
+
+TEST(Counting, FaceDownRevealAndCloseRound) {
+  SetUpHiLo(1);
+  sim.aceSideCount = true;
+  sim.acesRemaining = 4;
+  CountFaceDown(11);
+  EXPECT_EQ(sim.pendingCards, 1);
+  EXPECT_EQ(sim.pendingCount, -1);
+  EXPECT_EQ(sim.pendingAces, 1);
+  EXPECT_EQ(sim.runningCount, 0);
+  RevealCard(11);
+  EXPECT_EQ(sim.pendingCards, 0);
+  EXPECT_EQ(sim.pendingAces, 0);
+  EXPECT_EQ(sim.acesRemaining, 3);
+  EXPECT_EQ(sim.runningCount, -1);
+  CountFaceDown(5);
+  CountFaceDown(11);
+  CountSeen(10);
+  CloseRoundCounts();
+  EXPECT_EQ(sim.runningCount, -2);  // -1 + 1 - 1 - 1
+  EXPECT_EQ(sim.acesRemaining, 2);
+}
+
+TEST(DrawCard, LastCardAsHoleCardRenewsTheShoe) {
+  SetUpHiLo(1);
+  sim.startCount = 0;
+  BuildShoe();
+  sim.randSeed = 5;
+  NewShoe();
+  EXPECT_EQ(sim.shoesPlayed, 1);
+  sim.dealPos = 52;
+  Byte last = sim.shoe[52];
+  sim.runningCount = 3;
+  sim.pendingCount = 2;
+  sim.pendingCards = 1;
+  sim.dealerHits = 2;
+  Byte card = DrawCard(false);
+  EXPECT_EQ(card, last);
+  EXPECT_EQ(sim.shoesPlayed, 2);
+  EXPECT_EQ(sim.dealPos, 1);
+  EXPECT_EQ(sim.runningCount, 0);  // the new shoe's start count
+  EXPECT_EQ(sim.pendingCount, 0);  // the hole card is not carried into the new count
+  EXPECT_EQ(sim.pendingCards, 2);  // not reset: the cards on the table are still unseen
+  EXPECT_EQ(sim.dealerHits, 0);
+  EXPECT_EQ(sim.dealerDrawPos, 1);
+}

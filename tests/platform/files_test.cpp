@@ -1,0 +1,65 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_support.h"
+
+TEST(ReadTextLines, LineEndsCtrlZAndCut) {
+  TempDir dir;
+  dir.Write("a.txt", "one\r\ntwo\nthree");
+  auto lines = ReadTextLines("a.txt");
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(*lines, (std::vector<std::string>{"one", "two", "three"}));
+
+  dir.Write("b.txt", "x\r\n\r\ny\r\n\x1alost\r\n");
+  lines = ReadTextLines("b.txt");
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(*lines, (std::vector<std::string>{"x", "", "y"}));
+
+  dir.Write("c.txt", std::string(300, 'a') + "\n");
+  lines = ReadTextLines("c.txt");
+  ASSERT_TRUE(lines);
+  EXPECT_EQ((*lines)[0].size(), 255u);
+
+  EXPECT_FALSE(ReadTextLines("missing.txt"));
+}
+
+TEST(ResolvePath, BackslashesAndCaseInsensitiveComponents) {
+  TempDir dir;
+  std::filesystem::create_directory("Tables");
+  dir.Write("Tables/BasicMulti.txt", "x");
+  EXPECT_EQ(ResolvePath("TABLES\\BASICMULTI.TXT"), "Tables/BasicMulti.txt");
+  EXPECT_TRUE(FileExists("tables/basicmulti.TXT"));
+  EXPECT_EQ(FileSize("TABLES\\BASICMULTI.TXT"), 1);
+  EXPECT_EQ(ResolvePath("NOPE\\X.TXT"), "NOPE/X.TXT");
+  EXPECT_FALSE(FileExists("NOPE\\X.TXT"));
+  EXPECT_TRUE(DeleteFile("tables\\basicmulti.txt"));
+  EXPECT_FALSE(FileExists("Tables/BasicMulti.txt"));
+}
+
+TEST(TextFileWriter, CrLfLinesAndFailureReported) {
+  TempDir dir;
+  TextFileWriter w;
+  ASSERT_TRUE(w.Create("r.txt"));
+  w.WriteLn("a");
+  w.Write("b");
+  w.WriteLn();
+  EXPECT_TRUE(w.Close());
+  EXPECT_EQ(dir.Read("r.txt"), "a\r\nb\r\n");
+  TextFileWriter bad;
+  EXPECT_FALSE(bad.Create("no-such-dir/r.txt"));
+  bad.WriteLn("x");
+  EXPECT_FALSE(bad.ok());
+}
+
+TEST(ByteFiles, WriteReadSize) {
+  TempDir dir;
+  std::vector<std::uint8_t> bytes = {0, 1, 157, 255};
+  ASSERT_TRUE(WriteFileBytes("rec.bin", bytes));
+  EXPECT_EQ(FileSize("rec.bin"), 4);
+  auto back = ReadFileBytes("rec.bin");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, bytes);
+}

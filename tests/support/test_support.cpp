@@ -1,0 +1,63 @@
+#include "support/test_support.h"
+
+#include <climits>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "run/sim_state.h"
+#include "tables/playing_variables.h"
+
+void FreshEngine() {
+  ResetSimState();
+  SetPredefinedPlayingVariables();
+  ConsoleInitSilent();
+  KeyboardScript("");
+}
+
+TempDir::TempDir() {
+  char buf[PATH_MAX];
+  previous_ = getcwd(buf, sizeof buf) ? buf : ".";
+  std::string pattern = (std::filesystem::temp_directory_path() / "simtest.XXXXXX").string();
+  std::vector<char> tmpl(pattern.begin(), pattern.end());
+  tmpl.push_back('\0');
+  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl.data();
+  if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir failed");
+}
+
+TempDir::~TempDir() {
+  if (chdir(previous_.c_str()) != 0) {
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::Write(const std::string& name, const std::string& contents) const {
+  std::ofstream out(path_ + "/" + name, std::ios::binary);
+  out << contents;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(path_ + "/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> FileLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
