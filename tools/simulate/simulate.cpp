@@ -92,9 +92,11 @@ std::string CheckNewSimulation(const Options& opt, Plan& plan) {
   return CheckProgram(plan.mksettings);
 }
 
-// Turns the settings text into the engine's record with mksettings.
+// Turns the settings text into the engine's record with mksettings. A name beginning with "-"
+// is passed as "./-...", so that mksettings never takes it for an option or standard input.
 std::string MakeSettingsRecord(const Plan& plan, const std::string& text, const std::string& record) {
-  const LaunchResult made = RunProgram(plan.mksettings, {text, record}, "");
+  const std::string name = text.rfind('-', 0) == 0 ? "./" + text : text;
+  const LaunchResult made = RunProgram(plan.mksettings, {name, record}, "");
   if (!made.started) return "cannot start " + plan.mksettings + ": " + made.error;
   if (made.status != 0) return "the settings text " + text + " was refused (see above)";
   const long long size = SizeOfFile(record);
