@@ -41,7 +41,7 @@ void WriteShortSettings(const fs::path& from, const fs::path& to, int shoes) {
   out << "maxShoes = " << shoes << "\n";
 }
 
-struct Run {
+struct RunResult {
   int status = -1;
   std::string output;
 };
@@ -58,7 +58,7 @@ class ExamplesTest : public ::testing::Test {
 
   // Runs simulate in the test directory with no keyboard; the output of simulate and the engine
   // goes to one file.
-  Run Simulate(const std::vector<std::string>& args) {
+  RunResult Simulate(const std::vector<std::string>& args) {
     std::vector<std::string> words = {kSimulate, "--build", kProgramName, "--reports", (root_ / "reports").string()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<std::string> env;
@@ -84,14 +84,14 @@ class ExamplesTest : public ::testing::Test {
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    Run run;
+    RunResult run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.output = ReadAll(out);
     return run;
   }
 
   // The report simulate names in its output, which must hold the main statistics.
-  void ExpectReport(const Run& run, const std::string& what) {
+  void ExpectReport(const RunResult& run, const std::string& what) {
     EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
     const std::string marker = "simulate: report written to ";
     const auto at = run.output.rfind(marker);
@@ -124,7 +124,7 @@ TEST_F(ExamplesTest, EverySettingsTextRunsWithItsTablesToAReport) {
   for (const Example& ex : examples) {
     const fs::path settings = root_ / ex.settings;
     WriteShortSettings(kExamples / ex.settings, settings, 40);
-    const Run run = Simulate({"--ini", (kExamples / ex.ini).string(), settings.string(),
+    const RunResult run = Simulate({"--ini", (kExamples / ex.ini).string(), settings.string(),
                               (kExamples / ex.tables).string(), (kExamples / "COUNTS.DAT").string()});
     ExpectReport(run, ex.settings);
   }
@@ -141,7 +141,7 @@ TEST_F(ExamplesTest, EveryTablesFileRunsUnderEveryCombinationOfItsVariables) {
       const fs::path settings = root_ / "game.settings";
       std::ofstream(settings) << rules << "\nsystemName = HILO\nmaxShoes = 20\n";
       auto truth = [](bool b) { return std::string(b ? "TRUE" : "FALSE"); };
-      const Run run = Simulate({"--set", "H17=" + truth(h17), "--set", "DAS=" + truth(das), "--set",
+      const RunResult run = Simulate({"--set", "H17=" + truth(h17), "--set", "DAS=" + truth(das), "--set",
                                 "SURRENDER=" + truth(surrender), settings.string(), (kExamples / tables).string(),
                                 (kExamples / "COUNTS.DAT").string()});
       ExpectReport(run, std::string(tables) + " with " + rules);
@@ -159,7 +159,7 @@ TEST_F(ExamplesTest, EveryCountingSystemRuns) {
     if (std::string(system) == "HIOPT1" || std::string(system) == "HIOPT2" || std::string(system) == "OMEGA2")
       out << "aceSideCount = yes\n";
     out.close();
-    const Run run = Simulate({"--ini", (kExamples / "basic-s17-das.ini").string(), settings.string(),
+    const RunResult run = Simulate({"--ini", (kExamples / "basic-s17-das.ini").string(), settings.string(),
                               (kExamples / "multideck.tbl").string(), (kExamples / "COUNTS.DAT").string()});
     ExpectReport(run, system);
   }
