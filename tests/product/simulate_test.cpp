@@ -62,6 +62,7 @@ IFS= read -r line && echo "stdin=$line" >> "$log"
 [ -n "$FAKE_REPORT" ] && echo report > "$2$FAKE_REPORT"
 [ -n "$FAKE_REPORT_TMP" ] && echo tmp > REPORT.TMP
 [ -n "$FAKE_POSTPONE_HERE" ] && { echo p > POSTPONE.000; printf '\000\000' > START.000; }
+[ -n "$FAKE_CONSUME" ] && rm -f "$3POSTPONE.$4"
 exit "${FAKE_STATUS:-0}"
 )SH";
 
@@ -288,9 +289,20 @@ TEST_F(SimulateTest, ExitsWithTheEnginesStatus) {
   for (int status : {0, 1, 5}) {
     const Outcome r = Run(NewArgs(), {"FAKE_STATUS=" + std::to_string(status)});
     EXPECT_EQ(r.status, status);
-    EXPECT_EQ(r.out.find("ended with status") != std::string::npos, status != 0) << r.out;
+    EXPECT_EQ(r.err.find("simulate: simstd ended with status " + std::to_string(status)) != std::string::npos,
+              status != 0)
+        << r.err;
     EXPECT_FALSE(WorkDirsLeft());
   }
+}
+
+TEST_F(SimulateTest, ASettingsTextNamedLikeAnOptionReachesMksettingsAsAFile) {
+  WriteAll(user_ / "-game.txt", "decks = 6\n");
+  const Outcome r = Run({"--", "-game.txt", (user_ / "tables.tbl").string(), (user_ / "counts.dat").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string mk = ReadAll(log_.string() + ".mk");
+  EXPECT_EQ(mk.substr(0, mk.find('|')), "./-game.txt");
+  EXPECT_TRUE(EngineStarted());
 }
 
 TEST_F(SimulateTest, BuildAndDirectoriesAreChosenByOptions) {
@@ -326,6 +338,16 @@ TEST_F(SimulateTest, APostponementInTheWorkingDirectoryIsMovedToThePostponeDirec
       << r.out;
   EXPECT_EQ(r.out.find("report written"), std::string::npos) << r.out;
   EXPECT_FALSE(WorkDirsLeft());
+
+  // The resume command names the directories that were chosen.
+  std::vector<std::string> args = {"--reports", "out", "--postpone", "later"};
+  for (const std::string& a : NewArgs()) args.push_back(a);
+  const Outcome elsewhere = Run(args, {"FAKE_POSTPONE_HERE=1"});
+  EXPECT_TRUE(fs::exists(user_ / "later" / "POSTPONE.000"));
+  EXPECT_NE(elsewhere.out.find("simulation postponed as later/POSTPONE.000; resume it with: simulate --reports out "
+                               "--postpone later --resume 000 NAME"),
+            std::string::npos)
+      << elsewhere.out;
 }
 
 TEST_F(SimulateTest, ResumeStartsTheBuildThatPostponed) {
@@ -342,6 +364,9 @@ TEST_F(SimulateTest, ResumeStartsTheBuildThatPostponed) {
   EXPECT_EQ(log, (std::vector<std::string>{"prog=simcov", "arg=KVT_SC.INI", "arg=" + reports, "arg=" + saved,
                                            "arg=007", "arg=Game_1", "stdin=typed line"}));
 
+  // The postponed file was still there (the stand-in did not read it), so its marker stays.
+  EXPECT_TRUE(fs::exists(user_ / "saved" / "START.007"));
+
   // Another build than the one that postponed is refused before the engine starts.
   fs::remove(log_);
   const Outcome other = Run({"--postpone", "saved", "--build", "simstd", "--resume", "007", "Game_1"});
@@ -349,8 +374,16 @@ TEST_F(SimulateTest, ResumeStartsTheBuildThatPostponed) {
   EXPECT_NE(other.err.find("was postponed by simcov and cannot be resumed by simstd"), std::string::npos) << other.err;
   EXPECT_FALSE(EngineStarted());
 
+  // Once the engine has read and deleted the postponed file, the marker goes too.
+  fs::remove(log_);
+  const Outcome consumed = Run({"--postpone", "saved", "--resume", "7", "Game_1"}, {"FAKE_CONSUME=1"});
+  EXPECT_EQ(consumed.status, 0);
+  EXPECT_TRUE(EngineStarted());
+  EXPECT_FALSE(fs::exists(user_ / "saved" / "POSTPONE.007"));
+  EXPECT_FALSE(fs::exists(user_ / "saved" / "START.007"));
+  WriteAll(user_ / "saved" / "POSTPONE.007", "state");
+
   // Without a marker file the build is the one given, simstd by default.
-  fs::remove(user_ / "saved" / "START.007");
   const Outcome plain = Run({"--postpone", "saved", "--resume", "007", "Game_1"});
   EXPECT_EQ(plain.status, 0);
   ASSERT_TRUE(EngineStarted());

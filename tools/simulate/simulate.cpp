@@ -114,6 +114,14 @@ std::string FillWorkDir(const Options& opt, const Plan& plan, const std::string&
   return MakeSettingsRecord(plan, opt.settingsText, Join(work, kSettingsName));
 }
 
+// The directory options of this run, for the command that resumes it.
+std::string DirectoryOptions(const Options& opt) {
+  std::string text;
+  if (opt.reportsDir != "reports") text += " --reports " + opt.reportsDir;
+  if (!opt.postponeDir.empty()) text += " --postpone " + opt.postponeDir;
+  return text;
+}
+
 bool IsPostponeFile(const std::string& name) {
   const bool temporary = name.rfind("PF", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp";
   return name.rfind("POSTPONE.", 0) == 0 || name.rfind("START.", 0) == 0 || temporary;
@@ -142,8 +150,13 @@ bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, 
     if (!IsPostponeFile(name)) std::printf("simulate: report written to %s\n", Join(opt.reportsDir, name).c_str());
   for (const std::string& name : ChangedFiles(postponeBefore, TakeSnapshot(plan.postponeAbs)))
     if (name.size() == 12 && name.rfind("POSTPONE.", 0) == 0)
-      std::printf("simulate: simulation postponed as %s; resume it with: simulate --resume %s NAME\n",
-                  Join(plan.postponeArg, name).c_str(), name.substr(9).c_str());
+      std::printf("simulate: simulation postponed as %s; resume it with: simulate%s --resume %s NAME\n",
+                  Join(plan.postponeArg, name).c_str(), DirectoryOptions(opt).c_str(), name.substr(9).c_str());
+  // A resumed simulation's file is gone once the engine has read it; its marker is then stale.
+  if (opt.resume && !fs::exists(Join(plan.postponeAbs, "POSTPONE." + opt.resumeNumber))) {
+    std::error_code ec;
+    fs::remove(Join(plan.postponeAbs, "START." + opt.resumeNumber), ec);
+  }
   return allKept;
 }
 
@@ -193,7 +206,7 @@ int Simulate(const Options& opt, const char* argv0) {
     return Fail("cannot start " + plan.engine + ": " + run.error);
   }
   const bool allKept = KeepResults(opt, plan, work, reportsBefore, postponeBefore);
-  if (run.status != 0) std::printf("simulate: %s ended with status %d\n", build.c_str(), run.status);
+  if (run.status != 0) std::fprintf(stderr, "simulate: %s ended with status %d\n", build.c_str(), run.status);
   if (allKept) RemoveWorkDir(work);
   return run.status;
 }
