@@ -68,6 +68,12 @@ int ReadAfterEscape() {
     if (ByteAvailable(wait)) TakeByte();
     return kFunctionKey;
   }
+  // The Linux console sends F1 to F5 as ESC "[" "[" and one letter.
+  if (ByteAvailable(wait) && pending.front() == '[') {
+    TakeByte();
+    if (ByteAvailable(wait)) TakeByte();
+    return kFunctionKey;
+  }
   while (ByteAvailable(wait)) {
     int b = TakeByte();
     if (b >= 0x40 && b <= 0x7E) break;  // final byte of the sequence

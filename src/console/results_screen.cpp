@@ -1,5 +1,270 @@
+// The current results screen, drawn on R during the run and once more at its end. Every piece of
+// text is placed at its own row and column and cut at the right edge, so that a long figure never
+// wraps onto the next row.
 #include "console/results_screen.h"
 
-#include "report/results.h"
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
 
-void ShowCurrentResults() { ComputeResults(); }
+#include "console/console.h"
+#include "report/results.h"
+#include "run/sim_state.h"
+
+namespace {
+
+// The place where the next piece of a screen row goes.
+struct RowPos {
+  int x;
+  int y;
+};
+
+void Put(RowPos& pos, std::string_view text, Byte colour) {
+  const int room = kScreenCols + 1 - pos.x;
+  if (room > 0 && !text.empty()) {
+    GotoXY(pos.x, pos.y);
+    TextColor(colour);
+    Write(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(room))));
+  }
+  pos.x += static_cast<int>(text.size());
+}
+
+std::string Int(long long value) { return std::to_string(value); }
+std::string Fixed(Real value, int decimals) { return RealText(value, decimals); }
+// The count with a blank before it when it is not negative.
+std::string SignedCount(int k) {
+  std::string text(k >= 0 ? 1 : 0, ' ');
+  text += Int(k);
+  return text;
+}
+// The figure with a blank before it when it is below 10.
+std::string Padded(Real value, int decimals) {
+  std::string text(value < 10 ? 1 : 0, ' ');
+  text += Fixed(value, decimals);
+  return text;
+}
+// A label followed by the count with its blank.
+std::string CountLabel(const char* lead, int k, const char* tail) {
+  std::string text(lead);
+  text += SignedCount(k);
+  text += tail;
+  return text;
+}
+Real Sqrt(Real x) { return x > 0 ? std::sqrt(x) : 0; }
+
+constexpr int kBetRow = kCoverBetting ? 1 : 0;  // the won row in the cover builds
+constexpr int kResultsColumn = 23;
+
+void DrawBetList() {
+  int low = sim.betViewLow, high = sim.betViewHigh;
+  if (low > high) low = high;
+  RowPos pos{1, 20};
+  bool first = true;
+  for (int k = low; k <= high; ++k) {
+    if (k < kMinCount || k > kMaxCount) continue;
+    const std::string bet = Int(sim.betUnits[kBetRow][k]);
+    const std::string separator = first ? "" : ", ";
+    // Only whole bets, and none under the results block.
+    if (pos.x + static_cast<int>(separator.size() + bet.size()) > kResultsColumn) break;
+    Put(pos, separator, kYellow);
+    Put(pos, bet, kLightRed);
+    first = false;
+  }
+}
+
+void DrawParameterBlock() {
+  RowPos pos{1, 15};
+  if (sim.shufflePoint > 0) {
+    Put(pos, "Shufflepoint: ", kYellow);
+    Put(pos, Int(sim.shufflePoint), kLightRed);
+  } else {
+    Put(pos, "Rounds per shoe: ", kYellow);
+    Put(pos, Int(sim.roundsPerShoe), kLightRed);
+  }
+  pos = {1, 16};
+  Put(pos, "# of decks:   ", kYellow);
+  Put(pos, Int(sim.decks), kLightRed);
+  pos = {1, 17};
+  Put(pos, "# of players: ", kYellow);
+  Put(pos, Int(sim.players), kLightRed);
+  if (sim.players > 1) {
+    pos = {1, 18};
+    Put(pos, "Position:     ", kYellow);
+    Put(pos, Int(sim.counterPosition), kLightRed);
+  }
+  pos = {1, 19};
+  Put(pos, kCoverBetting ? "Betting units (won): " : "Betting units:", kYellow);
+  DrawBetList();
+  pos = {1, 21};
+  Put(pos, "Bankroll: ", kYellow);
+  Put(pos, Int(sim.startBank), kLightRed);
+  pos = {1, 22};
+  Put(pos, "Aim bankroll: ", kYellow);
+  Put(pos, Int(sim.aimBank), kLightRed);
+  pos = {1, 23};
+  if (sim.leaveOn) {
+    const int last = std::clamp<int>(sim.leaveSegments, 1, 10);
+    Put(pos, "Leaving on: ", kYellow);
+    Put(pos, Fixed(sim.leaveCounts[1], 1), kLightRed);
+    pos = {1, 24};
+    Put(pos, "down to ", kYellow);
+    Put(pos, Fixed(sim.leaveCounts[last], 1), kLightRed);
+  } else {
+    Put(pos, "Do not leave", kYellow);
+  }
+}
+
+void DrawCountRow(int k) {
+  const int y = k + 7;
+  RowPos pos{1, y};
+  const Real p = 100 * Real(sim.roundsAtCount[k]) / Real(sim.roundsObserved);
+  Put(pos, CountLabel("TC ", k, ": "), kLightGreen);
+  Put(pos, Padded(p, 3), kLightRed);
+
+  if (sim.countShareVar[k] < 0) sim.countShareVar[k] = 0;
+  const Real s = 100 * Real(sim.countShare[k]);
+  const Real e = 100 * Sqrt(sim.countShareVar[k]);
+  pos = {16, y};
+  Put(pos, CountLabel("AC ", k, ": "), kLightGreen);
+  Put(pos, Padded(s, 3), kLightRed);
+  Put(pos, ", SEr. ", kLightGreen);
+  Put(pos, Fixed(e, 4) + "  ", kLightRed);
+
+  const Real a = 100 * Real(sim.countAdvantage[k]);
+  const Real v = 100 * Sqrt((0.36L * (Real(sim.handsByCount[k]) - 1) + 1) * Real(sim.countAdvantageVar[k]));
+  pos = {44, y};
+  Put(pos, CountLabel("Adv. of AC ", k, ":"), kLightGreen);
+  std::string blanks;
+  if (sim.countAdvantage[k] >= 0) blanks += ' ';
+  if (std::fabs(a) < 10) blanks += ' ';
+  Put(pos, blanks + Fixed(a, 3), kLightRed);
+  Put(pos, ", SEr. ", kLightGreen);
+  Put(pos, Fixed(v, 5) + "  ", kLightRed);
+}
+
+void DrawCountTable() {
+  for (int k = -6; k <= 6; ++k) DrawCountRow(k);
+}
+
+// The initial stakes in sub-units, side bets taken out.
+Real InitialStakes() {
+  Real stakes = 0;
+  for (int r = kRowLo; r <= kRowHi; ++r)
+    for (int k = sim.minObs; k <= sim.maxObs; ++k) {
+      const Counter insurance = (sim.insuranceWon[r][k] + sim.insuranceLost[r][k]) * sim.insuranceHalves;
+      const Counter overUnder =
+          (sim.overWon[r][k] + sim.overLost[r][k] + sim.underWon[r][k] + sim.underLost[r][k]) *
+          sim.overUnderHalves;
+      const Real hands = Real(sim.betsPlaced[r][k]) + (sim.betsPlacedHalf[r][k] ? 0.5L : 0) -
+                         Real(sim.splits[r][k]) - Real(sim.hardDoubles[r][k]) - Real(sim.softDoubles[r][k]) -
+                         Real(insurance) / 2 - Real(overUnder) / 2;
+      stakes += Real(sim.betUnits[r][k]) * hands;
+    }
+  return stakes;
+}
+
+// A side bet's net result per round played and per average bet.
+Real SideBetContribution(Counter net, Byte halves, Real rounds) {
+  if (sim.averageBet == 0) return 0;
+  return (Real(net * halves) / 2) / rounds / sim.averageBet;
+}
+
+void DrawResultsBlock() {
+  const Real rounds = Real(RoundsPlayed());
+
+  const Real stakes = InitialStakes();
+  const Real won = Real(sim.sessionsWon) * Real(sim.aimBank) - Real(sim.session) * Real(sim.startBank) +
+                   Real(sim.sessionResultSum) + (sim.sessionResultHalf ? 0.5L : 0);
+  const Real advantage = stakes != 0 ? 100 * won / stakes : 0;
+  const Real averageBetUnits = sim.unitMult > 0 ? sim.averageBet / sim.unitMult : sim.averageBet;
+  RowPos pos{kResultsColumn, 15};
+  Put(pos, "Average adv.: ", kYellow);
+  Put(pos, Fixed(advantage, 4) + "%", kLightRed);
+  Put(pos, ", SEr. ", kYellow);
+  Put(pos, Fixed(100 * sim.initialBetAdvantageSe, 5) + "%", kLightRed);
+  Put(pos, ", Average bet: ", kYellow);
+  Put(pos, Fixed(averageBetUnits, 4), kLightRed);
+  Put(pos, " ", kYellow);
+
+  pos = {kResultsColumn, 16};
+  Put(pos, "Winnings: ", kYellow);
+  Put(pos, Int(sim.sessionsWon), kLightRed);
+  Put(pos, ", losses: ", kYellow);
+  Put(pos, Int(static_cast<long long>(sim.session) - sim.sessionsWon), kLightRed);
+  Put(pos, ", sessions: ", kYellow);
+  Put(pos, Int(sim.session), kLightRed);
+
+  const Real w = sim.session != 0 ? Real(sim.sessionsWon) / Real(sim.session) : 0;
+  const Real wSe = sim.session != 0 ? Sqrt(w * (1 - w) / Real(sim.session)) : 0;
+  pos = {kResultsColumn, 17};
+  Put(pos, "Sessions won:           ", kYellow);
+  Put(pos, Fixed(100 * w, 4) + "%", kLightRed);
+  Put(pos, " St.Err. ", kYellow);
+  Put(pos, Fixed(100 * wSe, 6) + "% ", kLightRed);
+
+  pos = {kResultsColumn, 18};
+  Put(pos, "Surplus bank: ", kYellow);
+  Put(pos, Int(sim.sessionResultSum), kLightRed);
+  const int surplusEnd = pos.x;
+  Put(pos, "  ", kYellow);
+  // The side-bet totals stand in the state: ComputeResults formed them with the other figures.
+  // A very long surplus figure pushes the insurance text right instead of being overwritten.
+  pos = {std::max(47, surplusEnd + 1), 18};
+  Put(pos, "Insurance contribution: ", kYellow);
+  Put(pos, Fixed(100 * SideBetContribution(sim.insuranceNet, sim.insuranceHalves, rounds), 5) + "%",
+      kLightRed);
+
+  pos = {kResultsColumn, 19};
+  Put(pos, "Number of dropouts:     ", kYellow);
+  Put(pos, Int(sim.shoesLeftOnCount), kLightRed);
+
+  if (sim.overUnderOn) {
+    pos = {kResultsColumn, 20};
+    Put(pos, "Over contrib.: ", kYellow);
+    Put(pos, Fixed(100 * SideBetContribution(sim.overNet, sim.overUnderHalves, rounds), 4) + "%",
+        kLightRed);
+    pos = {47, 20};
+    Put(pos, "Under contribution: ", kYellow);
+    Put(pos, Fixed(100 * SideBetContribution(sim.underNet, sim.overUnderHalves, rounds), 4) + "%",
+        kLightRed);
+  }
+
+  pos = {kResultsColumn, 21};
+  Put(pos, "Number of shoes played: ", kYellow);
+  Put(pos, Int(sim.shoesPlayed), kLightRed);
+  Put(pos, "  ", kYellow);
+
+  const Real q = sim.shoesPlayed > 0 ? Real(sim.shoesLeftOnCount) / Real(sim.shoesPlayed) : 0;
+  const Real qSe = sim.shoesPlayed > 0 ? Sqrt(q * (1 - q) / Real(sim.shoesPlayed)) : 0;
+  pos = {kResultsColumn, 22};
+  Put(pos, "Percentage of dropouts: ", kYellow);
+  Put(pos, Fixed(100 * q, 4) + "%", kLightRed);
+  Put(pos, ", St.Err. ", kYellow);
+  Put(pos, Fixed(100 * qSe, 5) + "%", kLightRed);
+
+  pos = {kResultsColumn, 23};
+  Put(pos, "Num. of rounds played:  ", kYellow);
+  Put(pos, Int(RoundsPlayed()), kLightRed);
+  Put(pos, " ", kYellow);
+}
+
+// The count table and the results block, when a round has been played at a bet.
+void DrawResultFigures() {
+  if (RoundsPlayed() <= 0) return;
+  DrawCountTable();
+  DrawResultsBlock();
+}
+
+}  // namespace
+
+void ShowCurrentResults() {
+  DrawParameterBlock();
+  ComputeResults();
+  DrawResultFigures();
+}
+
+void DrawCurrentResults() {
+  DrawParameterBlock();
+  DrawResultFigures();
+}

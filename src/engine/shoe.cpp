@@ -21,8 +21,13 @@ void RenewShoeIfLast() {
     NewShoe();
     sim.pendingCount = 0;
     if (sim.aceSideCount) sim.pendingAces = 0;
-    sim.dealerHits = 0;
-    sim.dealerDrawPos = 1;
+    if (sim.dealerDrawing) {
+      // The dealer's hand spans both shoes: its size stays right and its cards stay out.
+      sim.dealerUnneeded = 0;
+    } else {
+      sim.dealerHits = 0;
+      sim.dealerDrawPos = 1;
+    }
     sim.dealPos = Word(sim.dealPos - 1);
   }
 }

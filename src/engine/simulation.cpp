@@ -1,9 +1,125 @@
+// The main loop: sessions of rounds with a bankroll and an aim, the end of a shoe, leaving the shoe on
+// a low count, the shoe and session limits, and each spot's bet.
 #include "engine/simulation.h"
 
-void RunSimulation() {}
+#include "engine/round.h"
+#include "engine/shoe.h"
 
-Real LeaveThreshold(Word) { return -100; }
+namespace {
 
-void CoverBetRow(int) {}
+// A half sub-unit left in the bank goes into the session results' half carry.
+void CarryBankHalf() {
+  if (!sim.bankHalf) return;
+  if (sim.sessionResultHalf) {
+    sim.sessionResultSum += 1;
+    sim.sessionResultHalf = false;
+  } else {
+    sim.sessionResultHalf = true;
+  }
+}
 
-Byte SpotBet(int) { return 0; }
+// The run ends in the middle of a session: the shoe just begun is not played, the open session's bank
+// joins the session results.
+void EndAtShoeLimit() {
+  if (sim.savedShoesPlayed > 0) sim.shoesPlayed = sim.savedShoesPlayed;
+  sim.shoesPlayed -= 1;
+  sim.sessionResultSum += sim.bank;
+  CarryBankHalf();
+}
+
+// The shoe limit is passed, or the user asked for the end with a report.
+bool ShoeLimitPassed() { return sim.shoesPlayed > sim.maxShoes || sim.savedShoesPlayed > 0; }
+
+void EndSession() {
+  if (sim.bank <= 0) {
+    sim.sessionResultSum += sim.bank;
+  } else {
+    sim.sessionResultSum += LongInt(sim.bank) - LongInt(sim.aimBank);
+    sim.sessionsWon += 1;
+  }
+  CarryBankHalf();
+  sim.bankHalf = false;
+}
+
+// One pass of the round loop; false when the run is over.
+bool PlayOneRound() {
+  // A shoe renewed in the middle of the last round may have passed the limit.
+  if (ShoeLimitPassed()) {
+    EndAtShoeLimit();
+    return false;
+  }
+  sim.handBaseline = 2 * LongInt(sim.bank) + LongInt(sim.bankHalf);
+  BettingCount();
+  sim.roundsInShoe = Byte(sim.roundsInShoe + 1);
+
+  const bool shoeEnds = (sim.useShufflePoint && sim.dealPos > sim.shufflePoint) ||
+                        (sim.useRoundsPerShoe && sim.roundsInShoe > sim.roundsPerShoe);
+  const bool shoeLeft = sim.leaveOn && LeaveThreshold(sim.dealPos) >= Real(sim.countNow);
+  if (shoeEnds || shoeLeft) {
+    if (shoeLeft && !shoeEnds) sim.shoesLeftOnCount += 1;
+    NewShoe();
+    sim.countNow = sim.startAc;
+    if (ShoeLimitPassed()) {
+      EndAtShoeLimit();
+      return false;
+    }
+  }
+
+  int c = CountToInt(sim.countNow);
+  if (c > sim.maxObs) c = sim.maxObs;
+  if (c < sim.minObs) c = sim.minObs;
+  sim.betCount = Integer(c);
+  ComputeSideCount();
+  sim.roundsAtCount[sim.sideCount] += 1;
+
+  sim.spotsThisRound = sim.handsByCount[sim.betCount];
+  PlayRound();
+  return true;
+}
+
+}  // namespace
+
+void RunSimulation() {
+  if (sim.firstSession > sim.maxSessions) return;
+  for (LongInt s = sim.firstSession;; ++s) {
+    sim.session = s;
+    if (sim.keepBank)
+      sim.bank = Integer(sim.startBank);
+    else
+      sim.keepBank = true;
+    while (sim.bank > 0 && LongInt(sim.bank) < LongInt(sim.aimBank)) {
+      if (!PlayOneRound()) return;
+    }
+    EndSession();
+    if (s == sim.maxSessions) return;
+  }
+}
+
+Real LeaveThreshold(Word pos) {
+  int k = 1;
+  while (k <= sim.leaveSegments && k <= 10 && pos >= sim.cutCards[k]) k += 1;
+  if (k > sim.leaveSegments || k > 10) return -99;
+  return Real(sim.acMult) * Real(sim.leaveCounts[k]);
+}
+
+void CoverBetRow(int s) {
+  if constexpr (kCoverBetting) {
+    if (sim.betUnits[sim.spotRow[s]][sim.betCount] != 99) return;
+    if (sim.spotRow[s] == sim.spotLastRow[s])
+      sim.spotRow[s] = ShortInt(sim.spotRow[s] == 0 ? 1 : 0);
+    else
+      sim.spotRow[s] = sim.spotLastRow[s];
+  } else {
+    (void)s;
+  }
+}
+
+Byte SpotBet(int s) {
+  if constexpr (kCoverBetting) {
+    CoverBetRow(s);
+    return sim.betUnits[sim.spotRow[s]][sim.betCount];
+  } else {
+    (void)s;
+    return sim.betUnits[0][sim.betCount];
+  }
+}

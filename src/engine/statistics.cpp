@@ -1,3 +1,131 @@
+// The statistics counters: clearing them and the small counting steps a round takes.
 #include "engine/statistics.h"
 
-void ClearStatistics() {}
+namespace {
+
+// The bet of spot 1 this round, the divisor of the spot covariance.
+Byte firstSpotBet = 0;
+
+template <class Table>
+void Zero(Table& table) {
+  table = Table{};
+}
+
+}  // namespace
+
+void ClearStatistics() {
+  // Group 9: the accumulators.
+  Zero(sim.betsPlaced);
+  Zero(sim.betsPlacedHalf);
+  Zero(sim.handsWon);
+  Zero(sim.handsPushed);
+  Zero(sim.blackjacksPaid);
+  Zero(sim.blackjackPushes);
+  Zero(sim.insuranceWon);
+  Zero(sim.insuranceLost);
+  Zero(sim.overWon);
+  Zero(sim.overLost);
+  Zero(sim.underWon);
+  Zero(sim.underLost);
+  Zero(sim.softDoubles);
+  Zero(sim.hardDoubles);
+  Zero(sim.splits);
+  Zero(sim.surrenders);
+  Zero(sim.roundsAtCount);
+  Zero(sim.postDealFreq);
+  Zero(sim.insuranceWonByCount);
+  Zero(sim.insuranceLostByCount);
+  Zero(sim.overWonBySide);
+  Zero(sim.overLostBySide);
+  Zero(sim.underWonBySide);
+  Zero(sim.underLostBySide);
+  Zero(sim.spotCovariance);
+  if (sim.resultDist != nullptr)
+    for (auto& row : *sim.resultDist) row.fill(0);
+  sim.dealerBjTenUp = 0;
+  sim.dealerBjAceUp = 0;
+  Zero(sim.dealerHitCards);
+  Zero(sim.dealerHandSize);
+  Zero(sim.dealerFinal);
+  sim.spotProduct = 0;
+
+  // Group 10: the results computation.
+  sim.roundsObserved = 0;
+  sim.roundsWatched = 0;
+  sim.averageBet = 0.0L;
+  Zero(sim.rowShare);
+  Zero(sim.rowShareVar);
+  Zero(sim.handMean);
+  Zero(sim.handMeanVar);
+  Zero(sim.countShare);
+  Zero(sim.countShareVar);
+  Zero(sim.countAdvantage);
+  Zero(sim.countAdvantageVar);
+  sim.initialBetAdvantage = 0.0L;
+  sim.initialBetAdvantageSe = 0.0L;
+  sim.insuranceNet = 0;
+  sim.insuranceStake = 0;
+  sim.overNet = 0;
+  sim.overStake = 0;
+  sim.underNet = 0;
+  sim.underStake = 0;
+
+  // Shoe and session totals.
+  sim.shoesPlayed = 0;
+  sim.savedShoesPlayed = 0;
+  sim.shoesLeftOnCount = 0;
+  sim.sessionResultSum = 0;
+  sim.sessionResultHalf = false;
+  sim.bankHalf = false;
+}
+
+void AddBets(int bets) { sim.betsPlaced[StatRow()][sim.betCount] += bets; }
+
+void AddBetHalves(int halves) {
+  const int r = StatRow();
+  Counter whole = halves / 2;
+  if (halves % 2 != 0) {
+    bool& carry = sim.betsPlacedHalf[r][sim.betCount];
+    if (carry) {
+      carry = false;
+      whole += 1;
+    } else {
+      carry = true;
+    }
+  }
+  sim.betsPlaced[r][sim.betCount] += whole;
+}
+
+void CountDealerFinished() {
+  sim.dealerHandSize[sim.dealerHits + 2] += 1;
+  sim.dealerFinal[sim.dealerUp][sim.dealerTotal] += 1;
+}
+
+void CountDealerBlackjack() {
+  if (sim.dealerUp == 10)
+    sim.dealerBjTenUp += 1;
+  else
+    sim.dealerBjAceUp += 1;
+  sim.dealerHandSize[2] += 1;
+}
+
+void CountSpotResult(int s, Byte bet) {
+  const LongInt now = 2 * LongInt(sim.bank) + LongInt(sim.bankHalf);
+  const LongInt result = now - sim.handBaseline;
+  const int c = sim.betCount;
+  if (bet != 0) {
+    LongInt q = result / bet;
+    if (q > 21) q = 21;
+    if (q < -21) q = -21;
+    (*sim.resultDist)[q][c] += 1;
+  }
+  if (s == 1) {
+    sim.firstSpotResult = result;
+    firstSpotBet = bet;
+  } else if (s == 2) {
+    sim.spotProduct = Counter(result) * Counter(sim.firstSpotResult);
+    if (sim.spotProduct != 0 && bet != 0 && firstSpotBet != 0)
+      sim.spotCovariance[c] += sim.spotProduct / firstSpotBet / bet;
+  }
+  sim.handBaseline = now;
+}

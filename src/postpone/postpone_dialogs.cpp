@@ -1,5 +1,164 @@
 #include "postpone/postpone_dialogs.h"
 
-bool ConfirmPostpone(std::string&) { return false; }
+#include <cstdio>
 
-std::string AskPostponeNumber() { return "POSTPONE.000"; }
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/running_screen.h"
+#include "platform/files.h"
+#include "postpone/postpone_file.h"
+#include "run/sim_state.h"
+
+namespace {
+
+// Reads keys until Y or N in either case; the end of the input answers N, which loses nothing.
+char ReadYesNo() {
+  for (;;) {
+    const int key = ReadKey();
+    if (key == kEndOfInput) return 'N';
+    if (key == 'Y' || key == 'y') return 'Y';
+    if (key == 'N' || key == 'n') return 'N';
+  }
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  const std::size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// A postponed simulation's number: one to three decimal digits, so that the name always ends in
+// "POSTPONE." and three characters.
+bool IsPostponeNumber(const std::string& answer) {
+  if (answer.empty() || answer.size() > 3) return false;
+  for (char ch : answer)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+void WriteLines(int count) {
+  for (int i = 0; i < count; ++i) WriteLn();
+}
+
+// Asks for the number until a valid one is typed; empty when the input ended.
+std::string ReadPostponeNumber() {
+  ClrScr();
+  WriteLines(3);
+  TextColor(kYellow);
+  Write("             Enter the postponed simulation number (");
+  TextColor(kLightRed);
+  Write("1..999");
+  TextColor(kYellow);
+  Write("): ");
+  TextColor(kLightRed);
+  auto line = ReadLine();
+  if (!line) return "";
+  std::string answer = TrimBlanks(*line);
+  while (!IsPostponeNumber(answer)) {
+    WriteLines(3);
+    TextColor(kLightRed);
+    Write("\a            Incorrect number entered -- reenter (");
+    TextColor(kLightGreen);
+    Write("0..999");
+    TextColor(kLightRed);
+    Write("): ");
+    TextColor(kLightGreen);
+    line = ReadLine();
+    if (!line) return "";
+    answer = TrimBlanks(*line);
+  }
+  return std::string(3 - answer.size(), '0') + answer;
+}
+
+// Asks whether to replace the postponed simulation of this number.
+bool ConfirmOverwrite(const std::string& number) {
+  ClrScr();
+  WriteLines(3);
+  TextColor(kLightRed);
+  Write("\a     A postponed simulation under the number ");
+  TextColor(kLightGreen);
+  Write(number);
+  TextColor(kLightRed);
+  Write(" already exists.");
+  WriteLn();
+  WriteLn();
+  TextColor(kYellow);
+  Write("     Overwrite the previously postponed simulation (");
+  TextColor(kLightRed);
+  Write("Y/N");
+  TextColor(kYellow);
+  Write(")? ");
+  return ReadYesNo() == 'Y';
+}
+
+// Whether a file can be created at the path. An existing file is opened without being emptied, so
+// that a postponed simulation stays whole until the save really replaces it; a file made only for
+// this test is removed again.
+bool CanCreate(const std::string& path) {
+  const bool existed = FileExists(path);
+  std::FILE* f = std::fopen(ResolvePath(path).c_str(), "ab");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  if (!existed) DeleteFile(path);
+  return true;
+}
+
+void ShowPostponeDirMissing(const std::string& dir) {
+  ClrScr();
+  WriteLines(4);
+  TextColor(kLightRed);
+  WriteLn("\a         The postpone directory " + dir + " was not found!");
+  WriteLn();
+  TextColor(kYellow);
+  WriteLn("         Creating the postpone file in the current directory under");
+  WriteLn("         the name 'POSTPONE.000'");
+  WriteLn();
+  WriteLn("         Please correct the postpone file directory setting.");
+  WriteLines(4);
+  TextColor(kWhite);
+  Write("                     Press any key to continue");
+  WaitForAnyKey();
+}
+
+}  // namespace
+
+std::string AskPostponeNumber() {
+  for (;;) {
+    const std::string number = ReadPostponeNumber();
+    if (number.empty()) return "";
+    const std::string path = sim.postponeDir + "POSTPONE." + number;
+    if (!FileExists(path) || ConfirmOverwrite(number)) return path;
+  }
+}
+
+bool ConfirmPostpone(std::string& path) {
+  WriteLines(6);
+  TextColor(kLightGreen);
+  WriteLn("             Are you sure you want to postpone the simulation?");
+  WriteLn();
+  TextColor(kWhite);
+  Write("             Press \"");
+  TextColor(kLightRed);
+  Write("Y");
+  TextColor(kWhite);
+  Write("\" to postpone, \"");
+  TextColor(kLightRed);
+  Write("N");
+  TextColor(kWhite);
+  Write("\" to continue");
+
+  std::string chosen;
+  if (ReadYesNo() == 'Y') chosen = AskPostponeNumber();
+  if (chosen.empty()) {
+    ShowRunningScreen();
+    return false;
+  }
+  if (CanCreate(chosen)) {
+    path = chosen;
+    return true;
+  }
+  ShowPostponeDirMissing(PostponeDirectoryOf(chosen));
+  path = "POSTPONE.000";
+  return true;
+}

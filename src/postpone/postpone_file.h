@@ -1,7 +1,26 @@
-// The postponed-simulation file and saving into it.
+// The postponed-simulation file and saving into it: the nine sections go through their temporary
+// files beside the postponed file, are joined into it, and the marker file tells which build wrote it.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Writes the postponed-simulation file and its marker file; false when the save failed (the
 // temporary and partial files are then removed and the simulation goes on).
 bool SavePostponed(const std::string& path);
+
+// Appends all bytes of the temporary file of this name (in the directory of the postponed file being
+// saved) to the open postponed-simulation file; false when it cannot be read or written.
+bool AppendTempFile(const std::string& name);
+
+// The bytes of one section (1..9) built from the state and the playing variables. A counter that does
+// not fit its 32-bit record names itself in overflowName (otherwise left empty).
+std::vector<std::uint8_t> BuildSection(int section, std::string* overflowName = nullptr,
+                                       long long* overflowValue = nullptr);
+
+// The two bytes of the marker file: rounding build or not, cover build or not.
+std::vector<std::uint8_t> MarkerBytes();
+
+// The directory part of a postponed-file path: the path without its last 12 characters
+// ("POSTPONE." and the three-character number).
+std::string PostponeDirectoryOf(const std::string& path);

@@ -1,9 +1,146 @@
+// Naming the report file, writing the whole report section by section, and the line writing and
+// number formats every section uses.
 #include "report/report_file.h"
 
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/message_screen.h"
+#include "report/additional_statistics.h"
+#include "report/count_statistics.h"
+#include "report/dealer_statistics.h"
+#include "report/report_header.h"
+#include "report/results.h"
 #include "run/sim_state.h"
 
 TextFileWriter reportFile;
 
-std::string NextReportName() { return sim.reportDir + sim.reportName + ".001"; }
+namespace {
 
-void WriteReport() { reportFile.Close(); }
+void ShowTooManyReportFiles() {
+  ShowMessageScreen({{"", "\aError: more than 999 file in the Report directory"},
+                     {{"Writing the report file under the name ERROR.000", "Please rename the name immediately",
+                       "Please change the name of Report files in the Configuration\xB3Options menu", ""}},
+                     "Press any key to continue"});
+  WaitForAnyKey();
+}
+
+[[noreturn]] void StopOnReportWriteError() {
+  reportFile.Close();
+  StopWithMessage({{"\a The report file " + sim.reportPath + " could not be written completely."},
+                   {{" The disk may be full or the file may not be writable.",
+                     " The part of the report written so far stays in the file."}},
+                   "                     Press any key to continue"});
+}
+
+// Adds one to a string of decimal digits; a carry out of the first digit prepends a 1.
+std::string IncrementDigits(std::string digits) {
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] < '9') {
+      ++digits[i];
+      return digits;
+    }
+    digits[i] = '0';
+  }
+  return "1" + digits;
+}
+
+}  // namespace
+
+std::string NextReportName() {
+  for (int n = 1;; ++n) {
+    if (n > 999) {
+      ShowTooManyReportFiles();
+      return sim.reportDir + "ERROR.000";
+    }
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", n);
+    const std::string candidate = sim.reportName + "." + number;
+    if (FileExists(candidate) || FileExists(sim.reportDir + candidate)) continue;
+    return sim.reportDir + candidate;
+  }
+}
+
+void WriteReport() {
+  WriteReportHeader();
+  WriteBettingUnits();
+  CheckReportWrites();
+  if (RoundsPlayed() <= 0) {
+    ReportLine("No rounds were played at a bet: no results.");
+  } else {
+    WriteCountStatistics();
+    WriteMainStatistics();
+    CheckReportWrites();
+    WriteAdditionalStatistics();
+    WriteOverallPercentages();
+    if (sim.reportAcCorr) WriteAcCorrelation();
+    if (sim.reportUpCardBj) WriteDealerStatistics();
+    ReportLine();
+  }
+  if (!reportFile.Close()) StopOnReportWriteError();
+}
+
+void CheckReportWrites() {
+  if (!reportFile.ok()) StopOnReportWriteError();
+}
+
+void WriteRepeated(const std::string& text, int lineEndsBefore, int emptyLinesAfter, int count) {
+  std::string line;
+  for (int i = 0; i < lineEndsBefore; ++i) line += "\r\n";
+  for (int i = 0; i < count; ++i) line += text;
+  for (int i = 0; i <= emptyLinesAfter; ++i) line += "\r\n";
+  reportFile.Write(line);
+}
+
+void ReportText(const std::string& text) { reportFile.Write(text); }
+void ReportLine(const std::string& text) { reportFile.WriteLn(text); }
+
+std::string FixedText(Real value, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (!std::isfinite(value) || value == 0) value = 0;  // also turns -0 into 0
+  const bool negative = value < 0;
+  const Real magnitude = negative ? -value : value;
+  // The exact decimal expansion, far beyond the digits kept, so that the rounding below sees the
+  // true value and rounds a half away from zero.
+  const int precision = decimals + 100;
+  const int length = std::snprintf(nullptr, 0, "%.*Lf", precision, magnitude);
+  if (length <= 0) return "0";
+  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+  std::snprintf(buffer.data(), buffer.size(), "%.*Lf", precision, magnitude);
+  const std::string expansion(buffer.data());
+  const std::size_t point = expansion.find('.');
+  const std::string whole = expansion.substr(0, point);
+  const std::string fraction = expansion.substr(point + 1);
+  const std::size_t kept = static_cast<std::size_t>(decimals);
+  std::string digits = whole + fraction.substr(0, kept);
+  if (fraction[kept] >= '5') digits = IncrementDigits(digits);
+  const std::size_t wholeLength = digits.size() - kept;
+  std::string text = digits.substr(0, wholeLength);
+  if (kept > 0) {
+    text += '.';
+    text += digits.substr(wholeLength);
+  }
+  if (negative) text.insert(text.begin(), '-');
+  return text;
+}
+
+std::string IntText(long long value) { return std::to_string(value); }
+
+Real Ratio(Real a, Real b) {
+  if (b == 0) return 0;
+  const Real q = a / b;
+  return std::isfinite(q) ? q : 0;
+}
+
+Real SafeSqrt(Real value) {
+  if (!std::isfinite(value) || !(value > 0)) return 0;
+  return std::sqrt(value);
+}
+
+std::string CountLeadBlanks(Real x) {
+  if (x >= 0 && x < 10) return "  ";
+  if (x > -10 && x < 0) return " ";
+  return "";
+}

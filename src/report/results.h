@@ -1,11 +1,21 @@
-// The results computation shared by the results screen and the report.
+// The results computation shared by the results screen and the report: the counters of the run
+// become rounds played, the average stake, the advantage by bet row and count with its standard
+// errors, the initial-bet advantage and the side-bet totals.
 #pragma once
 #include "run/sim_state.h"
 
 void ComputeResults();
+// The six side-bet totals weighted by the initial stake (the last step of ComputeResults).
+void ComputeSideBetTotals();
 // Whole base bets staked on side bets at row r and count k.
 Counter SideStake(int r, int k);
 // The counter's initial hands (spots) at row r and count k.
 Counter Hands(int r, int k);
+// The counter's initial hands at count k over every bet row: H(k).
+Counter HandsAtCount(int k);
+// Rounds played at row r and count k: hands(r, k) div handsByCount[k]; 0 at a count with no spots.
+Counter RowRounds(int r, int k);
 // Rounds played: all rounds dealt less the rounds only watched.
 Counter RoundsPlayed();
+// The base bets put at risk at row r and count k, side bets included.
+Real Wagered(int r, int k);

@@ -165,6 +165,9 @@ struct SimState {
   Real tensDraw = 0;
 
   // Engine additions (fields a subsystem needs beyond the list above).
+  // True while the dealer draws: a shoe renewed then keeps the dealer's cards of the round from going
+  // back to the shoe instead of forgetting the dealer's draws.
+  bool dealerDrawing = false;
 
   // 9. Statistics accumulators (64-bit, never wrapping).
   RowTable<Counter> betsPlaced{};

@@ -1,0 +1,408 @@
+// One round at the table: dealing, the dealer's drawing, side bets, the counter's spots, settlement,
+// the dealer's unneeded cards going back to the shoe.
+#include "engine/round.h"
+
+#include "engine/decisions.h"
+#include "engine/other_players.h"
+#include "engine/shoe.h"
+#include "engine/simulation.h"
+#include "engine/statistics.h"
+
+namespace {
+
+// Seats and spots are held to the state's fixed limits.
+int OtherPlayersAtTable() {
+  const int others = int(sim.players) - 1;
+  if (others < 0) return 0;
+  return others > kMaxOtherPlayers ? kMaxOtherPlayers : others;
+}
+
+int SpotsAtTable() { return sim.spotsThisRound > kMaxSpots ? kMaxSpots : sim.spotsThisRound; }
+
+int HalfBank() { return 2 * int(sim.bank) + int(sim.bankHalf); }
+
+// A card for the dealer: face down for the counter until the end of the round.
+Byte DealerCard() {
+  const Byte card = DrawCard(false);
+  sim.lastCard = card;
+  sim.dealerHits = ShortInt(sim.dealerHits + 1);
+  sim.dealerHitCards[card] += 1;
+  return card;
+}
+
+// A whole stake lost.
+void Lose(int x) { LoseHalves(2 * x); }
+
+void OverUnderBets(Byte b) {
+  const bool ace = sim.card1 == 11 || sim.card2 == 11;
+  sim.overUnderTotal = Byte(sim.card1 + sim.card2 - (ace ? 10 : 0));
+  const bool over = TakesOverBet();
+  const bool under = TakesUnderBet();
+  const int stake = int(sim.overUnderHalves) * b;
+  const int r = StatRow();
+  const int c = sim.betCount;
+  if (over) {
+    AddBetHalves(sim.overUnderHalves);
+    if (sim.overUnderTotal > 13) {
+      WinHalves(stake);
+      sim.overWon[r][c] += 1;
+      sim.overWonBySide[sim.sideCount] += 1;
+    } else {
+      LoseHalves(stake);
+      sim.overLost[r][c] += 1;
+      sim.overLostBySide[sim.sideCount] += 1;
+    }
+  }
+  if (under) {
+    AddBetHalves(sim.overUnderHalves);
+    if (sim.overUnderTotal < 13) {
+      WinHalves(stake);
+      sim.underWon[r][c] += 1;
+      sim.underWonBySide[sim.sideCount] += 1;
+    } else {
+      LoseHalves(stake);
+      sim.underLost[r][c] += 1;
+      sim.underLostBySide[sim.sideCount] += 1;
+    }
+  }
+}
+
+void InsuranceBet(Byte b) {
+  if (!TakesInsurance()) return;
+  AddBetHalves(sim.insuranceHalves);
+  const int stake = int(sim.insuranceHalves) * b;
+  const int r = StatRow();
+  if (sim.dealerHole == 10) {
+    Win(stake);  // 2 to 1 on a stake of stake half sub-units
+    sim.insuranceWon[r][sim.betCount] += 1;
+    sim.insuranceWonByCount[sim.postDealCount] += 1;
+  } else {
+    LoseHalves(stake);
+    sim.insuranceLost[r][sim.betCount] += 1;
+    sim.insuranceLostByCount[sim.postDealCount] += 1;
+  }
+}
+
+void SurrenderSpot(Byte b) {
+  LoseHalves(b);
+  AddBets(1);
+  sim.surrenders[StatRow()][sim.betCount] += 1;
+}
+
+// The row the spot's next bet comes from: the result of this spot, its side bets included.
+void NextCoverRow(int s) {
+  sim.lastBetCount = sim.betCount;
+  if constexpr (kCoverBetting) {
+    sim.spotLastRow[s] = sim.spotRow[s];
+    const LongInt now = HalfBank();
+    sim.spotRow[s] = ShortInt(now > sim.spotStartBank ? 1 : (now < sim.spotStartBank ? -1 : 0));
+  }
+}
+
+void PlayCounterSpot(int s) {
+  sim.spot = Byte(s);
+  sim.card1 = sim.spotCard1[s];
+  sim.card2 = sim.spotCard2[s];
+  sim.handDoubled[0] = 0;
+  sim.spotStartBank = HalfBank();
+  const Byte bet = SpotBet(s);
+  sim.handBets[0] = bet;
+  sim.splitCount = 0;
+  sim.handIndex = 0;
+  if (sim.overUnderOn) OverUnderBets(bet);
+  if (sim.dealerUp == 11) InsuranceBet(bet);
+  if (sim.lateSurrender && sim.dealerUp >= 7 && SurrenderDecision())
+    SurrenderSpot(bet);
+  else
+    PlaySpot();
+  CountSpotResult(s, bet);
+  NextCoverRow(s);
+}
+
+bool CanSplitAgain() { return sim.splitCount < sim.maxSplits && sim.splitCount < 9; }
+
+// Split aces that stand on their one card: ace and card, a second ace making 12.
+Byte OneCardAceTotal(Byte card) { return Byte(card == 11 ? 12 : 11 + card); }
+
+// With resplitting of aces and one card each: a second ace is split again, anything else stands.
+void ResplitAceOrStand() {
+  if (sim.card2 == 11 && CanSplitAgain())
+    SplitHand();
+  else
+    sim.handTotals[sim.handIndex] = OneCardAceTotal(sim.card2);
+}
+
+void PlaySplitAces() {
+  if (!sim.multipleDrawSplitAces && !sim.resplitAces) {
+    sim.handTotals[0] = OneCardAceTotal(sim.card2);
+    sim.card2 = DrawCard(true);
+    sim.handTotals[1] = OneCardAceTotal(sim.card2);
+    return;
+  }
+  if (sim.resplitAces) {
+    ResplitAceOrStand();
+    sim.card2 = DrawCard(true);
+    sim.handIndex = ShortInt(sim.handIndex + 1);
+    ResplitAceOrStand();
+    return;
+  }
+  PlayCounterHand();
+  sim.card2 = DrawCard(true);
+  sim.handIndex = ShortInt(sim.handIndex + 1);
+  PlayCounterHand();
+}
+
+// A hand of a split pair: split again when it is a pair and a split is free, otherwise played.
+void SplitAgainOrPlay(bool freshCount) {
+  if (sim.card1 == sim.card2 && CanSplitAgain()) {
+    SplitDecision();
+  } else {
+    if (freshCount) PlayingTrueCount();
+    PlayCounterHand();
+  }
+}
+
+// Whether two tens have the same rank; drawn on a side sequence that leaves the main one untouched.
+bool TensOfSameRank() {
+  const std::uint32_t saved = sim.randSeed;
+  sim.randSeed = saved * std::uint32_t(sim.dealPos) * std::uint32_t(LongInt(sim.bank) + 1);
+  sim.tensDraw = RandomReal();
+  sim.randSeed = saved;
+  return !(sim.tensDraw > Real(sim.tensSameProb));
+}
+
+}  // namespace
+
+void Win(int x) { sim.bank = Integer(sim.bank + x); }
+
+void WinHalves(int h) {
+  sim.bank = Integer(sim.bank + h / 2);
+  if (h % 2 != 0) {
+    if (sim.bankHalf) {
+      sim.bank = Integer(sim.bank + 1);
+      sim.bankHalf = false;
+    } else {
+      sim.bankHalf = true;
+    }
+  }
+}
+
+void LoseHalves(int h) {
+  sim.bank = Integer(sim.bank - h / 2);
+  if (h % 2 != 0) {
+    if (sim.bankHalf) {
+      sim.bankHalf = false;
+    } else {
+      sim.bank = Integer(sim.bank - 1);
+      sim.bankHalf = true;
+    }
+  }
+}
+
+void PlayRound() {
+  sim.pendingCount = 0;
+  sim.pendingAces = 0;
+  sim.pendingCards = 0;
+  sim.dealerUnneeded = 1;
+
+  const int others = OtherPlayersAtTable();
+  const int spots = SpotsAtTable();
+  for (int p = 1; p <= others; ++p) {
+    sim.otherCard1[p] = DrawCard(sim.faceUp);
+    sim.otherCard2[p] = DrawCard(sim.faceUp);
+  }
+  for (int s = 1; s <= spots; ++s) {
+    sim.spotCard1[s] = DrawCard(true);
+    sim.spotCard2[s] = DrawCard(true);
+  }
+  sim.dealerUp = DrawCard(true);
+  sim.dealerHole = DrawCard(false);
+  sim.dealerTwoCards = Byte(sim.dealerUp + sim.dealerHole);
+
+  if (sim.dealerTwoCards == 21) {
+    CountDealerBlackjack();
+    sim.dealerHits = 0;
+  } else {
+    DealerDraw();
+  }
+
+  PostDealCounts();
+  sim.postDealFreq[sim.postDealCount] += 1;
+
+  int before = int(sim.counterPosition) - 1;
+  if (before < 0) before = 0;
+  if (before > others) before = others;
+  for (int p = 1; p <= before; ++p) PlayOtherPlayer(p);
+  for (int s = 1; s <= spots; ++s) PlayCounterSpot(s);
+  for (int p = before + 1; p <= others; ++p) PlayOtherPlayer(p);
+
+  if (sim.dealerUnneeded == 1 && sim.dealerHits > 0) ReturnDealerDraws();
+  CloseRoundCounts();
+}
+
+void DealerDraw() {
+  sim.dealerTotal = sim.dealerTwoCards;
+  sim.dealerHits = 0;
+  sim.dealerDrawPos = sim.dealPos;
+  sim.dealerDrawing = true;
+  if (sim.dealerUp == 11 || sim.dealerHole == 11) {
+    if (sim.dealerTotal == 22) sim.dealerTotal = 12;
+    DealerSoftDraw();
+  } else {
+    while (sim.dealerTotal < 17) {
+      const Byte card = DealerCard();
+      sim.dealerTotal = Byte(sim.dealerTotal + card);
+      if (card == 11) {
+        DealerSoftDraw();
+        break;
+      }
+    }
+  }
+  sim.dealerDrawing = false;
+  CountDealerFinished();
+}
+
+void DealerSoftDraw() {
+  while (sim.dealerTotal < sim.dealerSoftStand) {
+    const Byte card = DealerCard();
+    sim.dealerTotal = Byte(sim.dealerTotal + (card == 11 ? 1 : card));
+  }
+  if (sim.dealerTotal > 21) {
+    sim.dealerTotal = Byte(sim.dealerTotal - 10);
+    while (sim.dealerTotal < 17) {
+      const Byte card = DealerCard();
+      sim.dealerTotal = Byte(sim.dealerTotal + (card == 11 ? 1 : card));
+    }
+  }
+}
+
+void PlaySpot() {
+  const int b = sim.handBets[0];
+  const int r = StatRow();
+  const int c = sim.betCount;
+
+  if (sim.dealerTwoCards == 21 && sim.holeCardGame) {
+    if (!sim.push21VsTenBlackjack || sim.dealerUp == 11) {
+      // The dealer has looked at the hole card: the spot is not played.
+      AddBets(1);
+      if (sim.card1 + sim.card2 == 21)
+        sim.blackjackPushes[r][c] += 1;
+      else
+        Lose(b);
+      return;
+    }
+    sim.dealerTotal = 21;
+    if (sim.card1 + sim.card2 == 21) {
+      AddBets(1);
+      sim.blackjackPushes[r][c] += 1;
+      return;
+    }
+    StartHand();
+    for (int k = 0; k <= sim.splitCount; ++k) SettleHand(k);
+    return;
+  }
+
+  if (sim.dealerTwoCards == 21) {
+    // No hole card: the dealer's blackjack becomes known after the players have played.
+    StartHand();
+    if (sim.card1 + sim.card2 == 21 && sim.splitCount == 0) {
+      AddBets(1);
+      sim.blackjackPushes[r][c] += 1;
+      return;
+    }
+    for (int k = 0; k <= sim.splitCount; ++k) {
+      const int n = sim.handDoubled[k] ? 2 : 1;
+      AddBets(n);
+      if (sim.push21VsTenBlackjack && sim.handTotals[k] == 21 && sim.dealerUp == 10)
+        sim.handsPushed[r][c] += n;
+      else
+        Lose(sim.handBets[k]);
+    }
+    return;
+  }
+
+  StartHand();
+  for (int k = 0; k <= sim.splitCount; ++k) SettleHand(k);
+}
+
+void DoubleDown(int t, bool soft) {
+  const Byte card = DrawCard(true);
+  sim.lastCard = card;
+  int acesAsEleven = soft ? 1 : 0;
+  t += card;
+  if (card == 11) acesAsEleven += 1;
+  while (t > 21 && acesAsEleven > 0) {
+    t -= 10;
+    acesAsEleven -= 1;
+  }
+  const int k = sim.handIndex;
+  sim.handBets[k] = Byte(2 * sim.handBets[k]);
+  sim.handDoubled[k] = 1;
+  sim.handTotals[k] = Byte(t);
+}
+
+void SplitHand() {
+  if (sim.noSplitDifferentTens && sim.card1 == 10 && !TensOfSameRank()) {
+    sim.handTotals[sim.handIndex] = 20;  // different tens stand
+    return;
+  }
+  sim.splitCount = ShortInt(sim.splitCount + 1);
+  sim.splits[StatRow()][sim.betCount] += 1;
+  sim.handDoubled[sim.splitCount] = 0;
+  sim.handBets[sim.splitCount] = sim.handBets[sim.splitCount - 1];
+  sim.card2 = DrawCard(true);
+
+  if (sim.card1 == 11 && !(sim.multipleDrawSplitAces && sim.resplitAces)) {
+    PlaySplitAces();
+    return;
+  }
+  SplitAgainOrPlay(false);
+  sim.card2 = DrawCard(true);
+  sim.handIndex = ShortInt(sim.handIndex + 1);
+  SplitAgainOrPlay(true);
+}
+
+void SettleHand(int k) {
+  const int t = sim.handTotals[k];
+  const int x = sim.handBets[k];
+  const int n = sim.handDoubled[k] ? 2 : 1;
+  const int r = StatRow();
+  const int c = sim.betCount;
+  AddBets(n);
+  if (t > 21) {
+    Lose(x);
+    return;
+  }
+  if (sim.card1 + sim.card2 == 21 && sim.splitCount == 0 && sim.dealerTwoCards != 21) {
+    WinHalves(int(sim.blackjackPayHalves) * x);
+    sim.blackjacksPaid[r][c] += 1;
+    return;
+  }
+  sim.dealerUnneeded = 0;
+  if (sim.dealerTotal > 21 || sim.dealerTotal < t) {
+    Win(x);
+    sim.handsWon[r][c] += n;
+  } else if (sim.dealerTotal > t) {
+    Lose(x);
+  } else {
+    sim.handsPushed[r][c] += n;
+  }
+}
+
+void ReturnDealerDraws() {
+  const int hits = sim.dealerHits;
+  sim.dealerHandSize[hits + 2] -= 1;
+  sim.dealerHandSize[2] += 1;
+  for (int k = 1; k <= hits; ++k) {
+    const int from = int(sim.dealerDrawPos) + hits - k;
+    const int to = int(sim.dealPos) - k;
+    const Byte card = sim.shoe[from];
+    sim.dealerHitCards[card] -= 1;
+    sim.pendingCards = Byte(sim.pendingCards - 1);
+    sim.pendingCount = Integer(sim.pendingCount - sim.countValues[card]);
+    if (sim.aceSideCount && card == 11) sim.pendingAces = Byte(sim.pendingAces - 1);
+    sim.shoe[from] = sim.shoe[to];
+    sim.shoe[to] = card;
+  }
+  sim.dealPos = Word(sim.dealPos - hits);
+}

@@ -1,0 +1,17 @@
+// The report's header: the banner, the start and finish times, the seed, the rules and conditions in
+// force with the playing variables when asked for, and the betting units by count.
+#pragma once
+#include <string>
+
+#include "run/sim_state.h"
+
+void WriteReportHeader();
+void WriteVariablesList();
+void WriteBettingUnits();
+
+// "MM-DD-YYYY at HH:MM:SS", the hour led by a blank when below 10.
+std::string ReportDateTime(const ClockDate& date, const ClockTime& time);
+// The seed the user gave, recovered from the generator's seed s = 2 x v - 2147483647.
+long long UserSeed(LongInt randomSeed);
+// Version text shown in the banner under the product name.
+inline constexpr const char* kReportVersionText = "Simulation engine 1.0";

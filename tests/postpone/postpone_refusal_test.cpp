@@ -1,0 +1,195 @@
+// Saves that fail or are refused leave the simulation running and no stray files; resumes of missing,
+// damaged or foreign files stop with status 1 and keep the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "console/console.h"
+#include "platform/process.h"
+#include "postpone/postpone_file.h"
+#include "postpone/postpone_test_support.h"
+#include "postpone/resume.h"
+#include "run/sim_state.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::vector<std::string> DirectoryNames(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class PostponeSaveFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreshEngine();
+    ConsoleInitCapture();  // the failure screen is followed by the running screen
+  }
+  TempDir dir;
+};
+
+TEST_F(PostponeSaveFailure, MissingDirectoryLeavesNothingAndGoesOn) {
+  EXPECT_FALSE(SavePostponed("missing/POSTPONE.001"));
+  EXPECT_TRUE(DirectoryNames(".").empty());
+  EXPECT_NE(ScreenText().find("The simulation could not be postponed."), std::string::npos);
+  EXPECT_NE(ScreenText().find("missing/PFString.tmp could not be written"), std::string::npos);
+}
+
+TEST_F(PostponeSaveFailure, PostponedFileThatCannotBeCreatedRemovesTheTemporaryFiles) {
+  std::filesystem::create_directory("POSTPONE.001");  // a directory where the file should go
+  EXPECT_FALSE(SavePostponed("POSTPONE.001"));
+  EXPECT_EQ(DirectoryNames("."), std::vector<std::string>{"POSTPONE.001"});
+  EXPECT_NE(ScreenText().find("POSTPONE.001 could not be written"), std::string::npos);
+}
+
+TEST_F(PostponeSaveFailure, MarkerThatCannotBeCreatedRemovesThePostponedFile) {
+  std::filesystem::create_directory("START.001");
+  EXPECT_FALSE(SavePostponed("POSTPONE.001"));
+  EXPECT_EQ(DirectoryNames("."), std::vector<std::string>{"START.001"});
+}
+
+TEST_F(PostponeSaveFailure, EarlierPostponedFileSurvivesAFailureBeforeTheJoin) {
+  dir.Write("POSTPONE.001", "earlier simulation");
+  std::filesystem::create_directory("PFLnInt.tmp");  // the fourth temporary file cannot be written
+  EXPECT_FALSE(SavePostponed("POSTPONE.001"));
+  EXPECT_EQ(dir.Read("POSTPONE.001"), "earlier simulation");
+  EXPECT_EQ(DirectoryNames("."), (std::vector<std::string>{"PFLnInt.tmp", "POSTPONE.001"}));
+}
+
+struct CounterCase {
+  const char* name;
+  Counter value;
+  bool saved;
+};
+
+class PostponeCounterWidth : public ::testing::TestWithParam<CounterCase> {
+ protected:
+  void SetUp() override {
+    FreshEngine();
+    ConsoleInitCapture();  // the failure screen is followed by the running screen
+  }
+  TempDir dir;
+};
+
+TEST_P(PostponeCounterWidth, CounterOutsideItsRecordRefusesTheSave) {
+  const CounterCase& c = GetParam();
+  const std::string name = c.name;
+  if (name == "betsPlaced") sim.betsPlaced[kRowHi][3] = c.value;
+  if (name == "spotCovariance") sim.spotCovariance[-4] = c.value;
+  if (name == "resultDist") (*sim.resultDist)[0][0] = c.value;
+  if (name == "dealerHandSize") sim.dealerHandSize[17] = c.value;
+  EXPECT_EQ(SavePostponed("POSTPONE.003"), c.saved);
+  if (c.saved) {
+    EXPECT_TRUE(Exists("POSTPONE.003"));
+  } else {
+    EXPECT_TRUE(DirectoryNames(".").empty());
+    EXPECT_NE(ScreenText().find(" The counter " + name + " holds " + std::to_string(c.value)),
+              std::string::npos)
+        << ScreenText();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, PostponeCounterWidth,
+    ::testing::Values(CounterCase{"betsPlaced", 2147483647LL, true},
+                      CounterCase{"betsPlaced", 2147483648LL, false},
+                      CounterCase{"spotCovariance", -2147483648LL, true},
+                      CounterCase{"spotCovariance", -2147483649LL, false},
+                      CounterCase{"resultDist", 5000000000LL, false},
+                      CounterCase{"dealerHandSize", 4294967296LL, false}));
+
+class PostponeResumeRefused : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreshEngine();
+    ASSERT_TRUE(SavePostponed("POSTPONE.009"));
+    saved = BytesOf("POSTPONE.009");
+    FreshEngine();
+    SetCommandLine({"KVT_SC.INI", "", "", "009", "Run"});
+  }
+  // Resumes, expecting the stop with status 1 and a message with this text; the file stays.
+  void ExpectRefused(const std::string& text) {
+    const auto before = BytesOf("POSTPONE.009");
+    EXPECT_EQ(EndStatusOf(ResumePostponed), 1);
+    EXPECT_NE(ScreenText().find("cannot be resumed."), std::string::npos) << ScreenText();
+    EXPECT_NE(ScreenText().find(text), std::string::npos) << ScreenText();
+    EXPECT_EQ(BytesOf("POSTPONE.009"), before);
+  }
+  TempDir dir;
+  std::vector<std::uint8_t> saved;
+};
+
+TEST_F(PostponeResumeRefused, MissingFile) {
+  std::filesystem::remove("POSTPONE.009");
+  EXPECT_EQ(EndStatusOf(ResumePostponed), 1);
+  EXPECT_NE(ScreenText().find("The file was not found."), std::string::npos) << ScreenText();
+}
+
+TEST_F(PostponeResumeRefused, FileOneByteShort) {
+  saved.pop_back();
+  WriteBytes("POSTPONE.009", saved);
+  ExpectRefused(std::to_string(saved.size()) + " bytes");
+}
+
+TEST_F(PostponeResumeRefused, FileOneByteLong) {
+  saved.push_back(0);
+  WriteBytes("POSTPONE.009", saved);
+  ExpectRefused("damaged");
+}
+
+TEST_F(PostponeResumeRefused, FileShorterThanItsFirstSection) {
+  saved.resize(300);
+  WriteBytes("POSTPONE.009", saved);
+  ExpectRefused("fewer than its first section");
+}
+
+TEST_F(PostponeResumeRefused, VariableSizeThatIsNoNumber) {
+  saved[512] = 3;
+  saved[513] = '1';
+  saved[514] = '2';
+  saved[515] = 'x';
+  WriteBytes("POSTPONE.009", saved);
+  ExpectRefused("\"12x\"");
+}
+
+TEST_F(PostponeResumeRefused, FileOfTheOtherKindWithoutMarker) {
+  std::filesystem::remove("START.009");
+  // A file laid out by a build of the other kind: 74428 + V bytes with cover betting, 51966 + V without.
+  saved.resize(kCoverBetting ? 51966 + 128 : 74428 + 128);
+  WriteBytes("POSTPONE.009", saved);
+  ExpectRefused("comes from another kind of build");
+}
+
+TEST_F(PostponeResumeRefused, MarkerOfTheOtherKind) {
+  WriteBytes("START.009", {0, std::uint8_t(kCoverBetting ? 0 : 1)});
+  ExpectRefused(kCoverBetting ? "postponed by a build without cover betting"
+                              : "postponed by a build with cover betting");
+}
+
+TEST_F(PostponeResumeRefused, NumberThatLeadsIntoAnotherDirectory) {
+  SetCommandLine({"KVT_SC.INI", "", "", "/.."});
+  ExpectRefused("is not a file extension");
+}
+
+TEST_F(PostponeResumeRefused, MissingMarkerIsAccepted) {
+  std::filesystem::remove("START.009");
+  EXPECT_EQ(EndStatusOf(ResumePostponed), -1);
+  EXPECT_FALSE(Exists("POSTPONE.009"));
+}
+
+TEST_F(PostponeResumeRefused, MarkerOfTheOtherRoundingIsAccepted) {
+  WriteBytes("START.009", {std::uint8_t(kRoundTrueCount ? 0 : 1), std::uint8_t(kCoverBetting ? 1 : 0)});
+  EXPECT_EQ(EndStatusOf(ResumePostponed), -1);
+}
+
+}  // namespace

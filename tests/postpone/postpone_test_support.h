@@ -1,0 +1,19 @@
+// Helpers of the postpone tests: file bytes, little-endian fields, the screen as text, exit statuses.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+std::vector<std::uint8_t> BytesOf(const std::string& path);
+std::uint32_t Le32(const std::vector<std::uint8_t>& bytes, long offset);
+std::uint16_t Le16(const std::vector<std::uint8_t>& bytes, long offset);
+// The 25 rows of the screen model, one line each.
+std::string ScreenText();
+// Runs the action and returns the status it ended the program with, or -1 when it returned.
+int EndStatusOf(const std::function<void()>& action);
+// Whether a file or directory of this name exists.
+bool Exists(const std::string& path);
+// The ten playing variables used by the layout and round-trip tests: the eight predefined ones
+// (UNDERINDEX at -99) and two more.
+void SetTenPlayingVariables();
