@@ -243,7 +243,8 @@ Options:
                          (default: the directory of simulate itself)
   -h, --help             shows this text
 
-Keys during a run: R current results, V variables, L rules, P postpone, ESC interrupt.
+Keys during a run (read once per shoe): R current results, V variables, L rules,
+P postpone, ESC interrupt.
 
 Exit status: the engine's status (0 for a normal end, a postponement or an interruption;
 1 for an input or I/O error); 1 when simulate finds a missing or bad input before the engine

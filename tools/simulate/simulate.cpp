@@ -134,7 +134,7 @@ bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, 
                  const DirectorySnapshot& postponeBefore) {
   bool allKept = true;
   if (fs::exists(Join(work, "REPORT.TMP")) && RescueFile(work, "REPORT.TMP", plan.reportsAbs).empty()) {
-    std::printf("simulate: the report REPORT.TMP could not be moved out of %s\n", work.c_str());
+    std::fprintf(stderr, "simulate: the report REPORT.TMP could not be moved out of %s\n", work.c_str());
     allKept = false;
   }
   for (const char* name : {"POSTPONE.000", "START.000"}) {
@@ -142,7 +142,7 @@ bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, 
     std::error_code ec;
     fs::remove(Join(plan.postponeAbs, name), ec);
     if (RescueFile(work, name, plan.postponeAbs).empty()) {
-      std::printf("simulate: %s could not be moved out of %s\n", name, work.c_str());
+      std::fprintf(stderr, "simulate: %s could not be moved out of %s\n", name, work.c_str());
       allKept = false;
     }
   }
