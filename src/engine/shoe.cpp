@@ -13,6 +13,36 @@ ShortInt SaturateToShortInt(long v) {
   return static_cast<ShortInt>(v);
 }
 
+// Long double to a whole number without the x87 rounding-mode switches that stall the pipeline: the
+// value is truncated through double (an SSE conversion), then the result, at most one away from the
+// exact one, is corrected by comparing it with the long double value.
+inline long TruncateTowardZero(Real x) {
+  long n = static_cast<long>(static_cast<double>(x));
+  if (x >= 0 ? Real(n) > x : Real(n) < x) n += (x >= 0 ? -1 : 1);
+  return n;
+}
+
+inline long RoundTiesToEven(Real x) {
+  long n = static_cast<long>(static_cast<double>(x));
+  Real diff = x - Real(n);
+  if (diff > 0.5L || (diff == 0.5L && (n & 1))) {
+    n += 1;
+  } else if (diff < -0.5L || (diff == -0.5L && (n & 1))) {
+    n -= 1;
+  }
+  return n;
+}
+
+// Remaining decks in 1/deckResolution units for every number of cards, built once per factor.
+Single deckUnitsFactor = -1;
+Word deckUnitsTable[kMaxCards + 2];
+
+void BuildDeckUnitsTable() {
+  for (long cards = 0; cards <= kMaxCards + 1; ++cards)
+    deckUnitsTable[cards] = Word(RoundTiesToEven(Real(cards) * Real(sim.unitsPerCard)));
+  deckUnitsFactor = sim.unitsPerCard;
+}
+
 long CardsNotDealt() { return long(sim.cardsInShoe) + 1 - long(sim.dealPos); }
 long CardsNotSeen() { return CardsNotDealt() + sim.pendingCards; }
 
@@ -49,14 +79,21 @@ Real RandomReal() {
 }
 
 int CountToInt(Real x) {
+  // Counts far outside any table are held at +-30000 so that the conversion stays defined.
+  if (!(x < 30000)) return 30000;
+  if (!(x > -30000)) return -30000;
   if constexpr (kRoundTrueCount) {
-    return static_cast<int>(std::nearbyint(x));
+    return static_cast<int>(RoundTiesToEven(x));
   } else {
-    return static_cast<int>(std::trunc(x));
+    return static_cast<int>(TruncateTowardZero(x));
   }
 }
 
-long DeckUnits(long cards) { return std::lround(std::nearbyint(Real(cards) * Real(sim.unitsPerCard))); }
+long DeckUnits(long cards) {
+  if (cards < 0 || cards > kMaxCards + 1) return RoundTiesToEven(Real(cards) * Real(sim.unitsPerCard));
+  if (deckUnitsFactor != sim.unitsPerCard) BuildDeckUnitsTable();
+  return deckUnitsTable[cards];
+}
 
 void BuildShoe() {
   int pos = 1;
@@ -74,7 +111,10 @@ void NewShoe() {
   sim.runningCount = sim.startCount;
   if (DispatchKey() == KeyOutcome::kEndWithReport) {
     sim.savedShoesPlayed = sim.shoesPlayed;
-    sim.shoesPlayed = sim.maxShoes + 1;
+    // Past the limit; at the largest limit the run ends through savedShoesPlayed instead.
+    sim.shoesPlayed = sim.maxShoes < INT32_MAX ? LongInt(sim.maxShoes + 1) : sim.maxShoes;
+    // A round in progress goes on from the top of the unshuffled shoe; the run ends before the next.
+    sim.dealPos = 1;
     return;
   }
   if (sim.aceSideCount) sim.acesRemaining = sim.acesInShoe;
@@ -84,12 +124,17 @@ void NewShoe() {
 }
 
 void ShuffleShoe() {
+  // The generator is stepped in a local copy of the seed (the same draws as Random(i - 1)), so that
+  // the loop does not store the seed into the state at every card.
+  std::uint32_t seed = sim.randSeed;
   for (int i = sim.cardsInShoe; i >= 2; --i) {
-    int j = Random(Word(i - 1)) + 1;
+    seed = seed * 134775813u + 1u;
+    int j = int((std::uint64_t(seed) * std::uint32_t(i - 1)) >> 32) + 1;
     Byte t = sim.shoe[i];
     sim.shoe[i] = sim.shoe[j];
     sim.shoe[j] = t;
   }
+  sim.randSeed = seed;
 }
 
 Byte DrawCard(bool faceUp) {

@@ -13,5 +13,5 @@ void WriteBettingUnits();
 std::string ReportDateTime(const ClockDate& date, const ClockTime& time);
 // The seed the user gave, recovered from the generator's seed s = 2 x v - 2147483647.
 long long UserSeed(LongInt randomSeed);
-// Version text shown in the banner under the product name.
-inline constexpr const char* kReportVersionText = "Simulation engine 1.0";
+// Version text shown in the banner under the product name, as on the running screen.
+inline constexpr const char* kReportVersionText = "Version 3.1";

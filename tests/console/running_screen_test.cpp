@@ -317,11 +317,25 @@ TEST_F(RunningScreenTest, NewShoeEndsTheRunOnAnInterruptionWithReport) {
   sim.maxShoes = 100;
   sim.shoesPlayed = 6;
   sim.dealPos = 17;
+  sim.cardsInShoe = 52;
+  for (int i = 1; i <= 52; ++i) sim.shoe[i] = Byte(2 + i % 10);
+  const auto before = sim.shoe;
   KeyboardScript("\x1bIY");
   NewShoe();
   EXPECT_EQ(sim.savedShoesPlayed, 7);
   EXPECT_EQ(sim.shoesPlayed, 101);
-  EXPECT_EQ(sim.dealPos, 17);  // not shuffled
+  for (int i = 1; i <= 52; ++i) EXPECT_EQ(sim.shoe[i], before[i]) << i;  // not shuffled
+  // A round interrupted by a mid-round renewal goes on from the top instead of re-dealing card N.
+  EXPECT_EQ(sim.dealPos, 1);
+}
+
+TEST_F(RunningScreenTest, InterruptionAtTheLargestShoeLimitDoesNotOverflow) {
+  sim.maxShoes = 2147483647;
+  sim.shoesPlayed = 6;
+  KeyboardScript("\x1bIY");
+  NewShoe();
+  EXPECT_EQ(sim.savedShoesPlayed, 7);
+  EXPECT_EQ(sim.shoesPlayed, 2147483647);
 }
 
 TEST_F(RunningScreenTest, NewShoeGoesOnAfterADisplayKey) {

@@ -285,3 +285,13 @@ TEST(DrawCard, LastCardAsHoleCardRenewsTheShoe) {
   EXPECT_EQ(sim.dealerHits, 0);
   EXPECT_EQ(sim.dealerDrawPos, 1);
 }
+
+TEST(CountToInt, ValuesThatDoubleWouldRoundAcrossAnInteger) {
+  // Long double holds these exactly; in double they become 3, 2.5 and -3.
+  const Real justBelow3 = 3.0L - 0x1p-62L;
+  const Real justAbove2p5 = 2.5L + 0x1p-61L;
+  EXPECT_EQ(CountToInt(justBelow3), kRoundTrueCount ? 3 : 2);
+  EXPECT_EQ(CountToInt(-justBelow3), kRoundTrueCount ? -3 : -2);
+  EXPECT_EQ(CountToInt(justAbove2p5), kRoundTrueCount ? 3 : 2);
+  EXPECT_EQ(CountToInt(-justAbove2p5), kRoundTrueCount ? -3 : -2);
+}

@@ -24,7 +24,7 @@ TEST(ReportHeader, WholeHeaderOfAPlainGame) {
       "",
       stars,
       "  *" + blanks23 + "T A R V O L E N" + blanks23 + "*",
-      "  *" + std::string(20, ' ') + "Simulation engine 1.0" + std::string(20, ' ') + "*",
+      "  *" + std::string(25, ' ') + "Version 3.1" + std::string(25, ' ') + "*",
       stars,
       "",
       "",

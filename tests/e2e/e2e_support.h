@@ -1,0 +1,29 @@
+// A working directory prepared as the front end leaves it, and runs of this build's program in it.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/test_support.h"
+
+// The settings text of a small six-deck basic-strategy game of maxShoes shoes, with extra lines for
+// fields it leaves at their defaults.
+std::string BasicGameSettings(int maxShoes = 20, const std::string& extraLines = "");
+
+class EngineDirectory {
+ public:
+  // Writes "Settings.$$$" (through mksettings), "KVT_SC.INI", the basic strategy tables file and
+  // "COUNTS.DAT", and makes the report and postpone directories "rep" and "post".
+  explicit EngineDirectory(const std::string& settingsText);
+  ProgramResult Run(const std::vector<std::string>& args, const std::string& keys = "") const;
+  // A new simulation: KVT_SC.INI rep post.
+  ProgramResult RunNew(const std::string& keys = "") const;
+  const std::string& path() const { return dir_.path(); }
+  bool Exists(const std::string& name) const;
+  std::vector<std::string> Names(const std::string& subdir = ".") const;
+  // The report's lines from the results banner on (what does not depend on the clock).
+  std::vector<std::string> ResultLines(const std::string& reportPath) const;
+
+ private:
+  TempDir dir_;
+};

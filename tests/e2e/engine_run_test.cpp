@@ -1,0 +1,98 @@
+// Whole runs of the program: a new simulation, scripted keys, postponing and resuming.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "e2e/e2e_support.h"
+
+namespace {
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& prefix) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+}  // namespace
+
+TEST(EngineRun, NewSimulationWritesTheReportAndConsumesItsInputs) {
+  EngineDirectory dir(BasicGameSettings());
+  ProgramResult run = dir.RunNew();
+  ASSERT_EQ(run.status, 0) << run.output;
+  // The one-shot inputs and the compiled tables are gone; the tables source and counts stay.
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"BASIC.TBL", "COUNTS.DAT", "post", "rep",
+                                                   "settings.txt"}));
+  EXPECT_EQ(dir.Names("rep"), std::vector<std::string>{"RUN.001"});
+  std::vector<std::string> lines = FileLines(dir.path() + "/rep/RUN.001");
+  ASSERT_GT(lines.size(), 40u);
+  EXPECT_EQ(lines[2], "  *                       T A R V O L E N                       *");
+  EXPECT_TRUE(HasLine(lines, "Random seed = 4711"));
+  EXPECT_TRUE(HasLine(lines, "6 decks"));
+  EXPECT_TRUE(HasLine(lines, "Number of shoes played:      20 "));
+  EXPECT_NE(run.output.find("A SIMULATION IS RUNNING"), std::string::npos);
+
+  // A second run numbers its report after the first.
+  EngineDirectory again(BasicGameSettings());
+  std::filesystem::copy_file(dir.path() + "/rep/RUN.001", again.path() + "/rep/RUN.001");
+  ASSERT_EQ(again.RunNew().status, 0);
+  EXPECT_EQ(again.Names("rep"), (std::vector<std::string>{"RUN.001", "RUN.002"}));
+}
+
+TEST(EngineRun, SameSeedSameResults) {
+  EngineDirectory a(BasicGameSettings());
+  EngineDirectory b(BasicGameSettings());
+  ASSERT_EQ(a.RunNew().status, 0);
+  ASSERT_EQ(b.RunNew().status, 0);
+  std::vector<std::string> ra = a.ResultLines("rep/RUN.001");
+  ASSERT_GT(ra.size(), 20u);
+  EXPECT_EQ(ra, b.ResultLines("rep/RUN.001"));
+}
+
+TEST(EngineRun, ScriptedKeysShowTheViewsThenEndWithAReport) {
+  EngineDirectory dir(BasicGameSettings(100));
+  // One key per shoe: results, back, variables, back, rules, back, then interrupt with a report.
+  ProgramResult run = dir.RunNew("R\x1bV\x1bL\x1b\x1bIY");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Are you sure you want to interrupt the simulation?"), std::string::npos);
+  EXPECT_NE(run.output.find("Do you want to create the report file?"), std::string::npos);
+  std::vector<std::string> lines = FileLines(dir.path() + "/rep/RUN.001");
+  // Interrupted at the seventh shoe: six were played.
+  EXPECT_TRUE(HasLine(lines, "Number of shoes played:      6 "));
+}
+
+TEST(EngineRun, InterruptWithoutReportEndsAtOnce) {
+  EngineDirectory dir(BasicGameSettings(100));
+  ProgramResult run = dir.RunNew("xx\x1bINA");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(dir.Names("rep").empty());
+}
+
+TEST(EngineRun, PostponedAndResumedRunGivesTheUninterruptedResults) {
+  EngineDirectory whole(BasicGameSettings());
+  ASSERT_EQ(whole.RunNew().status, 0);
+
+  EngineDirectory parts(BasicGameSettings());
+  // Three ignored keys, then P at the fourth shoe: confirm, number 7.
+  ProgramResult first = parts.RunNew("xxxPY7\r");
+  ASSERT_EQ(first.status, 0) << first.output;
+  EXPECT_TRUE(parts.Names("rep").empty());
+  EXPECT_EQ(parts.Names("post"), (std::vector<std::string>{"POSTPONE.007", "START.007"}));
+
+  ProgramResult second = parts.Run({"KVT_SC.INI", "rep", "post", "007", "LATER"});
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_EQ(parts.Names("post"), std::vector<std::string>{"START.007"});
+  EXPECT_EQ(parts.Names("rep"), std::vector<std::string>{"LATER.001"});
+  EXPECT_EQ(parts.ResultLines("rep/LATER.001"), whole.ResultLines("rep/RUN.001"));
+}
+
+TEST(EngineRun, BadInputStopsWithStatusOne) {
+  EngineDirectory dir(BasicGameSettings(20, "players = 0\n"));
+  ProgramResult run = dir.RunNew();
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(dir.Names("rep").empty());
+
+  EngineDirectory wrongStart(BasicGameSettings());
+  ProgramResult front = wrongStart.Run({"kvt_sc.ini", "rep", "post"});
+  EXPECT_EQ(front.status, 1);
+  EXPECT_NE(front.output.find("To run KVT, type \"KVT\" at the DOS prompt"), std::string::npos);
+}
