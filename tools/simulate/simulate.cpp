@@ -1,0 +1,229 @@
+// simulate: the command-line front end of the engine. It checks the user's inputs, prepares a
+// fresh working directory with the four files the engine expects, starts the engine there, and
+// keeps the report in the user's report directory.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ini_variables.h"
+#include "launch.h"
+#include "options.h"
+#include "work_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long long kSettingsRecordSize = 3188;
+// The names of the inputs in the working directory; the ini file names the tables file in
+// capitals, as the engine upper-cases it.
+constexpr const char* kIniName = "KVT_SC.INI";
+constexpr const char* kSettingsName = "Settings.$$$";
+constexpr const char* kTablesName = "TABLES.TBL";
+constexpr const char* kCountsName = "COUNTS.DAT";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "simulate: %s\n", message.c_str());
+  return 1;
+}
+
+std::string Join(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
+
+// Everything a run needs, checked before anything is started.
+struct Plan {
+  std::string binDir;
+  std::string engine;       // path of the engine program
+  std::string mksettings;   // path of mksettings (new simulations)
+  std::string reportsAbs;   // absolute report directory
+  std::string postponeAbs;  // absolute postpone directory
+  std::string postponeArg;  // the postpone directory as the user gave it
+  std::vector<IniVariable> variables;
+};
+
+// The build that postponed simulation number ext, from its marker file: its first byte tells a
+// rounding build, its second a cover build. Empty text when there is no readable marker.
+std::string BuildOfMarker(const std::string& postponeDir, const std::string& ext) {
+  std::ifstream in(Join(postponeDir, "START." + ext), std::ios::binary);
+  char bytes[2];
+  if (!in.read(bytes, 2)) return "";
+  const bool rounds = bytes[0] != 0, cover = bytes[1] != 0;
+  return cover ? (rounds ? "simcovr" : "simcov") : (rounds ? "simstdr" : "simstd");
+}
+
+// The numbers of the postponed simulations in a directory, for a message.
+std::string PostponedNumbers(const std::string& dir) {
+  std::string list;
+  for (const auto& [name, stamp] : TakeSnapshot(dir)) {
+    if (name.size() == 12 && name.rfind("POSTPONE.", 0) == 0) list += (list.empty() ? "" : ", ") + name.substr(9);
+  }
+  return list.empty() ? "none" : list;
+}
+
+std::string CheckResume(const Options& opt, Plan& plan, std::string& build) {
+  const std::string file = "POSTPONE." + opt.resumeNumber;
+  if (!CheckInputFile(Join(plan.postponeAbs, file), "postponed simulation").empty())
+    return "there is no postponed simulation " + opt.resumeNumber + " (" + file + ") in " + plan.postponeArg +
+           "; postponed simulations there: " + PostponedNumbers(plan.postponeAbs);
+  const std::string marked = BuildOfMarker(plan.postponeAbs, opt.resumeNumber);
+  if (!marked.empty() && opt.buildGiven && marked != opt.build)
+    return "the postponed simulation " + opt.resumeNumber + " was postponed by " + marked +
+           " and cannot be resumed by " + opt.build + "; use --build " + marked + " or leave --build out";
+  if (!marked.empty()) build = marked;
+  return "";
+}
+
+std::string CheckNewSimulation(const Options& opt, Plan& plan) {
+  for (const auto& [path, what] : {std::pair{opt.settingsText, "settings text"},
+                                   std::pair{opt.tablesFile, "playing-tables file"},
+                                   std::pair{opt.countsFile, "counting-systems file"}}) {
+    const std::string problem = CheckInputFile(path, what);
+    if (!problem.empty()) return problem;
+  }
+  if (!opt.iniFile.empty()) {
+    const std::string problem = CheckInputFile(opt.iniFile, "ini file");
+    if (!problem.empty()) return problem;
+    std::string error;
+    if (!ReadIniVariables(opt.iniFile, plan.variables, error)) return error;
+  }
+  MergeVariables(plan.variables, opt.variables);
+  plan.mksettings = Join(plan.binDir, "mksettings");
+  return CheckProgram(plan.mksettings);
+}
+
+// Turns the settings text into the engine's record with mksettings. A name beginning with "-"
+// is passed as "./-...", so that mksettings never takes it for an option or standard input.
+std::string MakeSettingsRecord(const Plan& plan, const std::string& text, const std::string& record) {
+  const std::string name = text.rfind('-', 0) == 0 ? "./" + text : text;
+  const LaunchResult made = RunProgram(plan.mksettings, {name, record}, "");
+  if (!made.started) return "cannot start " + plan.mksettings + ": " + made.error;
+  if (made.status != 0) return "the settings text " + text + " was refused (see above)";
+  const long long size = SizeOfFile(record);
+  if (size != kSettingsRecordSize)
+    return "mksettings made a settings record of " + std::to_string(size) + " bytes instead of " +
+           std::to_string(kSettingsRecordSize);
+  return "";
+}
+
+std::string FillWorkDir(const Options& opt, const Plan& plan, const std::string& work) {
+  std::string error;
+  if (!CopyFileTo(opt.tablesFile, Join(work, kTablesName), error)) return error;
+  if (!CopyFileTo(opt.countsFile, Join(work, kCountsName), error)) return error;
+  if (!WriteWholeFile(Join(work, kIniName), IniFileText(kTablesName, plan.variables), error)) return error;
+  return MakeSettingsRecord(plan, opt.settingsText, Join(work, kSettingsName));
+}
+
+// The directory options of this run, for the command that resumes it.
+std::string DirectoryOptions(const Options& opt) {
+  std::string text;
+  if (opt.reportsDir != "reports") text += " --reports " + opt.reportsDir;
+  if (!opt.postponeDir.empty()) text += " --postpone " + opt.postponeDir;
+  return text;
+}
+
+bool IsPostponeFile(const std::string& name) {
+  const bool temporary = name.rfind("PF", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp";
+  return name.rfind("POSTPONE.", 0) == 0 || name.rfind("START.", 0) == 0 || temporary;
+}
+
+// After the engine: files it had to leave in the working directory go to the user's
+// directories, and the user is told where the report and a postponed simulation are. Returns
+// false when a file could not be moved, so that the working directory is kept.
+bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, const DirectorySnapshot& reportsBefore,
+                 const DirectorySnapshot& postponeBefore) {
+  bool allKept = true;
+  if (fs::exists(Join(work, "REPORT.TMP")) && RescueFile(work, "REPORT.TMP", plan.reportsAbs).empty()) {
+    std::fprintf(stderr, "simulate: the report REPORT.TMP could not be moved out of %s\n", work.c_str());
+    allKept = false;
+  }
+  for (const char* name : {"POSTPONE.000", "START.000"}) {
+    if (!fs::exists(Join(work, name))) continue;
+    std::error_code ec;
+    fs::remove(Join(plan.postponeAbs, name), ec);
+    if (RescueFile(work, name, plan.postponeAbs).empty()) {
+      std::fprintf(stderr, "simulate: %s could not be moved out of %s\n", name, work.c_str());
+      allKept = false;
+    }
+  }
+  for (const std::string& name : ChangedFiles(reportsBefore, TakeSnapshot(plan.reportsAbs)))
+    if (!IsPostponeFile(name)) std::printf("simulate: report written to %s\n", Join(opt.reportsDir, name).c_str());
+  for (const std::string& name : ChangedFiles(postponeBefore, TakeSnapshot(plan.postponeAbs)))
+    if (name.size() == 12 && name.rfind("POSTPONE.", 0) == 0)
+      std::printf("simulate: simulation postponed as %s; resume it with: simulate%s --resume %s NAME\n",
+                  Join(plan.postponeArg, name).c_str(), DirectoryOptions(opt).c_str(), name.substr(9).c_str());
+  // A resumed simulation's file is gone once the engine has read it; its marker is then stale.
+  if (opt.resume && !fs::exists(Join(plan.postponeAbs, "POSTPONE." + opt.resumeNumber))) {
+    std::error_code ec;
+    fs::remove(Join(plan.postponeAbs, "START." + opt.resumeNumber), ec);
+  }
+  return allKept;
+}
+
+int Simulate(const Options& opt, const char* argv0) {
+  Plan plan;
+  plan.binDir = opt.binDir.empty() ? OwnDirectory(argv0) : opt.binDir;
+  if (plan.binDir.empty()) return Fail("cannot find the directory of the engine programs; name it with --bin DIR");
+
+  std::string problem;
+  if (!opt.resume) {
+    problem = CheckNewSimulation(opt, plan);
+    if (!problem.empty()) return Fail(problem);
+  }
+  if (!PrepareDirectory(opt.reportsDir, "report directory", plan.reportsAbs, problem)) return Fail(problem);
+  plan.postponeArg = opt.postponeDir.empty() ? opt.reportsDir : opt.postponeDir;
+  if (!PrepareDirectory(plan.postponeArg, "postpone directory", plan.postponeAbs, problem)) return Fail(problem);
+  std::string build = opt.build;
+  if (opt.resume) {
+    problem = CheckResume(opt, plan, build);
+    if (!problem.empty()) return Fail(problem);
+  }
+  plan.engine = Join(plan.binDir, build);
+  problem = CheckProgram(plan.engine);
+  if (!problem.empty()) return Fail(problem);
+
+  std::string work;
+  if (!MakeWorkDir(work, problem)) return Fail(problem);
+  if (!opt.resume) {
+    problem = FillWorkDir(opt, plan, work);
+    if (!problem.empty()) {
+      RemoveWorkDir(work);
+      return Fail(problem + "; the engine was not started");
+    }
+  }
+
+  std::vector<std::string> params = {kIniName, plan.reportsAbs + "/", plan.postponeAbs + "/"};
+  if (opt.resume) {
+    params.push_back(opt.resumeNumber);
+    params.push_back(opt.resumeName);
+  }
+  const DirectorySnapshot reportsBefore = TakeSnapshot(plan.reportsAbs);
+  const DirectorySnapshot postponeBefore = TakeSnapshot(plan.postponeAbs);
+  std::fflush(stdout);
+  const LaunchResult run = RunProgram(plan.engine, params, work);
+  if (!run.started) {
+    RemoveWorkDir(work);
+    return Fail("cannot start " + plan.engine + ": " + run.error);
+  }
+  const bool allKept = KeepResults(opt, plan, work, reportsBefore, postponeBefore);
+  if (run.status != 0) std::fprintf(stderr, "simulate: %s ended with status %d\n", build.c_str(), run.status);
+  if (allKept) RemoveWorkDir(work);
+  return run.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  const auto opt = ParseOptions(args, error);
+  if (!opt) {
+    std::fprintf(stderr, "simulate: %s\nTry 'simulate --help'.\n", error.c_str());
+    return 2;
+  }
+  if (opt->help) {
+    std::fputs(HelpText(), stdout);
+    return 0;
+  }
+  return Simulate(*opt, argv[0]);
+}
