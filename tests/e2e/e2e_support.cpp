@@ -20,16 +20,27 @@ std::string BasicGameSettings(int maxShoes, const std::string& extraLines) {
          extraLines;
 }
 
-EngineDirectory::EngineDirectory(const std::string& settingsText) {
+EngineDirectory::EngineDirectory(const std::string& settingsText)
+    : EngineDirectory(settingsText, "tests/fixtures/tables/basic_multideck.tbl",
+                      "DAS=TRUE\nH17=FALSE\nSURRENDER=FALSE", "examples/COUNTS.DAT") {}
+
+EngineDirectory::EngineDirectory(const std::string& settingsText, const std::string& tablesFile,
+                                 const std::string& iniVariables, const std::string& countsFile) {
   dir_.Write("settings.txt", settingsText);
   ProgramResult made = RunProgram(SIM_BIN_DIR "/mksettings", {"settings.txt", "Settings.$$$"}, path());
   EXPECT_EQ(made.status, 0) << made.output;
-  std::filesystem::copy_file(SIM_SOURCE_DIR "/tests/fixtures/tables/basic_multideck.tbl",
-                             path() + "/BASIC.TBL");
-  dir_.Write("KVT_SC.INI", "SCRFILE=BASIC.TBL\r\nDAS=TRUE\r\nH17=FALSE\r\nSURRENDER=FALSE\r\n");
-  dir_.Write("COUNTS.DAT", "HI-LO          1 1 1 1 1 0 0 0 -1 -1\r\n");
+  const std::string source = SIM_SOURCE_DIR "/";
+  std::filesystem::copy_file(source + tablesFile, path() + "/TABLES.TBL");
+  std::filesystem::copy_file(source + countsFile, path() + "/COUNTS.DAT");
+  std::string ini = "SCRFILE=TABLES.TBL\r\n";
+  for (const std::string& line : SplitLines(iniVariables)) ini += line + "\r\n";
+  dir_.Write("KVT_SC.INI", ini);
   std::filesystem::create_directory(path() + "/rep");
   std::filesystem::create_directory(path() + "/post");
+}
+
+ProgramResult EngineDirectory::RunProgramNamed(const std::string& name, const std::string& keys) const {
+  return RunProgram(std::string(SIM_BIN_DIR) + "/" + name, {"KVT_SC.INI", "rep", "post"}, path(), keys);
 }
 
 ProgramResult EngineDirectory::Run(const std::vector<std::string>& args, const std::string& keys) const {

@@ -20,7 +20,7 @@ TEST(EngineRun, NewSimulationWritesTheReportAndConsumesItsInputs) {
   ProgramResult run = dir.RunNew();
   ASSERT_EQ(run.status, 0) << run.output;
   // The one-shot inputs and the compiled tables are gone; the tables source and counts stay.
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"BASIC.TBL", "COUNTS.DAT", "post", "rep",
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"COUNTS.DAT", "TABLES.TBL", "post", "rep",
                                                    "settings.txt"}));
   EXPECT_EQ(dir.Names("rep"), std::vector<std::string>{"RUN.001"});
   std::vector<std::string> lines = FileLines(dir.path() + "/rep/RUN.001");
