@@ -13,12 +13,17 @@ TEST(ReadTextLines, LineEndsCtrlZAndCut) {
   ASSERT_TRUE(lines);
   EXPECT_EQ(*lines, (std::vector<std::string>{"one", "two", "three"}));
 
-  dir.Write("b.txt", "x\r\n\r\ny\r\n\x1alost\r\n");
+  std::string ended = "x\r\n\r\ny\r\n";
+  ended += '\x1a';  // Ctrl-Z: the rest is not read
+  ended += "lost\r\n";
+  dir.Write("b.txt", ended);
   lines = ReadTextLines("b.txt");
   ASSERT_TRUE(lines);
   EXPECT_EQ(*lines, (std::vector<std::string>{"x", "", "y"}));
 
-  dir.Write("c.txt", std::string(300, 'a') + "\n");
+  std::string longLine(300, 'a');
+  longLine += '\n';
+  dir.Write("c.txt", longLine);
   lines = ReadTextLines("c.txt");
   ASSERT_TRUE(lines);
   EXPECT_EQ((*lines)[0].size(), 255u);
