@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -146,13 +147,20 @@ double RoundsPerSecond(LongInt shoes) {
 
 }  // namespace
 
-int main() {
+// An optional argument gives the shoes of each scenario (200000 by default), e.g. a few thousand
+// for a run under valgrind --tool=callgrind.
+int main(int argc, char** argv) {
+  const int shoes = argc > 1 ? std::atoi(argv[1]) : 200000;
+  if (shoes < 1) {
+    std::fprintf(stderr, "usage: %s [SHOES]\n", argv[0]);
+    return 2;
+  }
   ConsoleInitSilent();
   KeyboardScript("");
   Table(1, 1, false);
-  const double headsUp = RoundsPerSecond(200000);
+  const double headsUp = RoundsPerSecond(shoes);
   Table(7, 4, true);
-  const double fullTable = RoundsPerSecond(200000);
+  const double fullTable = RoundsPerSecond(shoes);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("heads-up, one spot (rounds/s)\t%.0f\n", headsUp);

@@ -13,26 +13,6 @@ ShortInt SaturateToShortInt(long v) {
   return static_cast<ShortInt>(v);
 }
 
-// Long double to a whole number without the x87 rounding-mode switches that stall the pipeline: the
-// value is truncated through double (an SSE conversion), then the result, at most one away from the
-// exact one, is corrected by comparing it with the long double value.
-inline long TruncateTowardZero(Real x) {
-  long n = static_cast<long>(static_cast<double>(x));
-  if (x >= 0 ? Real(n) > x : Real(n) < x) n += (x >= 0 ? -1 : 1);
-  return n;
-}
-
-inline long RoundTiesToEven(Real x) {
-  long n = static_cast<long>(static_cast<double>(x));
-  Real diff = x - Real(n);
-  if (diff > 0.5L || (diff == 0.5L && (n & 1))) {
-    n += 1;
-  } else if (diff < -0.5L || (diff == -0.5L && (n & 1))) {
-    n -= 1;
-  }
-  return n;
-}
-
 // Remaining decks in 1/deckResolution units for every number of cards, built once per factor.
 Single deckUnitsFactor = -1;
 Word deckUnitsTable[kMaxCards + 2];
@@ -46,23 +26,22 @@ void BuildDeckUnitsTable() {
 long CardsNotDealt() { return long(sim.cardsInShoe) + 1 - long(sim.dealPos); }
 long CardsNotSeen() { return CardsNotDealt() + sim.pendingCards; }
 
-void RenewShoeIfLast() {
-  if (sim.dealPos >= sim.cardsInShoe) {
-    NewShoe();
-    sim.pendingCount = 0;
-    if (sim.aceSideCount) sim.pendingAces = 0;
-    if (sim.dealerDrawing) {
-      // The dealer's hand spans both shoes: its size stays right and its cards stay out.
-      sim.dealerUnneeded = 0;
-    } else {
-      sim.dealerHits = 0;
-      sim.dealerDrawPos = 1;
-    }
-    sim.dealPos = Word(sim.dealPos - 1);
-  }
-}
-
 }  // namespace
+
+void RenewShoeAtLastCard() {
+  NewShoe();
+  sim.pendingCount = 0;
+  if (sim.aceSideCount) sim.pendingAces = 0;
+  if (sim.dealerDrawing) {
+    // The dealer's hand spans both shoes: its size stays right and its cards stay out.
+    sim.dealerUnneeded = 0;
+  } else {
+    sim.dealerHits = 0;
+    sim.dealerDrawPos = 1;
+  }
+  // The caller's increment then leaves dealPos at 1.
+  sim.dealPos = Word(sim.dealPos - 1);
+}
 
 void SetRandomSeed(std::uint32_t seed) { sim.randSeed = seed; }
 
@@ -76,17 +55,6 @@ Word Random(Word n) {
 Real RandomReal() {
   AdvanceSeed();
   return (Real(static_cast<std::int32_t>(sim.randSeed)) + 2147483648.0L) / 4294967296.0L;
-}
-
-int CountToInt(Real x) {
-  // Counts far outside any table are held at +-30000 so that the conversion stays defined.
-  if (!(x < 30000)) return 30000;
-  if (!(x > -30000)) return -30000;
-  if constexpr (kRoundTrueCount) {
-    return static_cast<int>(RoundTiesToEven(x));
-  } else {
-    return static_cast<int>(TruncateTowardZero(x));
-  }
 }
 
 long DeckUnits(long cards) {
@@ -135,29 +103,6 @@ void ShuffleShoe() {
     sim.shoe[j] = t;
   }
   sim.randSeed = seed;
-}
-
-Byte DrawCard(bool faceUp) {
-  Byte card = sim.shoe[sim.dealPos];
-  if (faceUp)
-    CountSeen(card);
-  else
-    CountFaceDown(card);
-  sim.dealPos = Word(sim.dealPos + 1);
-  return card;
-}
-
-void CountSeen(Byte card) {
-  sim.runningCount = Integer(sim.runningCount + sim.countValues[card]);
-  if (sim.aceSideCount && card == 11) sim.acesRemaining = Byte(sim.acesRemaining - 1);
-  RenewShoeIfLast();
-}
-
-void CountFaceDown(Byte card) {
-  sim.pendingCards = Byte(sim.pendingCards + 1);
-  sim.pendingCount = Integer(sim.pendingCount + sim.countValues[card]);
-  if (sim.aceSideCount && card == 11) sim.pendingAces = Byte(sim.pendingAces + 1);
-  RenewShoeIfLast();
 }
 
 void RevealCard(Byte card) {

@@ -8,14 +8,14 @@ Word Random(Word n);  // 0..n-1, for 1 <= n <= 65535
 Real RandomReal();    // [0, 1)
 
 // True count to integer: truncation toward zero, or rounding with ties to even in the rounding builds.
-int CountToInt(Real x);
+inline int CountToInt(Real x);
 
 void BuildShoe();
 void NewShoe();
 void ShuffleShoe();
-Byte DrawCard(bool faceUp);
-void CountSeen(Byte card);
-void CountFaceDown(Byte card);
+inline Byte DrawCard(bool faceUp);
+inline void CountSeen(Byte card);
+inline void CountFaceDown(Byte card);
 void RevealCard(Byte card);
 void CloseRoundCounts();
 
@@ -27,3 +27,63 @@ void PlayingTrueCount();
 
 // Remaining decks in 1/deckResolution units for a number of cards, rounded with ties to even.
 long DeckUnits(long cards);
+
+// The end of the shoe, met when the last card has just been taken: the shoe is renewed in the middle
+// of the round.
+void RenewShoeAtLastCard();
+
+// The functions below run for every card or every decision, so they are inline.
+
+// Long double to a whole number without the x87 rounding-mode switches that stall the pipeline: the
+// value is truncated through double (an SSE conversion), then the result, at most one away from the
+// exact one, is corrected by comparing it with the long double value.
+inline long TruncateTowardZero(Real x) {
+  long n = static_cast<long>(static_cast<double>(x));
+  if (x >= 0 ? Real(n) > x : Real(n) < x) n += (x >= 0 ? -1 : 1);
+  return n;
+}
+
+inline long RoundTiesToEven(Real x) {
+  long n = static_cast<long>(static_cast<double>(x));
+  Real diff = x - Real(n);
+  if (diff > 0.5L || (diff == 0.5L && (n & 1))) {
+    n += 1;
+  } else if (diff < -0.5L || (diff == -0.5L && (n & 1))) {
+    n -= 1;
+  }
+  return n;
+}
+
+inline int CountToInt(Real x) {
+  // Counts far outside any table are held at +-30000 so that the conversion stays defined.
+  if (!(x < 30000)) return 30000;
+  if (!(x > -30000)) return -30000;
+  if constexpr (kRoundTrueCount) {
+    return static_cast<int>(RoundTiesToEven(x));
+  } else {
+    return static_cast<int>(TruncateTowardZero(x));
+  }
+}
+
+inline void CountSeen(Byte card) {
+  sim.runningCount = Integer(sim.runningCount + sim.countValues[card]);
+  if (sim.aceSideCount && card == 11) sim.acesRemaining = Byte(sim.acesRemaining - 1);
+  if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
+}
+
+inline void CountFaceDown(Byte card) {
+  sim.pendingCards = Byte(sim.pendingCards + 1);
+  sim.pendingCount = Integer(sim.pendingCount + sim.countValues[card]);
+  if (sim.aceSideCount && card == 11) sim.pendingAces = Byte(sim.pendingAces + 1);
+  if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
+}
+
+inline Byte DrawCard(bool faceUp) {
+  Byte card = sim.shoe[sim.dealPos];
+  if (faceUp)
+    CountSeen(card);
+  else
+    CountFaceDown(card);
+  sim.dealPos = Word(sim.dealPos + 1);
+  return card;
+}
