@@ -95,6 +95,10 @@ void ResumePostponed() {
   if (sim.postponeNumber.empty() || sim.postponeNumber.find_first_of("/\\") != std::string::npos)
     StopResume(path, {" The number of the postponed simulation (\"" + sim.postponeNumber +
                       "\") is not a file extension."});
+  // The name becomes the report's file name; it must not lead the report into another directory.
+  if (!IsPlainFileName(sim.reportName))
+    StopResume(path, {" The name of the postponed simulation (\"" + sim.reportName +
+                      "\") is not a plain file name: it may not hold /, \\, .. or control characters."});
   if (!FileExists(path)) StopResume(path, {" The file was not found."});
   CheckMarker(path, sim.postponeDir + "START." + sim.postponeNumber);
 

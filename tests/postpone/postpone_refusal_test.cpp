@@ -193,3 +193,10 @@ TEST_F(PostponeResumeRefused, MarkerOfTheOtherRoundingIsAccepted) {
 }
 
 }  // namespace
+
+TEST_F(PostponeResumeRefused, NameThatIsNotAPlainFileName) {
+  for (const char* name : {"../up", "a/b", "a\\b"}) {
+    SetCommandLine({"KVT_SC.INI", "", "", "009", name});
+    ExpectRefused("is not a plain file name");
+  }
+}
