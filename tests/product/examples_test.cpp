@@ -2,8 +2,6 @@
 // and every playing-tables file under every combination of its ini variables, through simulate
 // with this test binary's own program, cut to a few shoes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,8 +12,7 @@
 #include <vector>
 
 #include "run/build.h"
-
-extern char** environ;
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -59,35 +56,12 @@ class ExamplesTest : public ::testing::Test {
   // Runs simulate in the test directory with no keyboard; the output of simulate and the engine
   // goes to one file.
   RunResult Simulate(const std::vector<std::string>& args) {
-    std::vector<std::string> words = {kSimulate, "--build", kProgramName, "--reports", (root_ / "reports").string()};
+    std::vector<std::string> words = {"--build", kProgramName, "--reports", (root_ / "reports").string()};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-      if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.push_back(*e);
-    env.push_back("TMPDIR=" + (root_ / "tmp").string());
-    std::vector<char*> argv, envp;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string out = (root_ / "output").string(), dir = root_.string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int fin = ::open("/dev/null", O_RDONLY);
-      const int fout = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fin < 0 || fout < 0 || ::chdir(dir.c_str()) != 0) ::_exit(120);
-      ::dup2(fin, 0);
-      ::dup2(fout, 1);
-      ::dup2(fout, 2);
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(121);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    RunResult run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.output = ReadAll(out);
-    return run;
+    ProgramInput input;
+    input.env = {"TMPDIR=" + (root_ / "tmp").string()};
+    const ProgramResult result = RunProgram(kSimulate, words, root_.string(), input);
+    return RunResult{result.status, result.output};
   }
 
   // The report simulate names in its output, which must hold the main statistics.

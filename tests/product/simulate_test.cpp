@@ -3,8 +3,6 @@
 // The engine and mksettings are stand-ins written by the test, which record how they were run.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,7 +12,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -110,44 +108,16 @@ class SimulateTest : public ::testing::Test {
   Outcome Run(std::vector<std::string> args, const std::vector<std::string>& extraEnv = {},
               const std::string& input = "typed line\n") {
     args.insert(args.begin(), {"--bin", bin_.string()});
-    WriteAll(root_ / "stdin", input);
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string var = *e;
-      if (var.rfind("TMPDIR=", 0) != 0 && var.rfind("FAKE_", 0) != 0) env.push_back(var);
-    }
-    env.push_back("TMPDIR=" + tmp_.string());
-    env.push_back("FAKE_LOG=" + log_.string());
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-
-    std::vector<std::string> words = {kSimulate};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv, envp;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const std::string in = (root_ / "stdin").string(), out = (root_ / "stdout").string(),
-                      err = (root_ / "stderr").string(), dir = user_.string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int fin = ::open(in.c_str(), O_RDONLY);
-      const int fout = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int ferr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fin < 0 || fout < 0 || ferr < 0 || ::chdir(dir.c_str()) != 0) ::_exit(120);
-      ::dup2(fin, 0);
-      ::dup2(fout, 1);
-      ::dup2(ferr, 2);
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(121);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    ProgramInput how;
+    how.stdinText = input;
+    how.env = {"TMPDIR=" + tmp_.string(), "FAKE_LOG=" + log_.string()};
+    how.env.insert(how.env.end(), extraEnv.begin(), extraEnv.end());
+    how.separateErrors = true;
+    const ProgramResult r = RunProgram(kSimulate, args, user_.string(), how);
     Outcome result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadAll(out);
-    result.err = ReadAll(err);
+    result.status = r.status;
+    result.out = r.output;
+    result.err = r.errors;
     return result;
   }
 

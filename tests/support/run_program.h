@@ -1,13 +1,22 @@
-// Runs a program of this build as a child process, for end-to-end tests.
+// Runs a program as a child process, for end-to-end tests.
 #pragma once
 #include <string>
 #include <vector>
 
 struct ProgramResult {
   int status = -1;     // exit status, or -1 when the program did not exit normally
-  std::string output;  // stdout and stderr together
+  std::string output;  // stdout, with stderr too unless it was asked for apart
+  std::string errors;  // stderr, when asked for apart
 };
 
-// Runs program with args in directory dir, feeding stdinText to its standard input.
+struct ProgramInput {
+  std::string stdinText;
+  std::vector<std::string> env;  // "NAME=VALUE" entries set for the child, replacing the test's own
+  bool separateErrors = false;
+};
+
+// Runs program with args in directory dir. No file is written into dir.
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& dir, const ProgramInput& input);
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir, const std::string& stdinText = "");
