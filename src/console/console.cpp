@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "console/keyboard.h"
 
@@ -61,6 +63,18 @@ std::string Glyph(char ch) {
     case 254: return "\u25A0";
     default: return "?";
   }
+}
+
+// Adds one to a string of decimal digits; a carry out of the first digit prepends a 1.
+std::string IncrementDigits(std::string digits) {
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] < '9') {
+      ++digits[i];
+      return digits;
+    }
+    digits[i] = '0';
+  }
+  return "1" + digits;
 }
 
 int AnsiColour(Byte dos) {
@@ -250,9 +264,31 @@ void WriteInt(long long value) { Write(std::to_string(value)); }
 
 std::string RealText(long double value, int decimals) {
   if (decimals < 0) decimals = 0;
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%.*Lf", decimals, value);
-  return buf;
+  if (!std::isfinite(value) || value == 0) value = 0;  // also turns -0 into 0
+  const bool negative = value < 0;
+  const long double magnitude = negative ? -value : value;
+  // The exact decimal expansion, far beyond the digits kept, so that the rounding below sees the
+  // true value and rounds a half away from zero.
+  const int precision = decimals + 100;
+  const int length = std::snprintf(nullptr, 0, "%.*Lf", precision, magnitude);
+  if (length <= 0) return "0";
+  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+  std::snprintf(buffer.data(), buffer.size(), "%.*Lf", precision, magnitude);
+  const std::string expansion(buffer.data());
+  const std::size_t point = expansion.find('.');
+  const std::string whole = expansion.substr(0, point);
+  const std::string fraction = expansion.substr(point + 1);
+  const std::size_t kept = static_cast<std::size_t>(decimals);
+  std::string digits = whole + fraction.substr(0, kept);
+  if (fraction[kept] >= '5') digits = IncrementDigits(digits);
+  const std::size_t wholeLength = digits.size() - kept;
+  std::string text = digits.substr(0, wholeLength);
+  if (kept > 0) {
+    text += '.';
+    text += digits.substr(wholeLength);
+  }
+  if (negative) text.insert(text.begin(), '-');
+  return text;
 }
 
 void WriteReal(long double value, int decimals) { Write(RealText(value, decimals)); }

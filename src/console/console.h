@@ -48,7 +48,8 @@ void WriteChar(char ch);
 void WriteInt(long long value);
 void WriteReal(long double value, int decimals);  // fixed point, no leading blanks
 
-// Fixed-point text of a real, as WriteReal writes it.
+// Fixed-point text of a real, as WriteReal and the report write it: no leading blanks, a half of the
+// last decimal rounded away from zero on the exact value, and 0 for a value that is not finite.
 std::string RealText(long double value, int decimals);
 
 // The model, for tests and redraws.

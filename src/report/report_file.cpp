@@ -2,6 +2,8 @@
 // number formats every section uses.
 #include "report/report_file.h"
 
+#include "console/console.h"
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -33,18 +35,6 @@ void ShowTooManyReportFiles() {
                    {{" The disk may be full or the file may not be writable.",
                      " The part of the report written so far stays in the file."}},
                    "                     Press any key to continue"});
-}
-
-// Adds one to a string of decimal digits; a carry out of the first digit prepends a 1.
-std::string IncrementDigits(std::string digits) {
-  for (std::size_t i = digits.size(); i-- > 0;) {
-    if (digits[i] < '9') {
-      ++digits[i];
-      return digits;
-    }
-    digits[i] = '0';
-  }
-  return "1" + digits;
 }
 
 }  // namespace
@@ -97,34 +87,7 @@ void WriteRepeated(const std::string& text, int lineEndsBefore, int emptyLinesAf
 void ReportText(const std::string& text) { reportFile.Write(text); }
 void ReportLine(const std::string& text) { reportFile.WriteLn(text); }
 
-std::string FixedText(Real value, int decimals) {
-  if (decimals < 0) decimals = 0;
-  if (!std::isfinite(value) || value == 0) value = 0;  // also turns -0 into 0
-  const bool negative = value < 0;
-  const Real magnitude = negative ? -value : value;
-  // The exact decimal expansion, far beyond the digits kept, so that the rounding below sees the
-  // true value and rounds a half away from zero.
-  const int precision = decimals + 100;
-  const int length = std::snprintf(nullptr, 0, "%.*Lf", precision, magnitude);
-  if (length <= 0) return "0";
-  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-  std::snprintf(buffer.data(), buffer.size(), "%.*Lf", precision, magnitude);
-  const std::string expansion(buffer.data());
-  const std::size_t point = expansion.find('.');
-  const std::string whole = expansion.substr(0, point);
-  const std::string fraction = expansion.substr(point + 1);
-  const std::size_t kept = static_cast<std::size_t>(decimals);
-  std::string digits = whole + fraction.substr(0, kept);
-  if (fraction[kept] >= '5') digits = IncrementDigits(digits);
-  const std::size_t wholeLength = digits.size() - kept;
-  std::string text = digits.substr(0, wholeLength);
-  if (kept > 0) {
-    text += '.';
-    text += digits.substr(wholeLength);
-  }
-  if (negative) text.insert(text.begin(), '-');
-  return text;
-}
+std::string FixedText(Real value, int decimals) { return RealText(value, decimals); }
 
 std::string IntText(long long value) { return std::to_string(value); }
 

@@ -19,7 +19,7 @@ TEST(ConsoleModel, ColoursAndPositionsLandWhereWritten) {
   WriteInt(-42);
   WriteReal(3.14159L, 3);
   WriteReal(-0.5L, 0);
-  EXPECT_EQ(ScreenRow(5).substr(9, 14), "abc-423.142-0 ");
+  EXPECT_EQ(ScreenRow(5).substr(9, 14), "abc-423.142-1 ");  // a half rounds away from zero
 }
 
 TEST(ConsoleModel, WritingPastTheLastRowScrolls) {
