@@ -11,9 +11,12 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j 2
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j 2
 
-demo: build
+# The demo needs only one program and the two tools.
+demo:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target simstd mksettings simulate
 	./examples/demo.sh $(BUILD)/bin
 
 bench: build
