@@ -276,8 +276,10 @@ void CheckSettingsLimits() {
   CheckRange("The number of leave counts (leaveSegments)", sim.leaveSegments, 0, 9);
   CheckCountText("The lowest count of the bet lists (betViewLow)", r.betViewLow);
   CheckCountText("The highest count of the bet lists (betViewHigh)", r.betViewHigh);
-  CheckCountText("The lowest observed count (minObs)", r.minObs);
-  CheckCountText("The highest observed count (maxObs)", r.maxObs);
+  // The observed counts are clamped to -90..90 after the multiplier is applied; a value beyond a
+  // signed byte would wrap before that.
+  CheckRange("The lowest observed count (minObs)", IntegerValue(r.minObs), -128, 127);
+  CheckRange("The highest observed count (maxObs)", IntegerValue(r.maxObs), -128, 127);
   if (!IsPlainFileName(sim.reportName))
     StopWithSettingsLimit({" The report name (reportName) \"" + sim.reportName + "\" is not a plain file name.",
                            " It may not hold \"/\", \"\\\", \"..\" or control characters."});

@@ -136,8 +136,12 @@ void WriteAdditionalStatistics() {
   const int first = TableFirst(sim.acCorrLow), last = TableLast(sim.acCorrHigh);
   for (int k = first; k <= last; ++k) WriteAdditionalRow(k, allMoney);
 
+  // The insurance range is tested before it is clamped to the tables: a start beyond the end is an
+  // empty range even where both would clamp to 90.
   const int divisor = sim.insuranceDivisor == 0 ? 1 : sim.insuranceDivisor;
-  WriteInsuranceTable(TableFirst(sim.insuranceIndex / divisor), last);
+  const int insuranceIndex = sim.insuranceIndex / divisor;
+  const bool noInsuranceRows = long(sim.acMult) * insuranceIndex > long(sim.acMult) * sim.acCorrHigh;
+  WriteInsuranceTable(noInsuranceRows ? last + 1 : TableFirst(insuranceIndex), last);
   if (sim.overUnderOn) WriteOverUnderTable(first, last);
 }
 

@@ -176,8 +176,9 @@ void StorePlayingVariable(const std::string& name, ShortInt value) {
 
 // name = value; with p at the name. Returns the position of the next statement.
 int CompileAssignment(int p, int last, const std::string& word) {
+  // The name is the word's first 14 characters; a longer word leaves its rest where "=" must stand.
   const std::string name = word.substr(0, 14);
-  p += static_cast<int>(word.size()) + 1;
+  p += static_cast<int>(name.size()) + 1;
   if (p > last) StopUnexpectedEnd("=");
   if (SourceAt(p) != '=')
     StopInPlayingTables({"", "   \"=\" expected", std::string("   Found: ") + SourceAt(p), ErrorInString()});

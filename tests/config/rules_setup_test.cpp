@@ -231,6 +231,20 @@ TEST_F(RulesSetupTest, CountLimitsClampTheLowEnd) {
   EXPECT_EQ(sim.acCorrHigh, 5);
 }
 
+TEST_F(RulesSetupTest, ObservedCountsBeyondTheTablesAreClampedNotRefused) {
+  RecordBytes r = RecordBytes::SixDeckGame();
+  r.Text(off::minObs, 3, "-99");
+  r.Text(off::maxObs, 3, "100");
+  settingsRecord = r.Record();
+  ConvertSettings();
+  CheckSettingsLimits();  // fits a signed byte: no stop
+  sim.tcType = 1;
+  sim.acMult = 1;
+  SetCountLimits();
+  EXPECT_EQ(sim.minObs, -90);
+  EXPECT_EQ(sim.maxObs, 90);
+}
+
 TEST_F(RulesSetupTest, NoTrueCountConversionForcesAcMultOne) {
   sim.tcType = 0;
   sim.acMult = 4;
@@ -315,10 +329,8 @@ const LimitCase kLimitCases[] = {
      "from -90 to 90"},
     {"bet list above 90", [](RecordBytes& r) { r.Text(off::betViewHigh, 4, "200"); }, "(betViewHigh) is 200",
      "from -90 to 90"},
-    {"observed counts below -90", [](RecordBytes& r) { r.Text(off::minObs, 3, "-99"); }, "(minObs) is -99",
-     "from -90 to 90"},
     {"observed counts that would wrap", [](RecordBytes& r) { r.Text(off::maxObs, 3, "200"); }, "(maxObs) is 200",
-     "from -90 to 90"},
+     "from -128 to 127"},
     {"a report name with a slash", [](RecordBytes& r) { r.Text(off::reportName, 8, "a/b"); },
      "(reportName) \"a/b\" is not a plain file name", "control characters"},
     {"a report name with a backslash", [](RecordBytes& r) { r.Text(off::reportName, 8, "a\\b"); },

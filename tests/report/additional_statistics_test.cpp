@@ -239,3 +239,12 @@ TEST_F(AdditionalTables, OverallOverAndUnder) {
 }
 
 }  // namespace
+
+TEST_F(InsuranceTable, NoRowsWhenTheIndexLiesBeyondTheTableEnd) {
+  // Both ends would be 90 once held to the tables, but the range from 99 to 90 is empty.
+  sim.maxObs = 90;
+  sim.acCorrHigh = 90;
+  sim.insuranceIndex = 99;
+  const auto lines = WriteReportLines(WriteAdditionalStatistics);
+  EXPECT_EQ(FindLine(lines, Heading()), -1);
+}

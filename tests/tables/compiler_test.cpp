@@ -83,8 +83,8 @@ TEST(CompileBlock, AssignmentsStoreValuesInTheListInFirstAssignmentOrder) {
   EXPECT_EQ(FindVariable(tablesContext.tableVariables, "A")->value, 99);
 }
 
-TEST(CompileBlock, LongNamesAreCutTo14InTheListAnd9AsTableVariables) {
-  SetSource("ABCDEFGHIJKLMNOPQ = 4;");
+TEST(CompileBlock, NamesOf14CharactersAndTableVariablesOf9) {
+  SetSource("ABCDEFGHIJKLMN = 4;");
   CompileTables();
   EXPECT_EQ(playingVariables.back().name, "ABCDEFGHIJKLMN");
   EXPECT_EQ(playingVariables.back().value, 4);
@@ -108,6 +108,9 @@ TEST(CompileBlock, StatementErrors) {
       {"X = $64;", {"", kFile, "   The value $64 assigned to variable X is not within the interval ", "   -99 .. 99"}},
       {"X", {"", kFile, "   Unexpected end of file!  Expected: =", ContextOf("X ")}},
       {"X 5;", {"", kFile, "", "   \"=\" expected", "   Found: 5", ContextOf("X 5; ")}},
+      // A statement word is cut to 14 characters: the rest of a longer name stands where "=" must.
+      {"ABCDEFGHIJKLMNOPQ = 4;",
+       {"", kFile, "", "   \"=\" expected", "   Found: P", ContextOf("ABCDEFGHIJKLMNOPQ = 4; ")}},
       {"X = 5", {"", kFile, "", "   Semicolon missing after value assignment.", ContextOf("X = 5 ")}},
       {"5X = 1;", {"", kFile, "", "   \"IF\" or variable name expected", "   Found: 5X", ContextOf("5X = 1; ")}},
       {"ELSE X = 1;", {"", kFile, "", "   \"IF\" or variable name expected", "   Found: ELSE", ContextOf("ELSE X = 1; ")}},
