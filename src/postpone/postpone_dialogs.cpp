@@ -1,5 +1,7 @@
 #include "postpone/postpone_dialogs.h"
 
+#include "config/settings_record.h"
+
 #include <cstdio>
 
 #include "console/console.h"
@@ -28,13 +30,14 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-// A postponed simulation's number: one to three decimal digits, so that the name always ends in
-// "POSTPONE." and three characters.
-bool IsPostponeNumber(const std::string& answer) {
-  if (answer.empty() || answer.size() > 3) return false;
-  for (char ch : answer)
-    if (ch < '0' || ch > '9') return false;
-  return true;
+// A postponed simulation's number: an integer from 0 to 999, written with three digits so that the
+// name always ends in "POSTPONE." and three characters. Nothing when the answer is not such a number.
+std::optional<std::string> PostponeNumber(const std::string& answer) {
+  const std::optional<LongInt> n = ParseIntegerText(answer);
+  if (!n || *n < 0 || *n > 999) return std::nullopt;
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%03d", int(*n));
+  return std::string(digits);
 }
 
 void WriteLines(int count) {
@@ -54,8 +57,8 @@ std::string ReadPostponeNumber() {
   TextColor(kLightRed);
   auto line = ReadLine();
   if (!line) return "";
-  std::string answer = TrimBlanks(*line);
-  while (!IsPostponeNumber(answer)) {
+  std::optional<std::string> number = PostponeNumber(TrimBlanks(*line));
+  while (!number) {
     WriteLines(3);
     TextColor(kLightRed);
     Write("\a            Incorrect number entered -- reenter (");
@@ -66,9 +69,9 @@ std::string ReadPostponeNumber() {
     TextColor(kLightGreen);
     line = ReadLine();
     if (!line) return "";
-    answer = TrimBlanks(*line);
+    number = PostponeNumber(TrimBlanks(*line));
   }
-  return std::string(3 - answer.size(), '0') + answer;
+  return *number;
 }
 
 // Asks whether to replace the postponed simulation of this number.

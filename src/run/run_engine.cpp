@@ -158,6 +158,8 @@ void RunEngine() {
   if (!AllocateResultDist()) ShowNoMemoryForCover();
   ClearStatistics();
   LoadSimulation();
+  // A postponement at the first shoe, before the round loop has set it, saves this session.
+  sim.session = sim.firstSession;
   if (sim.overIndex == 99 && sim.underIndex == -99) sim.overUnderOn = false;
   if (sim.tcType > 0) ComputeCountFactors();
   FinalizeStartCount(IsResume());

@@ -6,18 +6,29 @@
 #include <filesystem>
 
 std::string BasicGameSettings(int maxShoes, const std::string& extraLines) {
-  return "decks = 6\n"
-         "shufflePoint = 234\n"
-         "ruleBits = doubleAfterSplit, doubleAnyTwo, softDoubling, hardDoubleAnyTwo, holeCardGame\n"
-         "tableName = BASIC\n"
-         "systemName = BASIC\n"
-         "maxSessions = 1\n"
-         "maxShoes = " + std::to_string(maxShoes) + "\n"
-         "startBank = 10000\n"
-         "aimBank = 20000\n"
-         "randomSeed = 4711\n"
-         "reportName = RUN\n" +
-         extraLines;
+  const std::vector<std::string> base = {
+      "decks = 6",
+      "shufflePoint = 234",
+      "ruleBits = doubleAfterSplit, doubleAnyTwo, softDoubling, hardDoubleAnyTwo, holeCardGame",
+      "tableName = BASIC",
+      "systemName = BASIC",
+      "maxSessions = 1",
+      "maxShoes = " + std::to_string(maxShoes),
+      "startBank = 10000",
+      "aimBank = 20000",
+      "randomSeed = 4711",
+      "reportName = RUN"};
+  const std::vector<std::string> extra = SplitLines(extraLines);
+  auto given = [&extra](const std::string& line) {
+    const std::string name = line.substr(0, line.find(' '));
+    for (const auto& e : extra)
+      if (e.substr(0, e.find(' ')) == name) return true;
+    return false;
+  };
+  std::string text;
+  for (const auto& line : base)
+    if (!given(line)) text += line + "\n";
+  return text + extraLines;
 }
 
 EngineDirectory::EngineDirectory(const std::string& settingsText)

@@ -6,8 +6,8 @@
 #include "support/run_program.h"
 #include "support/test_support.h"
 
-// The settings text of a small six-deck basic-strategy game of maxShoes shoes, with extra lines for
-// fields it leaves at their defaults.
+// The settings text of a small six-deck basic-strategy game of maxShoes shoes; extra lines add
+// fields or replace the game's own.
 std::string BasicGameSettings(int maxShoes = 20, const std::string& extraLines = "");
 
 class EngineDirectory {

@@ -85,6 +85,20 @@ TEST(EngineRun, PostponedAndResumedRunGivesTheUninterruptedResults) {
   EXPECT_EQ(parts.ResultLines("rep/LATER.001"), whole.ResultLines("rep/RUN.001"));
 }
 
+TEST(EngineRun, PostponedAtTheFirstShoeTwiceStillGivesTheUninterruptedResults) {
+  // Sessions of a small bank, so that the run holds several; every postponement comes at the first
+  // shoe of its run, before the round loop has begun a session.
+  const std::string settings = BasicGameSettings(60, "maxSessions = 0\nstartBank = 20\naimBank = 40\n");
+  EngineDirectory whole(settings);
+  ASSERT_EQ(whole.RunNew().status, 0);
+
+  EngineDirectory parts(settings);
+  ASSERT_EQ(parts.RunNew("PY7\r").status, 0);
+  ASSERT_EQ(parts.Run({"KVT_SC.INI", "rep", "post", "007", "LATER"}, "PY8\r").status, 0);
+  ASSERT_EQ(parts.Run({"KVT_SC.INI", "rep", "post", "008", "LATER"}).status, 0);
+  EXPECT_EQ(parts.ResultLines("rep/LATER.001"), whole.ResultLines("rep/RUN.001"));
+}
+
 TEST(EngineRun, BadInputStopsWithStatusOne) {
   EngineDirectory dir(BasicGameSettings(20, "players = 0\n"));
   ProgramResult run = dir.RunNew();

@@ -45,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, PostponeNumber,
                                            NumberCase{" 5 \r", "pp/POSTPONE.005"},
                                            NumberCase{"0\r", "pp/POSTPONE.000"},
                                            NumberCase{"999\r", "pp/POSTPONE.999"},
-                                           NumberCase{"x5\r5\r", "pp/POSTPONE.005"}));
+                                           NumberCase{"x5\r5\r", "pp/POSTPONE.005"},
+                                           NumberCase{"+5\r", "pp/POSTPONE.005"},
+                                           NumberCase{"0007\r", "pp/POSTPONE.007"}));
 
 TEST_F(PostponeDialogs, PromptAndTypedNumberInTheirColours) {
   KeyboardScript("7\r");
@@ -57,8 +59,8 @@ TEST_F(PostponeDialogs, PromptAndTypedNumberInTheirColours) {
   EXPECT_EQ(ScreenAt(62, 4).fg, kLightRed);  // the typed 7
 }
 
-// Answers that are not a number from 0 to 999 written with at most three digits get the reenter
-// prompt; the 5 typed after them is taken.
+// Answers that do not read as an integer from 0 to 999 get the reenter prompt; the 5 typed after
+// them is taken.
 class PostponeNumberRejected : public PostponeDialogs, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(PostponeNumberRejected, ReenterPromptThenTheNextAnswer) {
@@ -72,7 +74,7 @@ TEST_P(PostponeNumberRejected, ReenterPromptThenTheNextAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PostponeNumberRejected,
-                         ::testing::Values("x5", "", "-5", "+5", "1000", "0007", "5x", "1 2", "$1F"));
+                         ::testing::Values("x5", "", "-5", "1000", "5x", "1 2", "$1F", "2147483648"));
 
 TEST_F(PostponeDialogs, OverwriteQuestionForAnExistingNumber) {
   dir.Write("pp/POSTPONE.042", "old");
