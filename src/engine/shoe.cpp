@@ -79,8 +79,7 @@ void NewShoe() {
   sim.runningCount = sim.startCount;
   if (DispatchKey() == KeyOutcome::kEndWithReport) {
     sim.savedShoesPlayed = sim.shoesPlayed;
-    // Past the limit; at the largest limit the run ends through savedShoesPlayed instead.
-    sim.shoesPlayed = sim.maxShoes < INT32_MAX ? LongInt(sim.maxShoes + 1) : sim.maxShoes;
+    sim.shoesPlayed = Counter(sim.maxShoes) + 1;
     // A round in progress goes on from the top of the unshuffled shoe; the run ends before the next.
     sim.dealPos = 1;
     return;

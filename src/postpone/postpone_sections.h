@@ -133,11 +133,11 @@ void LayoutLongInts(Io& io) {
   for (int v = 2; v <= 11; ++v) io.Counter32(sim.dealerHitCards[v], "dealerHitCards");
   for (int n = 2; n <= 17; ++n) io.Counter32(sim.dealerHandSize[n], "dealerHandSize");
 
-  io.Long(sim.sessionsWon);
+  io.Counter32(sim.sessionsWon, "sessionsWon");
   io.Long(sim.maxSessions);
   io.Long(sim.sessionResultSum);
-  io.Long(sim.shoesPlayed);
-  io.Long(sim.shoesLeftOnCount);
+  io.Counter32(sim.shoesPlayed, "shoesPlayed");
+  io.Counter32(sim.shoesLeftOnCount, "shoesLeftOnCount");
 }
 
 template <class Io>

@@ -114,9 +114,10 @@ struct SimState {
   Range<Byte, 1, kMaxCards> shoe{};
   Word dealPos = 1;
   Byte roundsInShoe = 0;
-  LongInt shoesPlayed = 0;
-  LongInt shoesLeftOnCount = 0;
-  LongInt savedShoesPlayed = 0;
+  // Shoe and session totals are 64-bit: an unlimited run passes 2^31 shoes within hours.
+  Counter shoesPlayed = 0;
+  Counter shoesLeftOnCount = 0;
+  Counter savedShoesPlayed = 0;
   std::uint32_t randSeed = 0;  // the random generator's 32-bit seed
 
   // 6. Counts.
@@ -139,7 +140,7 @@ struct SimState {
   bool bankHalf = false;
   LongInt session = 0, firstSession = 1;
   bool keepBank = false;
-  LongInt sessionsWon = 0;
+  Counter sessionsWon = 0;
   LongInt sessionResultSum = 0;
   bool sessionResultHalf = false;
 

@@ -335,7 +335,7 @@ TEST_F(RunningScreenTest, InterruptionAtTheLargestShoeLimitDoesNotOverflow) {
   KeyboardScript("\x1bIY");
   NewShoe();
   EXPECT_EQ(sim.savedShoesPlayed, 7);
-  EXPECT_EQ(sim.shoesPlayed, 2147483647);
+  EXPECT_EQ(sim.shoesPlayed, 2147483648LL);  // past the limit, in 64 bits
 }
 
 TEST_F(RunningScreenTest, NewShoeGoesOnAfterADisplayKey) {
