@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "report/report_header.h"
 #include "run/build.h"
 #include "run/sim_state.h"
 #include "tables/playing_variables.h"
@@ -119,11 +120,6 @@ std::string SystemLine() {
   return line;
 }
 
-std::string PayoffLine() {
-  const int n = sim.blackjackPayHalves;
-  return "   BLACKJACK PAYOFF IS " + (n % 2 == 0 ? Int(n / 2) + ":1" : Int(n) + ":2");
-}
-
 std::string SurrenderLine() {
   if (sim.earlySurrender) return "   Early surrender is allowed";
   if (sim.earlySurrenderVsTen)
@@ -131,27 +127,6 @@ std::string SurrenderLine() {
            (sim.lateSurrenderVsAce ? "late surrender is allowed against ace" : "no surrender against ace");
   if (sim.lateSurrender) return "   Late surrender is allowed";
   return "   Surrender is not allowed";
-}
-
-void WriteDoublingLines() {
-  if (sim.doubleAnyTwo) {
-    WriteLn("   Doubling is allowed on any two cards");
-  } else if (sim.hardDoubleAnyTwo) {
-    WriteLn("   Hard doubling on any two cards, soft doubling not allowed");
-  } else {
-    if (sim.hardDouble9to11)
-      WriteLn("   Hard doubling is allowed only on hard 9,10,11");
-    else if (sim.hardDouble10to11)
-      WriteLn("   Hard doubling is allowed only on hard 10,11");
-    else
-      WriteLn("   Hard doubling is allowed only on hard 11");
-    WriteLn(sim.softDoubling ? "   Soft doubling is allowed" : "   Soft doubling is not allowed");
-  }
-}
-
-std::string SplitLine() {
-  if (sim.maxSplits == 0) return "   Resplitting is not allowed";
-  return "   Hand can be split " + Int(sim.maxSplits) + " times, up to " + Int(sim.maxSplits + 1) + " hands";
 }
 
 std::string InsuranceLine() {
@@ -277,14 +252,14 @@ void ShowRules() {
   WriteLn(SystemLine());
   WriteLn(sim.faceUp ? "   Face up game" : "   Face down game");
   WriteTrueCountLines();
-  if (sim.blackjackPayHalves != 3) WriteLn(PayoffLine());
+  if (sim.blackjackPayHalves != 3) WriteLn("   " + BlackjackPayoffText());
   if (sim.overUnderOn) WriteLn("   Over/Under 13 rules is available");
   WriteLn(sim.holeCardGame ? "   American rules - hole card game" : "   European rules - no hole card game");
   WriteLn(SurrenderLine());
   WriteLn(sim.dealerHitsSoft17 ? "   Dealer hits soft 17" : "   Dealer stands on all 17");
-  WriteDoublingLines();
+  for (const std::string& line : DoublingRuleTexts()) WriteLn("   " + line);
   WriteLn(sim.doubleAfterSplit ? "   Doubling is allowed after splitting" : "   Doubling is not allowed after splitting");
-  WriteLn(SplitLine());
+  WriteLn("   " + SplitRuleText());
   WriteLn(sim.resplitAces ? "   Resplitting of aces is allowed" : "   No resplit of aces");
   WriteLn(sim.multipleDrawSplitAces ? "   Multiple draw to split aces" : "   Only one card to split aces");
   if (sim.push21VsTenBlackjack) WriteLn("   Player's 21 pushes dealer's blackjack with 10 as up card");

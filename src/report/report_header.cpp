@@ -113,10 +113,7 @@ void WriteCountingRules() {
 void WritePayoffRules() {
   if (sim.blackjackPayHalves != 3) {
     ReportLine();
-    if (sim.blackjackPayHalves % 2 == 0)
-      ReportLine("BLACKJACK PAYOFF IS " + IntText(sim.blackjackPayHalves / 2) + ":1");
-    else
-      ReportLine("BLACKJACK PAYOFF IS " + IntText(sim.blackjackPayHalves) + ":2");
+    ReportLine(BlackjackPayoffText());
   }
   if (sim.overUnderOn) {
     ReportLine();
@@ -141,30 +138,14 @@ void WritePlayRules() {
   ReportLine();
   ReportLine(sim.dealerHitsSoft17 ? "Dealer hits soft 17" : "Dealer stands on all 17");
   ReportLine();
-  if (sim.doubleAnyTwo) {
-    ReportLine("Doubling is allowed on any two cards");
-  } else if (sim.hardDoubleAnyTwo) {
-    ReportLine("Hard doubling on any two cards, soft doubling not allowed");
-  } else {
-    if (sim.hardDouble9to11)
-      ReportLine("Hard doubling is allowed only on hard 9,10,11");
-    else if (sim.hardDouble10to11)
-      ReportLine("Hard doubling is allowed only on hard 10,11");
-    else
-      ReportLine("Hard doubling is allowed only on hard 11");
-    ReportLine(sim.softDoubling ? "Soft doubling is allowed" : "Soft doubling is not allowed");
-  }
+  for (const std::string& line : DoublingRuleTexts()) ReportLine(line);
   ReportLine();
   ReportLine(sim.doubleAfterSplit ? "Doubling is allowed after splitting" : "Doubling is not allowed after splitting");
 }
 
 void WriteSplitAndInsuranceRules() {
   ReportLine();
-  if (sim.maxSplits == 0)
-    ReportLine("Resplitting is not allowed");
-  else
-    ReportLine("Hand can be split " + IntText(sim.maxSplits) + " times, up to " + IntText(sim.maxSplits + 1) +
-               " hands");
+  ReportLine(SplitRuleText());
   ReportLine();
   ReportLine(sim.resplitAces ? "Resplitting of aces is allowed" : "No resplit of aces");
   ReportLine();
@@ -384,4 +365,27 @@ void WriteBettingUnits() {
   ReportLine();
   ReportLine("Aim bankroll is " + IntText(Divided(sim.aimBank, sim.unitMult)));
   ReportLine();
+}
+
+std::vector<std::string> DoublingRuleTexts() {
+  if (sim.doubleAnyTwo) return {"Doubling is allowed on any two cards"};
+  if (sim.hardDoubleAnyTwo) return {"Hard doubling on any two cards, soft doubling not allowed"};
+  std::string hard;
+  if (sim.hardDouble9to11)
+    hard = "Hard doubling is allowed only on hard 9,10,11";
+  else if (sim.hardDouble10to11)
+    hard = "Hard doubling is allowed only on hard 10,11";
+  else
+    hard = "Hard doubling is allowed only on hard 11";
+  return {hard, sim.softDoubling ? "Soft doubling is allowed" : "Soft doubling is not allowed"};
+}
+
+std::string SplitRuleText() {
+  if (sim.maxSplits == 0) return "Resplitting is not allowed";
+  return "Hand can be split " + IntText(sim.maxSplits) + " times, up to " + IntText(sim.maxSplits + 1) + " hands";
+}
+
+std::string BlackjackPayoffText() {
+  const int n = sim.blackjackPayHalves;
+  return "BLACKJACK PAYOFF IS " + (n % 2 == 0 ? IntText(n / 2) + ":1" : IntText(n) + ":2");
 }

@@ -2,12 +2,18 @@
 // force with the playing variables when asked for, and the betting units by count.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "run/sim_state.h"
 
 void WriteReportHeader();
 void WriteVariablesList();
 void WriteBettingUnits();
+
+// Rule texts that the report's conditions and the rules view word alike (the view indents them).
+std::vector<std::string> DoublingRuleTexts();
+std::string SplitRuleText();
+std::string BlackjackPayoffText();
 
 // "MM-DD-YYYY at HH:MM:SS", the hour led by a blank when below 10.
 std::string ReportDateTime(const ClockDate& date, const ClockTime& time);
