@@ -1,13 +1,25 @@
 // The engine's entry point: start-up of the playing tables, then the run.
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/process.h"
+#include "run/engine_modes.h"
+#include "run/extensions.h"
 #include "run/run_engine.h"
+#include "run/run_inputs.h"
 #include "tables/ini_file.h"
 
 int main(int argc, char** argv) {
+  if (IsEngineMode(argc, argv)) return RunEngineMode(std::vector<std::string>(argv + 1, argv + argc));
+  std::string extensionError = LoadExtensions();
+  if (extensionError.empty()) extensionError = LoadRunInputs();
+  if (!extensionError.empty()) {
+    std::fprintf(stderr, "%s\n", extensionError.c_str());
+    return 1;
+  }
   SetCommandLine(argc, argv);
   ConsoleInit();
   try {

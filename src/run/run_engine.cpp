@@ -172,8 +172,12 @@ void RunEngine() {
   sim.startDate = GetDate();
   sim.roundsInShoe = 0;
   RunSimulation();
+  WriteRunReport();
+  EndProgram(0);
+}
+
+void WriteRunReport() {
   ShowCurrentResults();
   CreateReportFile();
   WriteReport();
-  EndProgram(0);
 }

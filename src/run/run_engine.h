@@ -14,3 +14,6 @@ void CheckShoeSize(Word cardsInShoe);
 void ShowReportDirMissing();
 // Names and creates the report file, falling back to "REPORT.TMP" in the current directory.
 void CreateReportFile();
+// The end of every run that has played: the results screen, the report file and its sections.
+// A merge of shard states fills the state and ends through it too.
+void WriteRunReport();
