@@ -7,6 +7,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 all: build
 
 build:
+	./scripts/ensure-packages.sh test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -15,6 +16,7 @@ test: build
 
 # The demo needs only one program and the two tools.
 demo:
+	./scripts/ensure-packages.sh demo
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS) --target simstd mksettings simulate
 	./examples/demo.sh $(BUILD)/bin
