@@ -166,7 +166,7 @@ TEST_F(SimulateTest, BadCommandLinesAreRefusedWithoutStartingTheEngine) {
       {{"--set", "VERYLONGNAME1=TRUE", s, t, c}, "longer than 9 characters"},
       {{"--set", "DAS=TRUE\nSCRFILE=X", s, t, c}, "the value must be TRUE or FALSE"},
       {{"--reports", "", s, t, c}, "--reports needs a value"},
-      {{"--resume", "7"}, "--resume needs the number and the name"},
+      {{"--resume", "7"}, "--resume needs N NAME"},
       {{"--resume", "1000", "NAME"}, "the number must be a whole number from 0 to 999"},
       {{"--resume", "x5", "NAME"}, "the number must be a whole number from 0 to 999"},
       {{"--resume", "-1", "NAME"}, "the number must be a whole number from 0 to 999"},
