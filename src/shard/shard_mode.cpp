@@ -133,6 +133,8 @@ void StartShardRun() {
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+  // A run stopped before this shard began: it ends at its first shoe with an empty state.
+  if (ExtensionValue("endAtStart") == std::optional<std::string>("1")) endRequested = 1;
   lastProgress = std::chrono::steady_clock::now();
   if (!progressFile.empty()) WriteProgress();
 }

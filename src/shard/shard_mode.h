@@ -1,5 +1,5 @@
 // A run as one shard of a larger simulation, asked for through the extensions "generator",
-// "shard", "stateFile" and "progressFile". A shard plays its share of the shoes with the Philox
+// "shard", "stateFile", "progressFile" and "endAtStart". A shard plays its share of the shoes with the Philox
 // stream of its index and ends by writing its state file instead of a report; SIGINT and SIGTERM
 // end it at the next shoe with a state of what was played.
 #pragma once

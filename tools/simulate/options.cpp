@@ -1,6 +1,8 @@
 // The command line of simulate: options, their checks and the help text.
 #include "options.h"
 
+#include "shard_options.h"
+
 #include <array>
 #include <cctype>
 
@@ -172,6 +174,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       opt.postponeDir = value;
     } else if (name == "--bin") {
       opt.binDir = value;
+    } else if (IsShardOption(name)) {
+      if (!TakeShardOption(name, value, opt, error)) return std::nullopt;
     } else {
       error = "unknown option " + name;
       return std::nullopt;
@@ -182,6 +186,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
   }
 
+  if (!CheckShardOptions(opt, error)) return std::nullopt;
   if (opt.resume) {
     if (!positional.empty()) {
       error = "a resumed simulation takes no settings text, playing tables or counting systems";

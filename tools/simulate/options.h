@@ -25,6 +25,12 @@ struct Options {
   bool resume = false;
   std::string resumeNumber;            // three digits, "007"
   std::string resumeName;
+  // Sharded runs (shard_options.cpp): --jobs N, --shards K, --shard I/K, --state FILE.
+  int jobs = -1;            // -1 not given; 0 every core
+  int shards = 0;           // 0 not given: as many as jobs
+  std::string shard;        // "I/K" of a single shard
+  std::string stateFile;
+  bool Sharded() const { return jobs >= 0 || shards > 0 || !shard.empty(); }
 };
 
 // Parses the arguments after the program name. On a bad command line returns nothing and sets

@@ -10,6 +10,9 @@
 #include "ini_variables.h"
 #include "launch.h"
 #include "options.h"
+#include "merge_command.h"
+#include "run_shards.h"
+#include "shard_options.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -215,6 +218,7 @@ int Simulate(const Options& opt, const char* argv0) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "merge") return RunMergeCommand({args.begin() + 1, args.end()}, argv[0]);
   std::string error;
   const auto opt = ParseOptions(args, error);
   if (!opt) {
@@ -223,7 +227,9 @@ int main(int argc, char** argv) {
   }
   if (opt->help) {
     std::fputs(HelpText(), stdout);
+    std::fputs(ShardHelpText(), stdout);
     return 0;
   }
+  if (opt->Sharded()) return RunShardedSimulation(*opt, args, argv[0]);
   return Simulate(*opt, argv[0]);
 }
