@@ -38,7 +38,7 @@ int MergeStates(const std::string& engine, const std::string& reportsArg, const 
   args.insert(args.end(), states.begin(), states.end());
   std::string error;
   std::fflush(stdout);
-  const pid_t pid = SpawnProcess(engine, args, "", logPath, true, false, error);
+  const pid_t pid = SpawnProcess(engine, args, "", logPath, true, true, error);
   if (pid < 0) {
     std::fprintf(stderr, "simulate: cannot start %s: %s\n", engine.c_str(), error.c_str());
     return 1;

@@ -179,11 +179,9 @@ int RunShardedSimulation(const Options& opt, const std::vector<std::string>& arg
     }
     return Fail(problem + "; the engine was not started");
   }
-  JobsResult jobsResult;
-  {
-    StopSignals signals;
-    jobsResult = RunJobs(plan, jobs, true);
-  }
+  // The handlers stay for the merge too: a late second Ctrl-C then leaves the report whole.
+  StopSignals signals;
+  const JobsResult jobsResult = RunJobs(plan, jobs, true);
   std::error_code ec;
   if (jobsResult.abandoned) {
     fs::remove_all(plan.runDir, ec);
