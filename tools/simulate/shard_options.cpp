@@ -21,7 +21,7 @@ bool ParseCount(const std::string& text, int lo, int& value) {
 CLI::Validator CountInto(int& field, int lo, const std::string& message) {
   return CLI::Validator(
       [&field, lo, message](std::string& text) { return ParseCount(text, lo, field) ? std::string() : message; },
-      "N");
+      "");
 }
 
 void AddShardOptions(CLI::App& app, Options& opt) {
@@ -47,7 +47,7 @@ void AddShardOptions(CLI::App& app, Options& opt) {
             ShardSpec spec;
             return ParseShardSpec(text, spec) ? std::string() : "expected I/K, shard I of K with I from 0 to K-1";
           },
-          "I/K"));
+          ""));
   app.add_option("--state", opt.stateFile, "the state file that --shard I/K writes (merge them with simulate merge)")
       ->type_name("FILE");
 }
