@@ -238,7 +238,7 @@ TEST_F(SimulateTest, EngineRunsInAFreshDirectoryWithItsFourInputsAndThreeParamet
   EXPECT_EQ(fs::path(cwd).parent_path(), fs::canonical(tmp_));
   const std::vector<std::string> rest(log.begin() + 2, log.end());
   const std::vector<std::string> expected = {"arg=KVT_SC.INI",   "arg=" + reports,   "arg=" + reports,
-                                             "file=COUNTS.DAT",  "file=KVT_SC.INI",  "file=Settings.$$$",
+                                             "file=COUNTS.DAT",  "file=Extensions.$$$", "file=KVT_SC.INI",  "file=Settings.$$$",
                                              "file=TABLES.TBL",  "stdin=typed line"};
   EXPECT_EQ(rest, expected);
   // The ini file names the copied tables and carries the variables, --set winning over --ini.

@@ -12,6 +12,9 @@
 #include "ini_variables.h"
 #include "launch.h"
 #include "options.h"
+#include "merge_command.h"
+#include "run_shards.h"
+#include "shard_options.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -243,5 +246,6 @@ int main(int argc, char** argv) {
   Options opt;
   const int status = ParseRunOptions(args, opt);
   if (status >= 0) return status;
+  if (opt.Sharded()) return RunShardedSimulation(opt, args, argv[0]);
   return Simulate(opt, argv[0]);
 }
