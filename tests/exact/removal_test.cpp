@@ -51,3 +51,35 @@ TEST(RemovalEffects, SystemFigures) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PublishedSystem {
+  const char* name;
+  std::array<int, 11> values;  // by rank: ace, 2..9, ten
+  double betting, playing, insurance;
+};
+
+// Betting correlation, playing efficiency and insurance correlation as published for the common
+// systems (single deck).
+TEST(RemovalEffects, PublishedSystemTable) {
+  ExactRules rules;
+  rules.decks = 1;
+  const RemovalEffects eor = ComputeRemovalEffects(rules);
+  const PublishedSystem systems[] = {
+      {"Hi-Lo", {0, -1, 1, 1, 1, 1, 1, 0, 0, 0, -1}, 0.97, 0.51, 0.76},
+      {"KO", {0, -1, 1, 1, 1, 1, 1, 1, 0, 0, -1}, 0.98, 0.55, 0.78},
+      {"Hi-Opt I", {0, 0, 0, 1, 1, 1, 1, 0, 0, 0, -1}, 0.88, 0.61, 0.85},
+      {"Hi-Opt II", {0, 0, 1, 1, 2, 2, 1, 1, 0, 0, -2}, 0.91, 0.67, 0.91},
+      {"Omega II", {0, 0, 1, 1, 2, 2, 2, 1, 0, -1, -2}, 0.92, 0.67, 0.85},
+      {"Zen", {0, -1, 1, 1, 2, 2, 2, 1, 0, 0, -2}, 0.96, 0.63, 0.85},
+  };
+  for (const PublishedSystem& s : systems) {
+    const SystemFigures f = ComputeSystemFigures(eor, rules, s.values);
+    EXPECT_NEAR(f.bettingCorrelation, s.betting, 0.015) << s.name;
+    EXPECT_NEAR(f.insuranceCorrelation, s.insurance, 0.015) << s.name;
+    EXPECT_NEAR(f.playingEfficiency, s.playing, 0.04) << s.name;
+  }
+}
+
+}  // namespace
