@@ -9,6 +9,16 @@ namespace {
 
 constexpr int kAce = 1, kTen = 10;
 
+// Single deck, S17, double any two cards and after splits: computed once for the tests below.
+const RemovalEffects& SingleDeckDas() {
+  static const RemovalEffects eor = [] {
+    ExactRules rules;
+    rules.decks = 1;
+    return ComputeRemovalEffects(rules);
+  }();
+  return eor;
+}
+
 // Single deck, S17, double any two cards: the change of the player's expectation, in per cent, when
 // one card is removed, as published in The Theory of Blackjack: 2 +0.38, 3 +0.44, 4 +0.55,
 // 5 +0.69, 6 +0.46, 7 +0.28, 8 0.00, 9 -0.18, ten -0.51, ace -0.61.
@@ -40,7 +50,7 @@ TEST(RemovalEffects, SingleDeckPublishedFigures) {
 TEST(RemovalEffects, SystemFigures) {
   ExactRules rules;
   rules.decks = 1;
-  const RemovalEffects eor = ComputeRemovalEffects(rules);
+  const RemovalEffects& eor = SingleDeckDas();
   const std::array<int, 11> hiOpt2{0, 0, 1, 1, 2, 2, 1, 1, 0, 0, -2};
   const SystemFigures f = ComputeSystemFigures(eor, rules, hiOpt2);
   EXPECT_NEAR(f.bettingCorrelation, 0.91, 0.015);
@@ -65,7 +75,7 @@ struct PublishedSystem {
 TEST(RemovalEffects, PublishedSystemTable) {
   ExactRules rules;
   rules.decks = 1;
-  const RemovalEffects eor = ComputeRemovalEffects(rules);
+  const RemovalEffects& eor = SingleDeckDas();
   const PublishedSystem systems[] = {
       {"Hi-Lo", {0, -1, 1, 1, 1, 1, 1, 0, 0, 0, -1}, 0.97, 0.51, 0.76},
       {"KO", {0, -1, 1, 1, 1, 1, 1, 1, 0, 0, -1}, 0.98, 0.55, 0.78},
