@@ -76,12 +76,30 @@ TEST(EngineRun, PostponedAndResumedRunGivesTheUninterruptedResults) {
   ProgramResult first = parts.RunNew("xxxPY7\r");
   ASSERT_EQ(first.status, 0) << first.output;
   EXPECT_TRUE(parts.Names("rep").empty());
-  EXPECT_EQ(parts.Names("post"), (std::vector<std::string>{"POSTPONE.007", "START.007"}));
+  EXPECT_EQ(parts.Names("post"), (std::vector<std::string>{"POSTPONE.007", "POSTPONE.007.sum", "START.007"}));
 
   ProgramResult second = parts.Run({"KVT_SC.INI", "rep", "post", "007", "LATER"});
   ASSERT_EQ(second.status, 0) << second.output;
   EXPECT_EQ(parts.Names("post"), std::vector<std::string>{"START.007"});
   EXPECT_EQ(parts.Names("rep"), std::vector<std::string>{"LATER.001"});
+  EXPECT_EQ(parts.ResultLines("rep/LATER.001"), whole.ResultLines("rep/RUN.001"));
+}
+
+TEST(EngineRun, AResumedRunEndedWithoutReportKeepsItsPostponedFile) {
+  EngineDirectory whole(BasicGameSettings());
+  ASSERT_EQ(whole.RunNew().status, 0);
+
+  EngineDirectory parts(BasicGameSettings());
+  ASSERT_EQ(parts.RunNew("xxxPY7\r").status, 0);
+  // Resumed, then abandoned without a report: the file can be resumed again.
+  ProgramResult abandoned = parts.Run({"KVT_SC.INI", "rep", "post", "007", "LATER"}, "\x1bINA");
+  ASSERT_EQ(abandoned.status, 0) << abandoned.output;
+  EXPECT_TRUE(parts.Names("rep").empty());
+  EXPECT_EQ(parts.Names("post"), (std::vector<std::string>{"POSTPONE.007", "POSTPONE.007.sum", "START.007"}));
+
+  ProgramResult again = parts.Run({"KVT_SC.INI", "rep", "post", "007", "LATER"});
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(parts.Names("post"), std::vector<std::string>{"START.007"});
   EXPECT_EQ(parts.ResultLines("rep/LATER.001"), whole.ResultLines("rep/RUN.001"));
 }
 

@@ -114,6 +114,7 @@ class PostponeResumeRefused : public ::testing::Test {
  protected:
   void SetUp() override {
     FreshEngine();
+    SetResumableState();
     ASSERT_TRUE(SavePostponed("POSTPONE.009"));
     saved = BytesOf("POSTPONE.009");
     FreshEngine();
@@ -186,12 +187,15 @@ TEST_F(PostponeResumeRefused, NumberThatLeadsIntoAnotherDirectory) {
 TEST_F(PostponeResumeRefused, MissingMarkerIsAccepted) {
   std::filesystem::remove("START.009");
   EXPECT_EQ(EndStatusOf(ResumePostponed), -1);
-  EXPECT_FALSE(Exists("POSTPONE.009"));
+  EXPECT_TRUE(Exists("POSTPONE.009"));  // kept until the resumed run's report is written
 }
 
-TEST_F(PostponeResumeRefused, MarkerOfTheOtherRoundingIsAccepted) {
+TEST_F(PostponeResumeRefused, MarkerOfTheOtherRounding) {
   WriteBytes("START.009", {std::uint8_t(kRoundTrueCount ? 0 : 1), std::uint8_t(kCoverBetting ? 1 : 0)});
-  EXPECT_EQ(EndStatusOf(ResumePostponed), -1);
+  const std::string other = kCoverBetting ? (kRoundTrueCount ? "simcov" : "simcovr")
+                                          : (kRoundTrueCount ? "simstd" : "simstdr");
+  ExpectRefused("It was postponed by " + other + ", which " + (kRoundTrueCount ? "truncates" : "rounds") +
+                " the true count");
 }
 
 }  // namespace
