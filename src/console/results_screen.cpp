@@ -118,7 +118,7 @@ void DrawParameterBlock() {
 void DrawCountRow(int k) {
   const int y = k + 7;
   RowPos pos{1, y};
-  const Real p = 100 * Real(sim.roundsAtCount[k]) / Real(sim.roundsObserved);
+  const Real p = TrueCountShare(k);  // of all rounds dealt
   Put(pos, CountLabel("TC ", k, ": "), kLightGreen);
   Put(pos, Padded(p, 3), kLightRed);
 

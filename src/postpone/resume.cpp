@@ -63,6 +63,7 @@ void CheckMarker(const std::string& path, const std::string& markerPath) {
 }
 
 // The digest file written with the postponed file; a file saved without one is read all the same.
+// Its second line gives the counter's hands by post-deal count, which are unknown without it.
 void CheckFileDigest(const std::string& path, const std::vector<std::uint8_t>& file) {
   const std::string digestPath = DigestPathOf(path);
   std::optional<std::string> text;
@@ -70,7 +71,9 @@ void CheckFileDigest(const std::string& path, const std::vector<std::uint8_t>& f
     auto bytes = ReadFileBytes(digestPath);
     text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
   }
-  switch (CheckDigest(text, file)) {
+  const DigestCheck check = CheckDigest(text, file);
+  sim.handsByPostDealKnown = check == DigestCheck::kMatches && ReadHandsByPostDeal(*text);
+  switch (check) {
     case DigestCheck::kAbsent:
     case DigestCheck::kMatches: return;
     case DigestCheck::kDiffers:

@@ -201,6 +201,13 @@ struct SimState {
 
   // Report additions (fields a subsystem needs beyond the list above).
 
+  // Hardening additions. The counter's hands dealt at each post-deal count (the denominator of the
+  // insurance share by true count, which handsByCount x postDealFreq gets wrong when the spots vary
+  // or the counter only watches). Kept beside a postponed file in its digest file; a resume without
+  // it marks it unknown and the report falls back to handsByCount x postDealFreq.
+  CountTable<Counter> handsByPostDeal{};
+  bool handsByPostDealKnown = true;
+
   // 11. Run identification and console.
   ClockTime startTime{};
   ClockDate startDate{};

@@ -36,6 +36,7 @@ class ResultsScreenTest : public ConsoleScreenTest {
     sim.roundsWatched = 200;
     sim.roundsAtCount[0] = 500;
     sim.roundsAtCount[1] = 95;
+    sim.roundsAtCount[2] = 405;  // 1000 rounds dealt in all
     sim.countShare[2] = 0.095f;
     sim.countShare[3] = 0.1225f;
     sim.countShareVar[2] = 0.0001f;
@@ -153,7 +154,7 @@ TEST_F(ResultsScreenTest, BetListStopsWhereTheResultsBlockBegins) {
 TEST_F(ResultsScreenTest, CountTableAndResultsBlock) {
   SetPlayedFigures();
   DrawCurrentResults();
-  // Count table: p = 100 x roundsAtCount / roundsObserved.
+  // Count table: p = 100 x roundsAtCount / the 1000 rounds dealt.
   EXPECT_EQ(Cells(1, 7, 14), "TC  0: 50.000 ");
   EXPECT_EQ(Cells(1, 8, 14), "TC  1:  9.500 ");
   EXPECT_EQ(Cells(1, 6, 14), "TC -1:  0.000 ");

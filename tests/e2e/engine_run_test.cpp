@@ -128,3 +128,29 @@ TEST(EngineRun, BadInputStopsWithStatusOne) {
   EXPECT_EQ(front.status, 1);
   EXPECT_NE(front.output.find("To run KVT, type \"KVT\" at the DOS prompt"), std::string::npos);
 }
+
+// A Hi-Lo counter who watches the count and plays only from +1: the report's TC PERCEN column is
+// the share of every round dealt, watched rounds included, so it adds up to 100 % and the watched
+// counts have their shares.
+TEST(EngineRun, BackCountingSharesAddUpToAllRoundsDealt) {
+  EngineDirectory dir(BasicGameSettings(300, "systemName = HILO\ndeckResolution = 2\nminObs = -3\nmaxObs = 3\n"
+                                             "handsByCount = -90..0: 0, 1..90: 1\n"));
+  ProgramResult run = dir.RunNew();
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<std::string> lines = FileLines(dir.path() + "/rep/RUN.001");
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at] != "COUNT STATISTICS:") ++at;
+  ASSERT_LT(at + 5, lines.size());
+  double sum = 0;
+  int rows = 0;
+  for (std::size_t i = at + 5; i < lines.size() && rows < 7; ++i, ++rows) {
+    const std::string& row = lines[i];
+    ASSERT_GE(row.size(), 11u) << row;
+    const double share = std::stod(row.substr(3, 8));
+    sum += share;
+    const int count = std::stoi(row.substr(0, 3));
+    if (count <= 0) EXPECT_GT(share, 1.0) << row;  // watched, yet dealt
+  }
+  EXPECT_EQ(rows, 7);
+  EXPECT_NEAR(sum, 100.0, 7 * 0.00005 + 1e-9);
+}

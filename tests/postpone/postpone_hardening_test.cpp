@@ -113,6 +113,26 @@ TEST_F(PostponeDamage, AFileWithoutDigestIsStillResumed) {
   EXPECT_EQ(sim.cardsInShoe, 52);
 }
 
+TEST_F(PostponeDamage, TheCountersHandsByPostDealCountComeBackFromTheDigestFile) {
+  FreshEngine();
+  SetResumableState();
+  sim.postDealFreq[3] = 10;
+  sim.handsByPostDeal[3] = 17;
+  ASSERT_TRUE(SavePostponed("POSTPONE.004"));
+  good = BytesOf("POSTPONE.004");
+  FreshEngine();
+  EXPECT_EQ(Resume(good), -1);
+  EXPECT_TRUE(sim.handsByPostDealKnown);
+  EXPECT_EQ(sim.handsByPostDeal[3], 17);
+  EXPECT_EQ(sim.handsByPostDeal[2], 0);
+
+  // Without the digest file they are unknown, and the report falls back.
+  std::filesystem::remove("POSTPONE.004.sum");
+  FreshEngine();
+  EXPECT_EQ(Resume(good), -1);
+  EXPECT_FALSE(sim.handsByPostDealKnown);
+}
+
 TEST_F(PostponeDamage, ADamagedDigestFileIsRefused) {
   WriteBytes("POSTPONE.004.sum", {'x', 'y'});
   EXPECT_EQ(Resume(good), 1);
