@@ -25,8 +25,12 @@ std::string DigestText(const std::vector<std::uint8_t>& bytes) {
 
 std::string HandsByPostDealLine() {
   std::string line = "HANDSBYPOSTDEAL";
-  for (int k = kMinCount; k <= kMaxCount; ++k) line += " " + std::to_string(sim.handsByPostDeal[k]);
-  return line + "\n";
+  for (int k = kMinCount; k <= kMaxCount; ++k) {
+    line += ' ';
+    line += std::to_string(sim.handsByPostDeal[k]);
+  }
+  line += '\n';
+  return line;
 }
 
 bool ReadHandsByPostDeal(const std::string& digestText) {

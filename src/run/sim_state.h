@@ -141,7 +141,7 @@ struct SimState {
   LongInt session = 0, firstSession = 1;
   bool keepBank = false;
   Counter sessionsWon = 0;
-  LongInt sessionResultSum = 0;
+  Counter sessionResultSum = 0;  // 64-bit: a long run's session results may pass 32 bits
   bool sessionResultHalf = false;
 
   // 8. Round scratch.

@@ -185,7 +185,9 @@ TEST_F(PostponeDialogs, FallbackAsksBeforeReplacingPostpone000) {
     EXPECT_EQ(ConfirmPostpone(path), confirmed) << keys;
     EXPECT_NE(ScreenText().find("A postponed simulation under the number 000 already exists."), std::string::npos)
         << keys;
-    if (confirmed) EXPECT_EQ(path, "POSTPONE.000");
+    if (confirmed) {
+      EXPECT_EQ(path, "POSTPONE.000");
+    }
     EXPECT_EQ(dir.Read("POSTPONE.000"), "old");  // the dialog itself never empties the file
   }
 }

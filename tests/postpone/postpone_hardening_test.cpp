@@ -58,7 +58,9 @@ class PostponeDamage : public ::testing::Test {
   int Resume(const std::vector<std::uint8_t>& bytes) {
     WriteBytes("POSTPONE.004", bytes);
     const int status = EndStatusOf(ResumePostponed);
-    if (status == 1) EXPECT_EQ(BytesOf("POSTPONE.004"), bytes);
+    if (status == 1) {
+      EXPECT_EQ(BytesOf("POSTPONE.004"), bytes);
+    }
     return status;
   }
   TempDir dir;

@@ -89,6 +89,7 @@ TEST_P(PostponeCounterWidth, CounterOutsideItsRecordRefusesTheSave) {
   if (name == "resultDist") (*sim.resultDist)[0][0] = c.value;
   if (name == "dealerHandSize") sim.dealerHandSize[17] = c.value;
   if (name == "shoesPlayed") sim.shoesPlayed = c.value;
+  if (name == "sessionResultSum") sim.sessionResultSum = c.value;
   EXPECT_EQ(SavePostponed("POSTPONE.003"), c.saved);
   if (c.saved) {
     EXPECT_TRUE(Exists("POSTPONE.003"));
@@ -108,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CounterCase{"spotCovariance", -2147483649LL, false},
                       CounterCase{"resultDist", 5000000000LL, false},
                       CounterCase{"dealerHandSize", 4294967296LL, false},
-                      CounterCase{"shoesPlayed", 2147483648LL, false}));
+                      CounterCase{"shoesPlayed", 2147483648LL, false},
+                      CounterCase{"sessionResultSum", -2147483648LL, true},
+                      CounterCase{"sessionResultSum", -2147483649LL, false}));
 
 class PostponeResumeRefused : public ::testing::Test {
  protected:
