@@ -123,6 +123,9 @@ TEST(EngineRun, BadInputStopsWithStatusOne) {
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(dir.Names("rep").empty());
 
+  // What the engine itself made (the compiled tables) is gone; the user's inputs stay.
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"COUNTS.DAT", "TABLES.TBL", "post", "rep", "settings.txt"}));
+
   EngineDirectory wrongStart(BasicGameSettings());
   ProgramResult front = wrongStart.Run({"kvt_sc.ini", "rep", "post"});
   EXPECT_EQ(front.status, 1);
