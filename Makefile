@@ -7,14 +7,18 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 all: build
 
 build:
+	./scripts/ensure-packages.sh demo
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test:
+	./scripts/ensure-packages.sh test
+	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j 2
 
 # The demo needs only one program and the two tools.
 demo:
+	./scripts/ensure-packages.sh demo
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS) --target simstd mksettings simulate
 	./examples/demo.sh $(BUILD)/bin
