@@ -28,6 +28,29 @@ void PlayingTrueCount();
 // Remaining decks in 1/deckResolution units for a number of cards, rounded with ties to even.
 long DeckUnits(long cards);
 
+// Cards not yet dealt, and cards the counter has not seen (those plus the round's face-down cards).
+long CardsNotDealt();
+long CardsNotSeen();
+
+// The count formulas on explicit inputs: rc a running count, D a depth (the remaining decks in
+// 1/deckResolution units when deckResolution > 0, otherwise the cards), aces the aces left. The
+// operations above apply them to the state; the count tables hold their results.
+long CountDepth(long cards);
+Real BettingCountAt(int rc, long D, int aces);
+// betCount from the real betting count: converted, then clamped to the observed counts.
+Integer BetCountOf(Single countNow);
+// sideCount with the ace side count: the betting count without the ace term, clamped.
+Integer SideCountAt(int rc, long D);
+struct PostDealValues {
+  bool setsCountNow = false;  // false for a running count of 0, which leaves countNow alone
+  Single countNow = 0;
+  Integer insuranceCount = 0;
+  ShortInt playCount = 0;
+  Integer postDealCount = 0;
+};
+PostDealValues PostDealCountsAt(int rc, long D);
+ShortInt PlayingTrueCountAt(int rc, long D);
+
 // The end of the shoe, met when the last card has just been taken: the shoe is renewed in the middle
 // of the round.
 void RenewShoeAtLastCard();

@@ -2,6 +2,7 @@
 // a low count, the shoe and session limits, and each spot's bet.
 #include "engine/simulation.h"
 
+#include "engine/count_tables.h"
 #include "engine/round.h"
 #include "engine/shoe.h"
 
@@ -49,7 +50,8 @@ bool PlayOneRound() {
     return false;
   }
   sim.handBaseline = 2 * LongInt(sim.bank) + LongInt(sim.bankHalf);
-  BettingCount();
+  int betCount = BettingFromTables();
+  if (betCount == kNoTabulatedCount) BettingCount();
   sim.roundsInShoe = Byte(sim.roundsInShoe + 1);
 
   const bool shoeEnds = (sim.useShufflePoint && sim.dealPos > sim.shufflePoint) ||
@@ -59,16 +61,14 @@ bool PlayOneRound() {
     if (shoeLeft && !shoeEnds) sim.shoesLeftOnCount += 1;
     NewShoe();
     sim.countNow = sim.startAc;
+    betCount = kNoTabulatedCount;
     if (ShoeLimitPassed()) {
       EndAtShoeLimit();
       return false;
     }
   }
 
-  int c = CountToInt(sim.countNow);
-  if (c > sim.maxObs) c = sim.maxObs;
-  if (c < sim.minObs) c = sim.minObs;
-  sim.betCount = Integer(c);
+  sim.betCount = betCount != kNoTabulatedCount ? Integer(betCount) : BetCountOf(sim.countNow);
   ComputeSideCount();
   sim.roundsAtCount[sim.sideCount] += 1;
 
@@ -81,6 +81,7 @@ bool PlayOneRound() {
 
 void RunSimulation() {
   if (sim.firstSession > sim.maxSessions) return;
+  const CountTablesInUse tables;
   for (LongInt s = sim.firstSession;; ++s) {
     sim.session = s;
     if (sim.keepBank)
