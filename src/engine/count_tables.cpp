@@ -113,6 +113,16 @@ void PrepareCountTables() {
 }
 
 int BettingFromTables() {
+  if (!sim.tcOn) {
+    // The betting count is acMult x rc, a whole number that a Single holds exactly and that the
+    // conversion leaves as it is.
+    const int value = int(sim.acMult) * int(sim.runningCount);
+    sim.countNow = Single(value);
+    int c = value;
+    if (c > sim.maxObs) c = sim.maxObs;
+    if (c < sim.minObs) c = sim.minObs;
+    return c;
+  }
   if (!countTables.active || sim.aceSideCount) return kNoTabulatedCount;
   const int rc = sim.runningCount;
   const long R = CardsNotDealt();

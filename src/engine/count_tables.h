@@ -68,6 +68,7 @@ inline long CountTableEntry(int rc, long cards) {
 
 inline constexpr int kNoTabulatedCount = -32768;
 
-// The betting count of the round from the tables: sets countNow and deckUnitsLeft as BettingCount
-// does and returns betCount; kNoTabulatedCount (nothing set) when the tables do not serve the state.
+// The betting count of the round without the extended-precision formula: from the tables, or the
+// running count itself without a true count. Sets countNow and deckUnitsLeft as BettingCount does and
+// returns betCount; kNoTabulatedCount (nothing set) when the tables do not serve the state.
 int BettingFromTables();

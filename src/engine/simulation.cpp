@@ -42,6 +42,16 @@ void EndSession() {
   sim.bankHalf = false;
 }
 
+// LeaveThreshold(pos) >= countNow, in double: a Byte times a Single and a Single are exact in double,
+// so the comparison is the same as in extended precision.
+bool LeavesShoe(Word pos, Single countNow) {
+  int k = 1;
+  while (k <= sim.leaveSegments && k <= 10 && pos >= sim.cutCards[k]) k += 1;
+  const double threshold =
+      (k > sim.leaveSegments || k > 10) ? -99.0 : double(sim.acMult) * double(sim.leaveCounts[k]);
+  return threshold >= double(countNow);
+}
+
 // One pass of the round loop; false when the run is over.
 bool PlayOneRound() {
   // A shoe renewed in the middle of the last round may have passed the limit.
@@ -56,7 +66,7 @@ bool PlayOneRound() {
 
   const bool shoeEnds = (sim.useShufflePoint && sim.dealPos > sim.shufflePoint) ||
                         (sim.useRoundsPerShoe && sim.roundsInShoe > sim.roundsPerShoe);
-  const bool shoeLeft = sim.leaveOn && LeaveThreshold(sim.dealPos) >= Real(sim.countNow);
+  const bool shoeLeft = sim.leaveOn && LeavesShoe(sim.dealPos, sim.countNow);
   if (shoeEnds || shoeLeft) {
     if (shoeLeft && !shoeEnds) sim.shoesLeftOnCount += 1;
     NewShoe();
