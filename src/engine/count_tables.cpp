@@ -52,6 +52,7 @@ void Build() {
   t.postDeal.clear();
   t.decisionCount.clear();
   t.depthOfCards.clear();
+  t.cardsServed = 0;
   t.rcLo = t.rcCount = t.depths = 0;
   // The running counts of a shoe: the start count plus any part of the shoe's cards.
   long lo = sim.startCount, hi = sim.startCount, widest = 0;
@@ -74,6 +75,7 @@ void Build() {
   t.depths = depths;
   t.depthOfCards.resize(std::size_t(cards + 1));
   for (long c = 0; c <= cards; ++c) t.depthOfCards[std::size_t(c)] = Word(CountDepth(c));
+  t.cardsServed = t.depthOfCards.size();
   const std::size_t n = std::size_t(t.rcCount * t.depths);
   if (sim.aceSideCount) {
     t.sideCount.resize(n);

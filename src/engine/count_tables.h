@@ -28,8 +28,9 @@ struct CountTableSet {
   CountTableKey key{};
   // Running counts rcLo .. rcLo + rcCount - 1 by depths 0 .. depths - 1, one row per running count.
   long rcLo = 0, rcCount = 0, depths = 0;
-  // The depth of every number of cards the tables serve: CountDepth(cards).
+  // The depth of every number of cards the tables serve (0 .. cardsServed - 1): CountDepth(cards).
   std::vector<Word> depthOfCards;
+  unsigned long cardsServed = 0;
   // Without the ace side count: countNow and betCount of the betting count.
   std::vector<Single> betCountNow;
   std::vector<Integer> betCount;
@@ -62,7 +63,7 @@ inline bool CountTablesActive() { return countTables.active; }
 inline long CountTableEntry(int rc, long cards) {
   const unsigned long r = static_cast<unsigned long>(long(rc) - countTables.rcLo);
   const unsigned long c = static_cast<unsigned long>(cards);
-  if (r >= static_cast<unsigned long>(countTables.rcCount) || c >= countTables.depthOfCards.size()) return -1;
+  if (r >= static_cast<unsigned long>(countTables.rcCount) || c >= countTables.cardsServed) return -1;
   return long(r) * countTables.depths + countTables.depthOfCards[c];
 }
 

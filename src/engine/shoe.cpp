@@ -26,8 +26,6 @@ void BuildDeckUnitsTable() {
 
 }  // namespace
 
-long CardsNotDealt() { return long(sim.cardsInShoe) + 1 - long(sim.dealPos); }
-long CardsNotSeen() { return CardsNotDealt() + sim.pendingCards; }
 
 void RenewShoeAtLastCard() {
   NewShoe();

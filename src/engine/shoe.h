@@ -29,8 +29,8 @@ void PlayingTrueCount();
 long DeckUnits(long cards);
 
 // Cards not yet dealt, and cards the counter has not seen (those plus the round's face-down cards).
-long CardsNotDealt();
-long CardsNotSeen();
+inline long CardsNotDealt() { return long(sim.cardsInShoe) + 1 - long(sim.dealPos); }
+inline long CardsNotSeen() { return CardsNotDealt() + sim.pendingCards; }
 
 // The count formulas on explicit inputs: rc a running count, D a depth (the remaining decks in
 // 1/deckResolution units when deckResolution > 0, otherwise the cards), aces the aces left. The
@@ -88,16 +88,20 @@ inline int CountToInt(Real x) {
   }
 }
 
+// 1 for an ace under the ace side count, else 0: added without a branch, since whether a card is an
+// ace cannot be predicted.
+inline int SideCountedAce(Byte card) { return int(sim.aceSideCount) & int(card == 11); }
+
 inline void CountSeen(Byte card) {
   sim.runningCount = Integer(sim.runningCount + sim.countValues[card]);
-  if (sim.aceSideCount && card == 11) sim.acesRemaining = Byte(sim.acesRemaining - 1);
+  sim.acesRemaining = Byte(sim.acesRemaining - SideCountedAce(card));
   if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
 }
 
 inline void CountFaceDown(Byte card) {
   sim.pendingCards = Byte(sim.pendingCards + 1);
   sim.pendingCount = Integer(sim.pendingCount + sim.countValues[card]);
-  if (sim.aceSideCount && card == 11) sim.pendingAces = Byte(sim.pendingAces + 1);
+  sim.pendingAces = Byte(sim.pendingAces + SideCountedAce(card));
   if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
 }
 
