@@ -174,3 +174,11 @@ TEST(StateFile, SessionsBeyondTheirFieldAreRefused) {
   EXPECT_FALSE(AddStatistics(big, what));
   EXPECT_NE(what.find("number of sessions"), std::string::npos) << what;
 }
+
+TEST(StateFile, StatisticsCountIsTheDocumentedOne) {
+  // Bets placed and 14 more per-row tables, 9 per-count tables and 43 result rows of 181 counts;
+  // 128 dealer counters and 5 run totals.
+  const std::size_t rows = kCoverBetting ? 3 : 1;
+  EXPECT_EQ(StatisticsCount(), 181 * (15 * rows + 9 + 43) + 128 + 5);
+  EXPECT_EQ(StatisticsCount(), kCoverBetting ? 17690u : 12260u);
+}
