@@ -15,3 +15,4 @@ printf '%-34s %12s %12s %12s %12s\n' "scenario" simstd simstdr simcov simcovr
 paste -d'|' "$out/simstd" "$out/simstdr" "$out/simcov" "$out/simcovr" |
   awk -F'|' '{ split($1,a,"\t"); split($2,b,"\t"); split($3,c,"\t"); split($4,d,"\t");
                printf "%-34s %12s %12s %12s %12s\n", a[1], a[2], b[2], c[2], d[2] }'
+"$(dirname "$0")/scaling.sh" "$bin"
