@@ -166,7 +166,7 @@ TEST_F(SimulateTest, BadCommandLinesAreRefusedWithoutStartingTheEngine) {
       {{"--set", "VERYLONGNAME1=TRUE", s, t, c}, "longer than 9 characters"},
       {{"--set", "DAS=TRUE\nSCRFILE=X", s, t, c}, "the value must be TRUE or FALSE"},
       {{"--reports", "", s, t, c}, "--reports needs a value"},
-      {{"--resume", "7"}, "--resume needs the number and the name"},
+      {{"--resume", "7"}, "--resume needs N NAME"},
       {{"--resume", "1000", "NAME"}, "the number must be a whole number from 0 to 999"},
       {{"--resume", "x5", "NAME"}, "the number must be a whole number from 0 to 999"},
       {{"--resume", "-1", "NAME"}, "the number must be a whole number from 0 to 999"},
@@ -238,7 +238,7 @@ TEST_F(SimulateTest, EngineRunsInAFreshDirectoryWithItsFourInputsAndThreeParamet
   EXPECT_EQ(fs::path(cwd).parent_path(), fs::canonical(tmp_));
   const std::vector<std::string> rest(log.begin() + 2, log.end());
   const std::vector<std::string> expected = {"arg=KVT_SC.INI",   "arg=" + reports,   "arg=" + reports,
-                                             "file=COUNTS.DAT",  "file=KVT_SC.INI",  "file=Settings.$$$",
+                                             "file=COUNTS.DAT",  "file=Extensions.$$$", "file=KVT_SC.INI",  "file=Settings.$$$",
                                              "file=TABLES.TBL",  "stdin=typed line"};
   EXPECT_EQ(rest, expected);
   // The ini file names the copied tables and carries the variables, --set winning over --ini.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "command_line.h"
 #include "job_runner.h"
 #include "shard/state_file.h"
 #include "work_dir.h"
@@ -53,26 +54,18 @@ int MergeStates(const std::string& engine, const std::string& reportsArg, const 
 int RunMergeCommand(const std::vector<std::string>& args, const char* argv0) {
   std::string reports = "reports", bin;
   std::vector<std::string> states;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if ((arg == "--reports" || arg == "--bin") && i + 1 < args.size()) {
-      (arg == "--reports" ? reports : bin) = args[++i];
-    } else if (arg.rfind("--reports=", 0) == 0) {
-      reports = arg.substr(10);
-    } else if (arg.rfind("--bin=", 0) == 0) {
-      bin = arg.substr(6);
-    } else if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
-      std::fprintf(stderr, "simulate merge: unknown option %s\nUsage: simulate merge [--reports DIR] [--bin DIR] STATE...\n",
-                   arg.c_str());
-      return 2;
-    } else {
-      states.push_back(arg);
-    }
-  }
-  if (states.empty() || reports.empty()) {
-    std::fprintf(stderr, "simulate merge: expected the state files\nUsage: simulate merge [--reports DIR] [--bin DIR] STATE...\n");
-    return 2;
-  }
+  CLI::App app;
+  SetUpCommandApp(app, "simulate merge", "Usage: simulate merge [--reports DIR] [--bin DIR] STATE...");
+  app.description("Merges the state files of all K shards of one run into one report, through the engine that wrote them.");
+  app.footer(ExitStatusHelp());
+  app.add_option("states", states)->expected(1, 1 << 20)->required()->group("");
+  app.add_option("--reports", reports, "the directory for the report (default ./reports); created when missing")
+      ->type_name("DIR");
+  app.add_option("--bin", bin, "the directory of the engine programs (default: the directory of simulate itself)")
+      ->type_name("DIR");
+  const int parsed = ParseCommandLine(app, args);
+  if (parsed >= 0) return parsed;
+  if (reports.empty()) return BadCommandLine("simulate merge", "--reports needs a value");
   std::string error;
   const std::string program = ProgramOfState(states.front(), error);
   if (program.empty()) {
@@ -98,3 +91,8 @@ int RunMergeCommand(const std::vector<std::string>& args, const char* argv0) {
   fs::remove_all(work, ec);
   return status;
 }
+
+namespace {
+const SubcommandRegistration mergeCommand("merge", "merges the state files of a run's shards into one report",
+                                          RunMergeCommand);
+}  // namespace

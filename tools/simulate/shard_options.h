@@ -1,12 +1,4 @@
-// The options of sharded runs: --jobs, --shards, --shard and --state, their checks and help.
+// The options of sharded runs: --jobs, --shards, --shard and --state, registered with the run's
+// options; their values land in Options (jobs, shards, shard, stateFile).
 #pragma once
-#include <string>
-
 #include "options.h"
-
-bool IsShardOption(const std::string& name);
-// Takes the value of one of these options into opt; false with error set when it is not good.
-bool TakeShardOption(const std::string& name, const std::string& value, Options& opt, std::string& error);
-// Checks the options together once the command line is read; false with error set.
-bool CheckShardOptions(const Options& opt, std::string& error);
-const char* ShardHelpText();
