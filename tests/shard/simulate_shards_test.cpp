@@ -116,7 +116,7 @@ TEST(SimulateShards, BadShardOptionsAreRefusedBeforeAnythingRuns) {
       {"--jobs", "x"},        {"--jobs", "-1"},          {"--shards", "0"},
       {"--shards", "two"},    {"--shard", "4/4"},        {"--shard", "1/0"},
       {"--shard", "1/4"},     {"--state", "s"},          {"--shard", "0/2", "--state", "s", "--jobs", "2"},
-      {"--jobs", "2", "--resume", "1", "RUN"}};
+      {"--jobs", "2", "--resume", "1", "RUN"}, {"--seed", "5", "--jobs", "2"}};
   for (const auto& options : cases) {
     std::vector<std::string> args = options;
     ProgramResult r = options.back() == "RUN" ? RunProgram(kSimulate, args, game.Path(""), ProgramInput{"", {}, true})
@@ -124,6 +124,11 @@ TEST(SimulateShards, BadShardOptionsAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(r.status, 2) << options[0] << " " << options[1] << ": " << r.errors;
     EXPECT_NE(r.errors.find(options[0] == "--state" ? "--state" : options[0]), std::string::npos) << r.errors;
   }
+  EXPECT_TRUE(game.Reports().empty());
+  // Ten shoes cannot be shared among eleven shards.
+  ProgramResult tooMany = game.Simulate({"--jobs", "2", "--shards", "11"});
+  EXPECT_EQ(tooMany.status, 1);
+  EXPECT_NE(tooMany.errors.find("11 shards are more than the run's 10 shoes"), std::string::npos) << tooMany.errors;
   EXPECT_TRUE(game.Reports().empty());
   ProgramResult text = RunProgram(kSimulate, {"merge", "game.txt"}, game.Path(""), ProgramInput{"", {}, true});
   EXPECT_EQ(text.status, 1);

@@ -77,6 +77,7 @@ TEST(StateFile, DigestCoversInputsAndKButNotThePerShardExtensions) {
   other.extensions[1].value = "4/5";
   other.extensions.push_back({"stateFile", "elsewhere", 4});
   other.extensions.push_back({"progressFile", "p", 5});
+  other.extensions.push_back({"runInputs", "elsewhere/inputs.json", 6});
   EXPECT_EQ(InputsDigest(other), InputsDigest(s));
   auto changed = [&](auto change) {
     ShardState c = s;

@@ -16,7 +16,7 @@
 #include "merge_command.h"
 #include "options.h"
 #include "run_shards.h"
-#include "shard_options.h"
+#include "command_line.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -55,28 +55,18 @@ int main(int argc, char** argv) {
   MPI_Comm_size(MPI_COMM_WORLD, &ranks);
   const std::vector<std::string> args(argv + 1, argv + argc);
 
-  // Rank 0 checks the command line and the inputs; every rank learns the outcome.
-  std::string error;
-  auto opt = ParseOptions(args, error);
-  int status = 0;
-  if (!opt) status = 2;
-  else if (opt->help) status = -1;
-  else if (opt->resume || !opt->shard.empty() || opt->jobs >= 0) {
-    error = "simulate-mpi runs --shards K over the ranks; it takes no --resume, --shard or --jobs";
-    status = 2;
+  // Rank 0 checks the command line and reports what is wrong; the others parse it once it is good.
+  Options parsed;
+  int status = -1;
+  if (rank == 0) {
+    status = ParseRunOptions(args, parsed);
+    if (status < 0 && (parsed.resume || !parsed.shard.empty() || parsed.jobs >= 0))
+      status = BadCommandLine("simulate-mpi", "simulate-mpi runs --shards K over the ranks; it takes no --resume, --shard or --jobs");
   }
-  if (status != 0) {
-    if (rank == 0) {
-      if (status == -1) {
-        std::printf("Usage: mpirun -np P simulate-mpi --shards K [simulate's options] SETTINGS TABLES COUNTS\n"
-                    "Runs shard s of K on rank s mod P and writes the merged report on rank 0.\n");
-        std::fputs(HelpText(), stdout);
-      } else {
-        std::fprintf(stderr, "simulate-mpi: %s\n", error.c_str());
-      }
-    }
-    return Finish(status == -1 ? 0 : status);
-  }
+  MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  if (status >= 0) return Finish(status);
+  if (rank != 0) ParseRunOptions(args, parsed);
+  const Options* opt = &parsed;
   const std::uint32_t count = std::uint32_t(opt->shards > 0 ? opt->shards : ranks);
 
   ShardPlan plan;

@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
+#include "config/settings_record.h"
 #include "ini_variables.h"
 #include "job_runner.h"
 #include "launch.h"
@@ -17,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr long long kSettingsRecordSize = 3188;
 constexpr const char* kInputNames[] = {"Settings.$$$", "KVT_SC.INI", "TABLES.TBL", "COUNTS.DAT"};
 
 // Exit statuses of a sharded run beyond 0, 1 and 2.
@@ -119,6 +121,13 @@ std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>&
   if (made.status != 0) return "the settings text " + opt.settingsText + " was refused (see above)";
   if (SizeOfFile(Join(inputs, "Settings.$$$")) != kSettingsRecordSize)
     return "mksettings made a settings record of the wrong size";
+  // Every shard must have a shoe to play (0 is no limit).
+  std::ifstream record(Join(inputs, "Settings.$$$"), std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+  const LongInt maxShoes = IntegerValue(SettingsRecordFromBytes(bytes).maxShoes);
+  if (maxShoes > 0 && std::uint32_t(maxShoes) < count)
+    return std::to_string(count) + " shards are more than the run's " + std::to_string(maxShoes) +
+           " shoes (maxShoes): every shard needs a shoe to play";
   return "";
 }
 
