@@ -183,4 +183,6 @@ void WriteRunReport() {
   ShowCurrentResults();
   CreateReportFile();
   WriteReport();
+  // Hardening: a resumed run's postponed file is deleted only now that its report is written.
+  RetireResumedFile();
 }
