@@ -64,7 +64,8 @@ for program in simstd simstdr simcov simcovr; do
   mkdir -p "$dir"
   printf 'xxxPY7\r' | "$bin/simulate" --bin "$bin" --build "$program" --ini "$examples/hilo-s17-das-ls.ini" \
     --reports "$dir/rep" --postpone "$dir/post" "$sig/hilo-headsup.settings" "$examples/hilo.tbl" \
-    "$sig/COUNTS.DAT" >"$dir/log" 2>&1 || fail "$program could not postpone" "$dir/log"
+    "$sig/COUNTS.DAT" >"$dir/log" 2>&1 && status=0 || status=$?
+  [ "$status" -eq 3 ] || fail "$program could not postpone (status $status, 3 expected)" "$dir/log"
   "$bin/simulate" --bin "$bin" --build "$program" --reports "$dir/rep" --postpone "$dir/post" \
     --resume 7 SIGHILO </dev/null >>"$dir/log" 2>&1 || fail "$program could not resume" "$dir/log"
   report=$(ls "$dir"/rep/* 2>/dev/null | head -n 1)
