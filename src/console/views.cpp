@@ -257,7 +257,7 @@ void ShowRules() {
   WriteLn(SystemLine());
   WriteLn(sim.faceUp ? "   Face up game" : "   Face down game");
   WriteTrueCountLines();
-  if (sim.blackjackPayHalves != 3) WriteLn("   " + BlackjackPayoffText());
+  if (BlackjackPayoffNamed()) WriteLn("   " + BlackjackPayoffText());
   if (sim.overUnderOn) WriteLn("   Over/Under 13 rules is available");
   WriteLn(sim.holeCardGame ? "   American rules - hole card game" : "   European rules - no hole card game");
   WriteLn(SurrenderLine());
