@@ -93,3 +93,5 @@ cat "$here/before.txt"
 echo
 # The signature of fixed seeded runs: unchanged unless a simulated figure changes.
 "$here/signature.sh" "$bin"
+echo
+"$here/scaling.sh" "$bin"

@@ -4,6 +4,8 @@
 
 #include "console/running_screen.h"
 #include "engine/count_tables.h"
+#include "shard/philox.h"
+#include "shard/shard_mode.h"
 
 namespace {
 
@@ -47,11 +49,13 @@ void SetRandomSeed(std::uint32_t seed) { sim.randSeed = seed; }
 static inline void AdvanceSeed() { sim.randSeed = sim.randSeed * 134775813u + 1u; }
 
 Word Random(Word n) {
+  if (philoxActive) return Word(PhiloxBelow(n));
   AdvanceSeed();
   return Word((std::uint64_t(sim.randSeed) * n) >> 32);
 }
 
 Real RandomReal() {
+  if (philoxActive) return PhiloxReal();
   AdvanceSeed();
   return (Real(static_cast<std::int32_t>(sim.randSeed)) + 2147483648.0L) / 4294967296.0L;
 }
@@ -76,7 +80,7 @@ void BuildShoe() {
 void NewShoe() {
   sim.shoesPlayed += 1;
   sim.runningCount = sim.startCount;
-  if (DispatchKey() == KeyOutcome::kEndWithReport) {
+  if (DispatchKey() == KeyOutcome::kEndWithReport || (shardMode && ShardEndsAtThisShoe())) {
     sim.savedShoesPlayed = sim.shoesPlayed;
     sim.shoesPlayed = Counter(sim.maxShoes) + 1;
     // A round in progress goes on from the top of the unshuffled shoe; the run ends before the next.
@@ -90,6 +94,10 @@ void NewShoe() {
 }
 
 void ShuffleShoe() {
+  if (philoxActive) {
+    PhiloxShuffleShoe();
+    return;
+  }
   // The draws of Random(i - 1) for i = N down to 2, stepped in two interleaved chains: each chain
   // moves two draws at a time (seed x a^2 + a + 1), so consecutive draws do not wait for each other's
   // multiplication. The seeds, their order and the final seed are those of single steps.

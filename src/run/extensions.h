@@ -25,3 +25,17 @@ void SetExtensions(const std::vector<ExtensionEntry>& entries);
 // The value of an extension, or nothing when it was not given.
 std::optional<std::string> ExtensionValue(const std::string& name);
 const std::vector<ExtensionEntry>& Extensions();
+
+// The status of an end without a report: distinct (3 postponed, 4 abandoned) when the front end
+// gave "exitStatuses = 1", otherwise 0 as the front end of the record expects.
+constexpr int kExitPostponed = 3;
+constexpr int kExitAbandoned = 4;
+int EndStatusWithoutReport(int distinct);
+
+// The blackjack payoff A:B of the extension blackjackPays (for payoffs the record cannot hold in
+// halves of the bet, such as 6:5), read when the extensions are loaded or set; den is 0 when it
+// was not given.
+struct BlackjackPayoff {
+  int num = 0, den = 0;
+};
+extern BlackjackPayoff extensionPayoff;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,7 @@ log="$FAKE_LOG"
 [ -f KVT_SC.INI ] && cp KVT_SC.INI "$log.ini"
 [ -f TABLES.TBL ] && cp TABLES.TBL "$log.tbl"
 [ -f COUNTS.DAT ] && cp COUNTS.DAT "$log.dat"
+[ -f 'Extensions.$$$' ] && cp 'Extensions.$$$' "$log.ext"
 IFS= read -r line && echo "stdin=$line" >> "$log"
 [ -n "$FAKE_REPORT" ] && echo report > "$2$FAKE_REPORT"
 [ -n "$FAKE_REPORT_TMP" ] && echo tmp > REPORT.TMP
@@ -166,7 +168,7 @@ TEST_F(SimulateTest, BadCommandLinesAreRefusedWithoutStartingTheEngine) {
       {{"--set", "VERYLONGNAME1=TRUE", s, t, c}, "longer than 9 characters"},
       {{"--set", "DAS=TRUE\nSCRFILE=X", s, t, c}, "the value must be TRUE or FALSE"},
       {{"--reports", "", s, t, c}, "--reports needs a value"},
-      {{"--resume", "7"}, "--resume needs the number and the name"},
+      {{"--resume", "7"}, "--resume needs N NAME"},
       {{"--resume", "1000", "NAME"}, "the number must be a whole number from 0 to 999"},
       {{"--resume", "x5", "NAME"}, "the number must be a whole number from 0 to 999"},
       {{"--resume", "-1", "NAME"}, "the number must be a whole number from 0 to 999"},
@@ -192,8 +194,10 @@ TEST_F(SimulateTest, MissingOrBadInputsStopBeforeTheEngineStarts) {
                     c = (user_ / "counts.dat").string(), missing = (user_ / "nothing.txt").string();
   WriteAll(user_ / "bad.ini", "; variables\nDAS = TRUE\nH17 = MAYBE\n");
   WriteAll(user_ / "noeq.ini", "DAS TRUE\n");
-  WriteAll(user_ / "refused.txt", "decks = REFUSE\n");
-  WriteAll(user_ / "short.txt", "SHORT\n");
+  // Texts that simulate's own checks pass but the stand-in mksettings refuses or cuts short.
+  WriteAll(user_ / "refused.txt", "# REFUSE\n");
+  WriteAll(user_ / "short.txt", "# SHORT\n");
+  WriteAll(user_ / "faulty.txt", "decks = 6\ndecks = many\n");
   WriteAll(user_ / "afile", "x");
   const std::vector<BadCommandLine> cases = {
       {{missing, t, c}, "the settings text " + missing + " does not exist"},
@@ -204,6 +208,7 @@ TEST_F(SimulateTest, MissingOrBadInputsStopBeforeTheEngineStarts) {
       {{"--ini", (user_ / "noeq.ini").string(), s, t, c}, "noeq.ini, line 1: expected NAME = TRUE or NAME = FALSE"},
       {{(user_ / "refused.txt").string(), t, c}, "refused.txt was refused (see above); the engine was not started"},
       {{(user_ / "short.txt").string(), t, c}, "a settings record of 100 bytes instead of 3188"},
+      {{(user_ / "faulty.txt").string(), t, c}, "faulty.txt:2: decks is given twice (first on line 1)"},
       {{"--build", "simcovr", s, t, c}, "simcovr does not exist"},
       {{"--reports", (user_ / "afile").string(), s, t, c}, "is not a directory"},
       {{"--resume", "7", "NAME"}, "there is no postponed simulation 007 (POSTPONE.007)"},
@@ -237,9 +242,9 @@ TEST_F(SimulateTest, EngineRunsInAFreshDirectoryWithItsFourInputsAndThreeParamet
   const std::string cwd = log[1].substr(4);
   EXPECT_EQ(fs::path(cwd).parent_path(), fs::canonical(tmp_));
   const std::vector<std::string> rest(log.begin() + 2, log.end());
-  const std::vector<std::string> expected = {"arg=KVT_SC.INI",   "arg=" + reports,   "arg=" + reports,
-                                             "file=COUNTS.DAT",  "file=KVT_SC.INI",  "file=Settings.$$$",
-                                             "file=TABLES.TBL",  "stdin=typed line"};
+  const std::vector<std::string> expected = {"arg=KVT_SC.INI",   "arg=" + reports,      "arg=" + reports,
+                                             "file=COUNTS.DAT",  "file=Extensions.$$$", "file=KVT_SC.INI",
+                                             "file=Settings.$$$", "file=TABLES.TBL",    "stdin=typed line"};
   EXPECT_EQ(rest, expected);
   // The ini file names the copied tables and carries the variables, --set winning over --ini.
   EXPECT_EQ(Lines(ReadAll(log_.string() + ".ini")),
@@ -247,6 +252,9 @@ TEST_F(SimulateTest, EngineRunsInAFreshDirectoryWithItsFourInputsAndThreeParamet
                                       "H17 = TRUE", "DAS = TRUE", "LS = TRUE"}));
   EXPECT_EQ(ReadAll(log_.string() + ".tbl"), ReadAll(user_ / "tables.tbl"));
   EXPECT_EQ(ReadAll(log_.string() + ".dat"), ReadAll(user_ / "counts.dat"));
+  // The engine is asked for distinct exit statuses.
+  const std::vector<std::string> extensions = Lines(ReadAll(log_.string() + ".ext"));
+  EXPECT_NE(std::find(extensions.begin(), extensions.end(), "exitStatuses = 1"), extensions.end());
   // mksettings got the user's text and wrote the record into the working directory.
   EXPECT_EQ(ReadAll(log_.string() + ".mk"), (user_ / "game.txt").string() + "|" + cwd + "/Settings.$$$\n");
   EXPECT_NE(r.out.find("simulate: report written to reports/GAME.001"), std::string::npos) << r.out;
@@ -332,7 +340,7 @@ TEST_F(SimulateTest, ResumeStartsTheBuildThatPostponed) {
   ASSERT_GE(log.size(), 2u);
   log.erase(log.begin() + 1);  // the working directory
   EXPECT_EQ(log, (std::vector<std::string>{"prog=simcov", "arg=KVT_SC.INI", "arg=" + reports, "arg=" + saved,
-                                           "arg=007", "arg=Game_1", "stdin=typed line"}));
+                                           "arg=007", "arg=Game_1", "file=Extensions.$$$", "stdin=typed line"}));
 
   // The postponed file was still there (the stand-in did not read it), so its marker stays.
   EXPECT_TRUE(fs::exists(user_ / "saved" / "START.007"));

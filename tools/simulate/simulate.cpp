@@ -2,14 +2,22 @@
 // fresh working directory with the four files the engine expects, starts the engine there, and
 // keeps the report in the user's report directory.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "ini_variables.h"
 #include "launch.h"
 #include "options.h"
+#include "merge_command.h"
+#include "run_shards.h"
+#include "shard_options.h"
+#include "rule_variables.h"
+#include "settings_input.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +31,7 @@ constexpr const char* kIniName = "KVT_SC.INI";
 constexpr const char* kSettingsName = "Settings.$$$";
 constexpr const char* kTablesName = "TABLES.TBL";
 constexpr const char* kCountsName = "COUNTS.DAT";
+constexpr const char* kExtensionsName = "Extensions.$$$";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "simulate: %s\n", message.c_str());
@@ -40,7 +49,12 @@ struct Plan {
   std::string postponeAbs;  // absolute postpone directory
   std::string postponeArg;  // the postpone directory as the user gave it
   std::vector<IniVariable> variables;
+  SettingsInput settings;                // a new simulation's settings text, checked
+  std::vector<std::string> keptExtensions;  // extension lines a resumed simulation needs again
 };
+
+// The extension lines a postponed simulation needs again when it is resumed, kept beside it.
+std::string ExtendName(const std::string& ext) { return "EXTEND." + ext; }
 
 // The build that postponed simulation number ext, from its marker file: its first byte tells a
 // rounding build, its second a cover build. Empty text when there is no readable marker.
@@ -71,34 +85,80 @@ std::string CheckResume(const Options& opt, Plan& plan, std::string& build) {
     return "the postponed simulation " + opt.resumeNumber + " was postponed by " + marked +
            " and cannot be resumed by " + opt.build + "; use --build " + marked + " or leave --build out";
   if (!marked.empty()) build = marked;
+  std::ifstream kept(Join(plan.postponeAbs, ExtendName(opt.resumeNumber)));
+  for (std::string line; std::getline(kept, line);)
+    if (!line.empty()) plan.keptExtensions.push_back(line);
   return "";
 }
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Warn(const std::string& message) { std::fprintf(stderr, "simulate: warning: %s\n", message.c_str()); }
 
 std::string CheckNewSimulation(const Options& opt, Plan& plan) {
   for (const auto& [path, what] : {std::pair{opt.settingsText, "settings text"},
                                    std::pair{opt.tablesFile, "playing-tables file"},
                                    std::pair{opt.countsFile, "counting-systems file"}}) {
+    if (path == "-" && std::string(what) == "settings text") continue;
     const std::string problem = CheckInputFile(path, what);
     if (!problem.empty()) return problem;
   }
+  std::vector<IniVariable> given;
   if (!opt.iniFile.empty()) {
     const std::string problem = CheckInputFile(opt.iniFile, "ini file");
     if (!problem.empty()) return problem;
     std::string error;
-    if (!ReadIniVariables(opt.iniFile, plan.variables, error)) return error;
+    if (!ReadIniVariables(opt.iniFile, given, error)) return error;
   }
-  MergeVariables(plan.variables, opt.variables);
+  MergeVariables(given, opt.variables);
+
+  // The settings, checked against the engine's limits before anything is started.
+  std::vector<std::string> errors;
+  if (!LoadSettingsInput(opt, plan.settings, errors)) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return "the settings were refused; nothing was started";
+  }
+  const std::string countsText = ReadWhole(opt.countsFile), tablesText = ReadWhole(opt.tablesFile);
+  const CountingSystemFacts system = FindCountingSystem(countsText, plan.settings.record.systemName.Text());
+  std::vector<std::string> warnings;
+  errors = CheckEngineLimits(plan.settings, system, FindStartCount(tablesText), warnings);
+  for (const std::string& w : warnings) Warn(w);
+  if (!errors.empty()) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return "the settings were refused; nothing was started";
+  }
+
+  warnings.clear();
+  plan.variables = RunVariables(given, plan.settings.record.ruleBits.Value(), TestedVariables(tablesText),
+                                plan.settings.source, warnings);
+  for (const std::string& w : warnings) Warn(w);
+  if (!plan.settings.extras.blackjackPays.empty())
+    plan.keptExtensions.push_back("blackjackPays = " + plan.settings.extras.blackjackPays);
   plan.mksettings = Join(plan.binDir, "mksettings");
   return CheckProgram(plan.mksettings);
 }
 
 // Turns the settings text into the engine's record with mksettings. A name beginning with "-"
 // is passed as "./-...", so that mksettings never takes it for an option or standard input.
-std::string MakeSettingsRecord(const Plan& plan, const std::string& text, const std::string& record) {
+std::string MakeSettingsRecord(const Plan& plan, const std::string& given, const std::string& record) {
+  std::string text = given;
+  std::string changed;  // the settings text as changed by the command line, in the working directory
+  if (plan.settings.changed) {
+    changed = (fs::path(record).parent_path() / "settings.txt").string();
+    std::string error;
+    if (!WriteWholeFile(changed, plan.settings.text, error)) return error;
+    text = changed;
+  }
   const std::string name = text.rfind('-', 0) == 0 ? "./" + text : text;
   const LaunchResult made = RunProgram(plan.mksettings, {name, record}, "");
+  if (!changed.empty()) fs::remove(changed);
   if (!made.started) return "cannot start " + plan.mksettings + ": " + made.error;
-  if (made.status != 0) return "the settings text " + text + " was refused (see above)";
+  if (made.status != 0) return "the settings text " + plan.settings.source + " was refused (see above)";
   const long long size = SizeOfFile(record);
   if (size != kSettingsRecordSize)
     return "mksettings made a settings record of " + std::to_string(size) + " bytes instead of " +
@@ -106,12 +166,24 @@ std::string MakeSettingsRecord(const Plan& plan, const std::string& text, const 
   return "";
 }
 
+// The engine's extensions for this run: distinct exit statuses always, and what the settings or
+// the postponed simulation need (a blackjack payoff the record cannot hold).
+std::string ExtensionsText(const Plan& plan) {
+  std::string text = "# Written by simulate for one run of the engine.\nexitStatuses = 1\n";
+  for (const std::string& line : plan.keptExtensions) text += line + "\n";
+  return text;
+}
+
 std::string FillWorkDir(const Options& opt, const Plan& plan, const std::string& work) {
   std::string error;
   if (!CopyFileTo(opt.tablesFile, Join(work, kTablesName), error)) return error;
   if (!CopyFileTo(opt.countsFile, Join(work, kCountsName), error)) return error;
   if (!WriteWholeFile(Join(work, kIniName), IniFileText(kTablesName, plan.variables), error)) return error;
-  return MakeSettingsRecord(plan, opt.settingsText, Join(work, kSettingsName));
+  const std::string made = MakeSettingsRecord(plan, opt.settingsText, Join(work, kSettingsName));
+  if (!made.empty()) return made;
+  // After mksettings, which leaves its own extensions file for a payoff beside the record.
+  if (!WriteWholeFile(Join(work, kExtensionsName), ExtensionsText(plan), error)) return error;
+  return "";
 }
 
 // The directory options of this run, for the command that resumes it.
@@ -123,6 +195,7 @@ std::string DirectoryOptions(const Options& opt) {
 }
 
 bool IsPostponeFile(const std::string& name) {
+  if (name.rfind("EXTEND.", 0) == 0) return true;
   const bool temporary = name.rfind("PF", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp";
   return name.rfind("POSTPONE.", 0) == 0 || name.rfind("START.", 0) == 0 || temporary;
 }
@@ -149,13 +222,24 @@ bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, 
   for (const std::string& name : ChangedFiles(reportsBefore, TakeSnapshot(plan.reportsAbs)))
     if (!IsPostponeFile(name)) std::printf("simulate: report written to %s\n", Join(opt.reportsDir, name).c_str());
   for (const std::string& name : ChangedFiles(postponeBefore, TakeSnapshot(plan.postponeAbs)))
-    if (name.size() == 12 && name.rfind("POSTPONE.", 0) == 0)
+    if (name.size() == 12 && name.rfind("POSTPONE.", 0) == 0) {
+      const std::string extend = Join(plan.postponeAbs, ExtendName(name.substr(9)));
+      std::error_code ec;
+      fs::remove(extend, ec);
+      std::string lines, error;
+      for (const std::string& line : plan.keptExtensions) lines += line + "\n";
+      if (!lines.empty() && !WriteWholeFile(extend, lines, error)) {
+        std::fprintf(stderr, "simulate: %s\n", error.c_str());
+        allKept = false;
+      }
       std::printf("simulate: simulation postponed as %s; resume it with: simulate%s --resume %s NAME\n",
                   Join(plan.postponeArg, name).c_str(), DirectoryOptions(opt).c_str(), name.substr(9).c_str());
+    }
   // A resumed simulation's file is gone once the engine has read it; its marker is then stale.
   if (opt.resume && !fs::exists(Join(plan.postponeAbs, "POSTPONE." + opt.resumeNumber))) {
     std::error_code ec;
     fs::remove(Join(plan.postponeAbs, "START." + opt.resumeNumber), ec);
+    fs::remove(Join(plan.postponeAbs, ExtendName(opt.resumeNumber)), ec);
   }
   return allKept;
 }
@@ -184,7 +268,12 @@ int Simulate(const Options& opt, const char* argv0) {
 
   std::string work;
   if (!MakeWorkDir(work, problem)) return Fail(problem);
-  if (!opt.resume) {
+  if (opt.resume) {
+    if (!WriteWholeFile(Join(work, kExtensionsName), ExtensionsText(plan), problem)) {
+      RemoveWorkDir(work);
+      return Fail(problem);
+    }
+  } else {
     problem = FillWorkDir(opt, plan, work);
     if (!problem.empty()) {
       RemoveWorkDir(work);
@@ -200,14 +289,25 @@ int Simulate(const Options& opt, const char* argv0) {
   const DirectorySnapshot reportsBefore = TakeSnapshot(plan.reportsAbs);
   const DirectorySnapshot postponeBefore = TakeSnapshot(plan.postponeAbs);
   std::fflush(stdout);
-  const LaunchResult run = RunProgram(plan.engine, params, work);
+  LaunchResult run;
+  {
+    TerminalGuard terminal;
+    run = RunProgram(plan.engine, params, work);
+  }
   if (!run.started) {
     RemoveWorkDir(work);
     return Fail("cannot start " + plan.engine + ": " + run.error);
   }
   const bool allKept = KeepResults(opt, plan, work, reportsBefore, postponeBefore);
-  if (run.status != 0) std::fprintf(stderr, "simulate: %s ended with status %d\n", build.c_str(), run.status);
+  if (run.signal != 0)
+    std::fprintf(stderr, "simulate: %s was killed by signal %d (%s)\n", build.c_str(), run.signal,
+                 strsignal(run.signal));
+  else if (run.status == exit_status::kAbandoned)
+    std::printf("simulate: the simulation was ended without a report\n");
+  else if (run.status != exit_status::kReport && run.status != exit_status::kPostponed)
+    std::fprintf(stderr, "simulate: %s ended with status %d\n", build.c_str(), run.status);
   if (allKept) RemoveWorkDir(work);
+  else if (run.status == exit_status::kReport) return exit_status::kBadInput;
   return run.status;
 }
 
@@ -215,15 +315,13 @@ int Simulate(const Options& opt, const char* argv0) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  std::string error;
-  const auto opt = ParseOptions(args, error);
-  if (!opt) {
-    std::fprintf(stderr, "simulate: %s\nTry 'simulate --help'.\n", error.c_str());
-    return 2;
-  }
-  if (opt->help) {
-    std::fputs(HelpText(), stdout);
-    return 0;
-  }
-  return Simulate(*opt, argv[0]);
+  // A subcommand is the first argument; it parses the rest itself.
+  if (!args.empty())
+    if (const Subcommand* sub = FindSubcommand(args[0]))
+      return sub->run(std::vector<std::string>(args.begin() + 1, args.end()), argv[0]);
+  Options opt;
+  const int status = ParseRunOptions(args, opt);
+  if (status >= 0) return status;
+  if (opt.Sharded()) return RunShardedSimulation(opt, args, argv[0]);
+  return Simulate(opt, argv[0]);
 }
