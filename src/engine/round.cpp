@@ -229,6 +229,7 @@ void PlayRound() {
 
   PostDealCounts();
   sim.postDealFreq[sim.postDealCount] += 1;
+  sim.handsByPostDeal[sim.postDealCount] += spots;  // the counter's hands dealt at this count
 
   int before = int(sim.counterPosition) - 1;
   if (before < 0) before = 0;

@@ -166,4 +166,12 @@ Counter RowRounds(int r, int k) {
 
 Counter RoundsPlayed() { return sim.roundsObserved - sim.roundsWatched; }
 
+Counter RoundsDealt() {
+  Counter sum = 0;
+  for (int k = kMinCount; k <= kMaxCount; ++k) sum += sim.roundsAtCount[k];
+  return sum;
+}
+
+Real TrueCountShare(int k) { return 100 * Ratio0(Real(sim.roundsAtCount[k]), Real(RoundsDealt())); }
+
 Real Wagered(int r, int k) { return Real(sim.betsPlaced[r][k]) + (sim.betsPlacedHalf[r][k] ? 0.5L : 0); }

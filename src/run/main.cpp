@@ -10,7 +10,9 @@
 #include "run/extensions.h"
 #include "run/run_engine.h"
 #include "run/run_inputs.h"
+#include "shard/shard_mode.h"
 #include "tables/ini_file.h"
+#include "tables/table_files.h"
 
 int main(int argc, char** argv) {
   if (IsEngineMode(argc, argv)) return RunEngineMode(std::vector<std::string>(argv + 1, argv + argc));
@@ -21,11 +23,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   SetCommandLine(argc, argv);
+  if (const std::string shardError = PrepareShardMode(); !shardError.empty()) {
+    std::fprintf(stderr, "%s\n", shardError.c_str());
+    return 1;
+  }
   ConsoleInit();
   try {
     InitPlayingTables();
     RunEngine();
   } catch (const ProgramEnd& end) {
+    RemoveCreatedTableFiles();  // hardening: an early end leaves none of the compiled tables behind
     ConsoleRestore();
     return end.status;
   } catch (const std::exception& e) {

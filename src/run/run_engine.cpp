@@ -18,6 +18,7 @@
 #include "postpone/resume.h"
 #include "report/report_file.h"
 #include "report/results.h"
+#include "shard/shard_mode.h"
 
 namespace {
 bool IsResume() { return ParamCount() >= 4; }
@@ -158,6 +159,7 @@ void RunEngine() {
   if (!AllocateResultDist()) ShowNoMemoryForCover();
   ClearStatistics();
   LoadSimulation();
+  StartShardRun();
   // A postponement at the first shoe, before the round loop has set it, saves this session.
   sim.session = sim.firstSession;
   if (sim.overIndex == 99 && sim.underIndex == -99) sim.overUnderOn = false;
@@ -172,6 +174,7 @@ void RunEngine() {
   sim.startDate = GetDate();
   sim.roundsInShoe = 0;
   RunSimulation();
+  if (shardMode) FinishShardRun();
   WriteRunReport();
   EndProgram(0);
 }
@@ -180,4 +183,6 @@ void WriteRunReport() {
   ShowCurrentResults();
   CreateReportFile();
   WriteReport();
+  // Hardening: a resumed run's postponed file is deleted only now that its report is written.
+  RetireResumedFile();
 }

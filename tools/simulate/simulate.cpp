@@ -13,6 +13,9 @@
 #include "ini_variables.h"
 #include "launch.h"
 #include "options.h"
+#include "merge_command.h"
+#include "run_shards.h"
+#include "shard_options.h"
 #include "rule_variables.h"
 #include "settings_input.h"
 #include "work_dir.h"
@@ -319,5 +322,6 @@ int main(int argc, char** argv) {
   Options opt;
   const int status = ParseRunOptions(args, opt);
   if (status >= 0) return status;
+  if (opt.Sharded()) return RunShardedSimulation(opt, args, argv[0]);
   return Simulate(opt, argv[0]);
 }
