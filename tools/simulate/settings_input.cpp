@@ -247,7 +247,8 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
                              ")";
     for (const auto& [field, value] : {std::pair<std::string, long>{"startBank", IntegerValue(r.startBank)},
                                        std::pair<std::string, long>{"aimBank", IntegerValue(r.aimBank)}})
-      if (value > most) refuse(field, value, rule);
+      if (value > most)
+        refuse(field, value, rule + (scale > 1 && !given(field) ? "; give " + field + " in the settings" : ""));
   }
   const long startBank = IntegerValue(r.startBank), aimBank = IntegerValue(r.aimBank);
   const long maxSessions = IntegerValue(r.maxSessions);
