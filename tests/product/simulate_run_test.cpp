@@ -63,7 +63,8 @@ TEST_F(SimulateRunTest, EachEndOfARunHasItsOwnStatus) {
   // Postponed at the second shoe as number 7: no report, the postponed file kept.
   const ProgramResult postponed = Simulate(Inputs(), "xPY7\r");
   EXPECT_EQ(postponed.status, 3) << postponed.output << postponed.errors;
-  EXPECT_EQ(Names("reports"), (std::vector<std::string>{"GAME.001", "POSTPONE.007", "START.007"}));
+  EXPECT_EQ(Names("reports"),
+            (std::vector<std::string>{"GAME.001", "POSTPONE.007", "POSTPONE.007.sum", "START.007"}));
 
   // Resumed, it finishes with a report.
   const ProgramResult resumed = Simulate({"--resume", "7", "LATER"});
