@@ -127,6 +127,9 @@ int RunMerge(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: %s --merge REPORTDIR STATE...\n", kProgramName);
     return 2;
   }
+  // The statistics layout that reading a state walks includes the result distribution: it must
+  // have its storage before the first state is read (a null table was dereferenced).
+  if (!AllocateResultDist()) return Refuse("there is not enough memory for the result distribution");
   std::error_code ec;
   if (!fs::is_directory(args[0], ec)) return Refuse("the report directory " + args[0] + " does not exist");
   const std::string reportDir = fs::absolute(args[0], ec).string();
