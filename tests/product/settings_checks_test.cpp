@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -85,8 +87,17 @@ TEST_F(SettingsChecksTest, EveryLimitOfTheEngineIsRefusedWithItsLine) {
       {"unitMult = 4\nstartBank = 9000\naimBank = 9500\n",
        "game.txt:2: startBank = 9000: must be from 0 to 8191 betting units"},
       {"aimBank = 40000\n", "game.txt:1: aimBank = 40000: must be from 0 to 32767 betting units"},
-      {"maxSessions = 0\naimBank = 0\n", "game.txt:2: aimBank = 0 with startBank = 10000 (the default): with maxSessions = 0"},
-      {"maxSessions = 0\nstartBank = 500\naimBank = 500\n", "game.txt:3: aimBank = 500 with startBank = 500"},
+      {"maxSessions = 0\naimBank = 0\n",
+       "game.txt:2: aimBank = 0 with startBank = 10000 (the default): aimBank must be above startBank"},
+      {"startBank = 500\naimBank = 500\n", "game.txt:2: aimBank = 500 with startBank = 500: aimBank must be above"},
+      {"startBank = 0\naimBank = 10\n", "game.txt:1: startBank = 0: must be at least 1"},
+      {"maxShoes = -1\n", "game.txt:1: maxShoes = -1: must be from 0 (no limit) up"},
+      {"maxSessions = -2\n", "game.txt:1: maxSessions = -2: must be from 0 (no limit) up"},
+      // The statistics track the counts -10..10; no spot is played at any of them.
+      {"handsByCount = -90..10: 0, 11..90: 1\n",
+       "game.txt:1: handsByCount with betsByCount: some count from -10 to 10 (minObs to maxObs) must have both a spot "
+       "and a bet"},
+      {"betsByCount = -90..90: 0\n", "handsByCount with betsByCount: some count from -10 to 10"},
       {"betViewLow = -95\n", "game.txt:1: betViewLow = -95: must be from -90 to 90"},
       {"betViewHigh = 91\n", "game.txt:1: betViewHigh = 91: must be from -90 to 90"},
       {"systemName = HILO\nacMult = 0\n", "game.txt:2: acMult = 0: must be from 1 to 99"},
@@ -111,6 +122,21 @@ TEST_F(SettingsChecksTest, EveryLimitOfTheEngineIsRefusedWithItsLine) {
   const ProgramResult r = Simulate(Inputs("players = 0\nbetViewLow = -95\n"));
   EXPECT_NE(r.errors.find("game.txt:1: players = 0"), std::string::npos) << r.errors;
   EXPECT_NE(r.errors.find("game.txt:2: betViewLow = -95"), std::string::npos) << r.errors;
+}
+
+TEST_F(SettingsChecksTest, AnInsuranceDivisorBelowOneInTheTablesIsRefusedWithItsLine) {
+  const fs::path tables = root_ / "divided.tbl";
+  const std::string base = ReadAll(kExamples / "multideck.tbl");
+  ASSERT_EQ(base.back(), '\n');
+  std::ofstream(tables) << base << "\nINSDIVIDE = 0;  // never\n";
+  // The file's lines, an empty one, then the assignment.
+  const std::size_t line = std::size_t(std::count(base.begin(), base.end(), '\n')) + 2;
+  const ProgramResult r = Simulate(Inputs("decks = 6\n", tables));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find(tables.string() + ":" + std::to_string(line) + ": INSDIVIDE = 0: must be at least 1"),
+            std::string::npos)
+      << r.errors;
+  EXPECT_TRUE(NothingStarted());
 }
 
 TEST_F(SettingsChecksTest, ABadSettingOnTheCommandLineIsNamedAsSuch) {

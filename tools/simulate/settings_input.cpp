@@ -154,6 +154,25 @@ CountingSystemFacts FindCountingSystem(const std::string& countsText, const std:
   return facts;
 }
 
+std::vector<std::pair<int, long>> FindAssignments(const std::string& tablesText, const std::string& name) {
+  std::vector<std::pair<int, long>> found;
+  int number = 0;
+  for (const std::string& raw : SplitLines(tablesText)) {
+    ++number;
+    const std::string line = Upper(raw.substr(0, raw.find("//")));
+    for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
+      const bool wordStart = at == 0 || !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_');
+      const std::string rest = Trim(line.substr(at + name.size()));
+      if (!wordStart || rest.empty() || rest[0] != '=') continue;
+      const std::string value = Trim(rest.substr(1, rest.find(';') == std::string::npos ? std::string::npos : rest.find(';') - 1));
+      char* end = nullptr;
+      const long v = std::strtol(value.c_str(), &end, 10);
+      if (!value.empty() && *end == '\0') found.push_back({number, v});
+    }
+  }
+  return found;
+}
+
 StartCountFacts FindStartCount(const std::string& tablesText) {
   StartCountFacts facts;
   int assignments = 0;
@@ -179,7 +198,8 @@ StartCountFacts FindStartCount(const std::string& tablesText) {
 }
 
 std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const CountingSystemFacts& system,
-                                           const StartCountFacts& start, std::vector<std::string>& warnings) {
+                                           const StartCountFacts& start, bool coverBetting,
+                                           std::vector<std::string>& warnings) {
   const SettingsRecord& r = input.record;
   std::vector<std::string> refusals;
   auto given = [&](const std::string& field) { return input.extras.lines.count(field) > 0; };
@@ -252,13 +272,12 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
   }
   const long startBank = IntegerValue(r.startBank), aimBank = IntegerValue(r.aimBank);
   const long maxSessions = IntegerValue(r.maxSessions);
-  if (maxSessions == 0 && (startBank == 0 || aimBank <= startBank))
-    refusals.push_back(said("aimBank", aimBank) + " with " + said("startBank", startBank).substr(WhereIs(input, "startBank").size()) +
-                       ": with maxSessions = 0 (sessions without limit) aimBank must be above startBank and startBank "
-                       "above 0, or no round is ever played");
-  else if (startBank == 0 || aimBank <= startBank)
-    warnings.push_back(said("aimBank", aimBank) + ": a session ends before its first round unless aimBank is above "
-                                                  "startBank (" + std::to_string(startBank) + ") and startBank above 0");
+  // A session plays while its bank is above 0 and below the aim.
+  if (startBank == 0) refuse("startBank", 0, "at least 1: a session with no bank ends before its first round");
+  if (aimBank <= startBank)
+    refusals.push_back(said("aimBank", aimBank) + " with " +
+                       said("startBank", startBank).substr(WhereIs(input, "startBank").size()) +
+                       ": aimBank must be above startBank, or every session ends before its first round");
   if (IntegerValue(r.maxShoes) < 0) refuse("maxShoes", IntegerValue(r.maxShoes), "from 0 (no limit) up");
   if (maxSessions < 0) refuse("maxSessions", maxSessions, "from 0 (no limit) up");
 
@@ -283,6 +302,23 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
     if (minObs > maxObs)
       warnings.push_back(said("minObs", minObs) + ": above maxObs = " + std::to_string(maxObs) +
                          ", so no count is tracked by the statistics");
+    // Some count the statistics track must have both a spot and a bet, or no round is played.
+    const long lo = std::max(-90L, acMult * minObs), hi = std::min(90L, acMult * maxObs);
+    bool plays = false;
+    for (long k = lo; k <= hi && !plays; ++k) {
+      if (IntegerValue(r.handsByCount[int(k)]) == 0) continue;
+      if (coverBetting) {
+        for (int row = -1; row <= 1; ++row) plays = plays || IntegerValue(r.coverBets[row][int(k)]) != 0;
+      } else {
+        plays = IntegerValue(r.betsByCount[int(k)]) != 0;
+      }
+    }
+    if (!plays && lo <= hi)
+      refusals.push_back(WhereIs(input, "handsByCount") + "handsByCount with " +
+                         (coverBetting ? "coverBets" : "betsByCount") + ": some count from " + std::to_string(lo) +
+                         " to " + std::to_string(hi) + " (minObs to maxObs" +
+                         (acMult > 1 ? " times acMult" : "") + ") must have both a spot and a bet, or the counter "
+                         "only ever watches");
   }
   if (given("systemName") || Upper(r.systemName.Text()) != "BASIC") {
     const std::string name = Upper(r.systemName.Text());

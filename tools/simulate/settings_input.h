@@ -39,10 +39,15 @@ struct StartCountFacts {
 };
 StartCountFacts FindStartCount(const std::string& tablesText);
 
+// The assignments "NAME = number;" of a playing variable in a playing-tables text: line and value.
+std::vector<std::pair<int, long>> FindAssignments(const std::string& tablesText, const std::string& name);
+
 // Checks the settings against the engine's limits. Returns the refusals; warnings (values the
 // engine would run with but that are most likely not meant) go to warnings.
+// coverBetting: the bets are those of the cover programs (coverBets) rather than betsByCount.
 std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const CountingSystemFacts& system,
-                                           const StartCountFacts& start, std::vector<std::string>& warnings);
+                                           const StartCountFacts& start, bool coverBetting,
+                                           std::vector<std::string>& warnings);
 
 // "FILE:LINE: " for the line that gives field, or "--setting NAME=VALUE: ", or "FILE: " with
 // "(the default)" after the value when no line gives it.

@@ -126,7 +126,12 @@ std::string CheckNewSimulation(const Options& opt, Plan& plan) {
   const std::string countsText = ReadWhole(opt.countsFile), tablesText = ReadWhole(opt.tablesFile);
   const CountingSystemFacts system = FindCountingSystem(countsText, plan.settings.record.systemName.Text());
   std::vector<std::string> warnings;
-  errors = CheckEngineLimits(plan.settings, system, FindStartCount(tablesText), warnings);
+  errors = CheckEngineLimits(plan.settings, system, FindStartCount(tablesText), opt.build.rfind("simcov", 0) == 0,
+                             warnings);
+  for (const auto& [line, value] : FindAssignments(tablesText, "INSDIVIDE"))
+    if (value <= 0)
+      errors.push_back(opt.tablesFile + ":" + std::to_string(line) + ": INSDIVIDE = " + std::to_string(value) +
+                       ": must be at least 1 (the insurance count is divided by it)");
   for (const std::string& w : warnings) Warn(w);
   if (!errors.empty()) {
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
