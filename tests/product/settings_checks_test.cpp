@@ -70,6 +70,11 @@ struct Limit {
 };
 
 TEST_F(SettingsChecksTest, EveryLimitOfTheEngineIsRefusedWithItsLine) {
+  // The bets of this test binary's program: the cover programs bet from the three cover rows.
+  const std::string bets = kCoverBetting ? "coverBets" : "betsByCount";
+  const std::string noBets = kCoverBetting
+                                 ? "coverBets.lost = -90..90: 0\ncoverBets.pushed = -90..90: 0\ncoverBets.won = -90..90: 0\n"
+                                 : "betsByCount = -90..90: 0\n";
   const std::vector<Limit> cases = {
       {"decks = 20\n", "game.txt:1: decks = 20: must be from 1 to 19 with 52 cards a deck"},
       {"# no cards\ndecks = 0\n", "game.txt:2: decks = 0: must be from 1 to 19 with 52 cards a deck"},
@@ -95,9 +100,9 @@ TEST_F(SettingsChecksTest, EveryLimitOfTheEngineIsRefusedWithItsLine) {
       {"maxSessions = -2\n", "game.txt:1: maxSessions = -2: must be from 0 (no limit) up"},
       // The statistics track the counts -10..10; no spot is played at any of them.
       {"handsByCount = -90..10: 0, 11..90: 1\n",
-       "game.txt:1: handsByCount with betsByCount: some count from -10 to 10 (minObs to maxObs) must have both a spot "
+       "game.txt:1: handsByCount with " + bets + ": some count from -10 to 10 (minObs to maxObs) must have both a spot "
        "and a bet"},
-      {"betsByCount = -90..90: 0\n", "handsByCount with betsByCount: some count from -10 to 10"},
+      {noBets, "handsByCount with " + bets + ": some count from -10 to 10"},
       {"betViewLow = -95\n", "game.txt:1: betViewLow = -95: must be from -90 to 90"},
       {"betViewHigh = 91\n", "game.txt:1: betViewHigh = 91: must be from -90 to 90"},
       {"systemName = HILO\nacMult = 0\n", "game.txt:2: acMult = 0: must be from 1 to 99"},

@@ -1,11 +1,19 @@
 #include "settings_input.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 #include <cctype>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <set>
 #include <sstream>
+
+#include "ini_variables.h"
+#include "rule_variables.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -360,4 +368,50 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
       break;
     }
   return refusals;
+}
+
+std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, std::vector<IniVariable>& variables,
+                                     std::vector<std::string>& extensions) {
+  for (const auto& [path, what] : {std::pair{opt.settingsText, "settings text"},
+                                   std::pair{opt.tablesFile, "playing-tables file"},
+                                   std::pair{opt.countsFile, "counting-systems file"}}) {
+    if (path == "-" && std::string(what) == "settings text") continue;
+    const std::string problem = CheckInputFile(path, what);
+    if (!problem.empty()) return problem;
+  }
+  std::vector<IniVariable> given;
+  if (!opt.iniFile.empty()) {
+    const std::string problem = CheckInputFile(opt.iniFile, "ini file");
+    if (!problem.empty()) return problem;
+    std::string error;
+    if (!ReadIniVariables(opt.iniFile, given, error)) return error;
+  }
+  MergeVariables(given, opt.variables);
+
+  std::vector<std::string> errors, warnings;
+  const std::string refused = "the settings were refused; nothing was started";
+  if (!LoadSettingsInput(opt, input, errors)) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return refused;
+  }
+  std::string countsText, tablesText;
+  if (!ReadText(opt.countsFile, countsText)) return "the counting-systems file " + opt.countsFile + " cannot be read";
+  if (!ReadText(opt.tablesFile, tablesText)) return "the playing-tables file " + opt.tablesFile + " cannot be read";
+  const CountingSystemFacts system = FindCountingSystem(countsText, input.record.systemName.Text());
+  errors = CheckEngineLimits(input, system, FindStartCount(tablesText), opt.build.rfind("simcov", 0) == 0, warnings);
+  for (const auto& [line, value] : FindAssignments(tablesText, "INSDIVIDE"))
+    if (value <= 0)
+      errors.push_back(opt.tablesFile + ":" + std::to_string(line) + ": INSDIVIDE = " + std::to_string(value) +
+                       ": must be at least 1 (the insurance count is divided by it)");
+  for (const std::string& w : warnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
+  if (!errors.empty()) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return refused;
+  }
+  warnings.clear();
+  variables = RunVariables(given, input.record.ruleBits.Value(), TestedVariables(tablesText), input.source, warnings);
+  for (const std::string& w : warnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
+  extensions.clear();
+  if (!input.extras.blackjackPays.empty()) extensions.push_back("blackjackPays = " + input.extras.blackjackPays);
+  return "";
 }

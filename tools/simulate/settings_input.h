@@ -49,6 +49,16 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
                                            const StartCountFacts& start, bool coverBetting,
                                            std::vector<std::string>& warnings);
 
+// Everything a new simulation's inputs must pass before anything is started, for simulate and its
+// shard runs alike: the three files and the ini file are readable, the settings text with the
+// command line's changes parses and keeps every limit of the engine (for the build opt.build), the
+// tables' INSDIVIDE is at least 1. Faults and warnings go to stderr; returns an empty text when the
+// run may start, otherwise the message to end with. On success sets input, the ini variables of
+// the run (given ones, and the rule variables the tables test) and the extension lines the engine
+// needs for these settings (a payoff the record cannot hold).
+std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, std::vector<IniVariable>& variables,
+                                     std::vector<std::string>& extensions);
+
 // "FILE:LINE: " for the line that gives field, or "--setting NAME=VALUE: ", or "FILE: " with
 // "(the default)" after the value when no line gives it.
 std::string WhereIs(const SettingsInput& input, const std::string& field);
