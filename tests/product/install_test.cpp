@@ -22,8 +22,8 @@ TEST(Install, TheInstalledSimulateRunsTheInstalledExamples) {
   const fs::path bin = SIM_BIN_DIR;
   for (const char* program : {"simstd", "simstdr", "simcov", "simcovr", "mksettings", "simulate"})
     if (!fs::exists(bin / program)) GTEST_SKIP() << program << " is not built: the install needs the whole build";
-  char pattern[] = "/tmp/install_test.XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  std::string pattern = (fs::temp_directory_path() / "install_test.XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path prefix = fs::path(pattern) / "usr";
   const ProgramResult installed =
       RunProgram("/bin/sh", {"-c", "cmake --install '" + bin.parent_path().string() + "' --prefix '" + prefix.string() + "'"},
@@ -42,7 +42,7 @@ TEST(Install, TheInstalledSimulateRunsTheInstalledExamples) {
   // The installed simulate finds the installed engine beside itself.
   const fs::path examples = prefix / "share/blackjack_engine/examples";
   ProgramInput input;
-  input.env = {"TMPDIR=" + std::string(pattern), "PATH=/usr/bin:/bin"};
+  input.env = {"TMPDIR=" + pattern, "PATH=/usr/bin:/bin"};
   const ProgramResult run =
       RunProgram((prefix / "bin/simulate").string(),
                  {"--shoes", "20", (examples / "six-deck-s17-das.settings").string(), (examples / "multideck.tbl").string(),
