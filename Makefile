@@ -31,6 +31,7 @@ install: build
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target sim_bench
 	./bench/run.sh $(BUILD)/bin
+	./bench/analyze.sh $(BUILD)/bin
 
 # Every libFuzzer target of fuzz/ for FUZZ_SECONDS seconds (clang; builds in build-fuzz).
 FUZZ_SECONDS ?= 60
