@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test demo bench fuzz clean
+.PHONY: all build test demo bench fuzz install clean
 
 all: build
 
@@ -22,6 +22,11 @@ demo:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS) --target simstd mksettings simulate
 	./examples/demo.sh $(BUILD)/bin
+
+# Installs the programs, examples, man pages and manuals under PREFIX (default /usr/local).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target sim_bench

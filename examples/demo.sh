@@ -21,7 +21,8 @@ echo
 
 # No keyboard: the engine's screens and key waits pass by without stopping.
 status=0
-"$bin/simulate" --build simstd --ini "$here/hilo-s17-das-ls.ini" \
+# The playing tables' H17, DAS and SURRENDER follow from the settings' rules.
+"$bin/simulate" --build simstd \
   "$here/demo.settings" "$here/hilo.tbl" "$here/COUNTS.DAT" </dev/null >"$log" 2>&1 || status=$?
 report=$(sed -n 's/^simulate: report written to //p' "$log" | tail -n 1)
 if [ "$status" -ne 0 ] || [ -z "$report" ] || [ ! -f "$report" ]; then
@@ -33,3 +34,12 @@ fi
 tr -d '\r' <"$report" | sed -n '/^MAIN STATISTICS:/,/^Number of rounds played/p'
 echo
 echo "The whole report: $report"
+# Files written beside the report (its JSON and count tables, plots), when the run made them.
+for extra in "$report".*; do
+  [ -f "$extra" ] || continue
+  case "$extra" in
+    *.json) echo "Its JSON:         $extra" ;;
+    *.png | *.svg | *.pdf) echo "A plot:           $extra" ;;
+    *) echo "Beside it:        $extra" ;;
+  esac
+done

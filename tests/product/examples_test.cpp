@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,7 +84,7 @@ class ExamplesTest : public ::testing::Test {
 struct Example {
   const char* settings;
   const char* tables;
-  const char* ini;
+  const char* ini;  // empty: the tables' variables follow from the settings' rules
 };
 
 TEST_F(ExamplesTest, EverySettingsTextRunsWithItsTablesToAReport) {
@@ -94,13 +95,27 @@ TEST_F(ExamplesTest, EverySettingsTextRunsWithItsTablesToAReport) {
       {"hilo-1-12.settings", "hilo.tbl", "hilo-s17-das-ls.ini"},
       {"cover-betting.settings", "hilo.tbl", "hilo-s17-das-ls.ini"},
       {"demo.settings", "hilo.tbl", "hilo-s17-das-ls.ini"},
+      {"demo.settings", "hilo.tbl", ""},
+      {"six-deck-s17-das-ls.settings", "multideck.tbl", ""},
+      {"six-deck-h17-das.settings", "multideck.tbl", ""},
+      {"six-deck-h17-das-ls.settings", "multideck.tbl", ""},
+      {"eight-deck-s17-das.settings", "multideck.tbl", ""},
+      {"eight-deck-s17-das-ls.settings", "multideck.tbl", ""},
+      {"double-deck-s17-das.settings", "singledeck.tbl", ""},
+      {"single-deck-3to2.settings", "singledeck.tbl", ""},
+      {"single-deck-6to5.settings", "singledeck.tbl", ""},
+      {"ko-six-deck.settings", "ko-six-deck.tbl", ""},
   };
   for (const Example& ex : examples) {
     const fs::path settings = root_ / ex.settings;
     WriteShortSettings(kExamples / ex.settings, settings, 40);
-    const RunResult run = Simulate({"--ini", (kExamples / ex.ini).string(), settings.string(),
-                              (kExamples / ex.tables).string(), (kExamples / "COUNTS.DAT").string()});
+    std::vector<std::string> args = {settings.string(), (kExamples / ex.tables).string(),
+                                     (kExamples / "COUNTS.DAT").string()};
+    if (*ex.ini != '\0') args.insert(args.begin(), {"--ini", (kExamples / ex.ini).string()});
+    const RunResult run = Simulate(args);
     ExpectReport(run, ex.settings);
+    // No warning: the rules and the tables agree.
+    EXPECT_EQ(run.output.find("warning"), std::string::npos) << ex.settings << "\n" << run.output;
   }
 }
 
@@ -125,18 +140,43 @@ TEST_F(ExamplesTest, EveryTablesFileRunsUnderEveryCombinationOfItsVariables) {
 
 // The counting systems of COUNTS.DAT are all read by the engine.
 TEST_F(ExamplesTest, EveryCountingSystemRuns) {
-  for (const char* system : {"HILO", "KO", "HIOPT1", "HIOPT2", "OMEGA2", "ZEN"}) {
+  for (const char* system : {"HILO", "KO", "HIOPT1", "HIOPT2", "OMEGA2", "ZEN", "HALVES", "RPC", "APC"}) {
     const fs::path settings = root_ / "game.settings";
     std::ofstream out(settings);
     out << "systemName = " << system << "\nmaxShoes = 20\nminObs = -30\nmaxObs = 30\n";
     // The systems with an ace column bet with their ace side count.
-    if (std::string(system) == "HIOPT1" || std::string(system) == "HIOPT2" || std::string(system) == "OMEGA2")
+    if (std::string(system) == "HIOPT1" || std::string(system) == "HIOPT2" || std::string(system) == "OMEGA2" ||
+        std::string(system) == "APC")
       out << "aceSideCount = yes\n";
     out.close();
     const RunResult run = Simulate({"--ini", (kExamples / "basic-s17-das.ini").string(), settings.string(),
                               (kExamples / "multideck.tbl").string(), (kExamples / "COUNTS.DAT").string()});
     ExpectReport(run, system);
   }
+}
+
+// Every system of COUNTS.DAT adds up over a standard deck (four of each value 2 to 9, sixteen
+// tens, four aces) to 0, as a balanced count must, except KO, which adds up to +4.
+TEST_F(ExamplesTest, EveryBalancedCountingSystemAddsUpToZero) {
+  std::ifstream in(kExamples / "COUNTS.DAT");
+  std::map<std::string, int> sums;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == ';') continue;
+    std::istringstream words(line.substr(line.find('(') + 1));
+    int sum = 0;
+    for (int v = 2; v <= 11; ++v) {
+      int value = 0;
+      char comma = 0;
+      words >> value >> comma;
+      sum += value * (v == 10 ? 16 : 4);
+    }
+    sums[line.substr(0, line.find(' '))] = sum;
+  }
+  for (const char* name : {"HILO", "HIOPT1", "HIOPT2", "OMEGA2", "ZEN", "HALVES", "RPC", "APC"}) {
+    ASSERT_EQ(sums.count(name), 1u) << name;
+    EXPECT_EQ(sums[name], 0) << name;
+  }
+  EXPECT_EQ(sums["KO"], 4);
 }
 
 // make demo: the script prints the main statistics of the report it made.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,8 +32,8 @@ std::string ReadAll(const fs::path& path) {
 class SettingsChecksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/settings_checks_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "settings_checks_test.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     fs::create_directories(root_ / "tmp");
   }
@@ -68,6 +70,11 @@ struct Limit {
 };
 
 TEST_F(SettingsChecksTest, EveryLimitOfTheEngineIsRefusedWithItsLine) {
+  // The bets of this test binary's program: the cover programs bet from the three cover rows.
+  const std::string bets = kCoverBetting ? "coverBets" : "betsByCount";
+  const std::string noBets = kCoverBetting
+                                 ? "coverBets.lost = -90..90: 0\ncoverBets.pushed = -90..90: 0\ncoverBets.won = -90..90: 0\n"
+                                 : "betsByCount = -90..90: 0\n";
   const std::vector<Limit> cases = {
       {"decks = 20\n", "game.txt:1: decks = 20: must be from 1 to 19 with 52 cards a deck"},
       {"# no cards\ndecks = 0\n", "game.txt:2: decks = 0: must be from 1 to 19 with 52 cards a deck"},
@@ -85,8 +92,17 @@ TEST_F(SettingsChecksTest, EveryLimitOfTheEngineIsRefusedWithItsLine) {
       {"unitMult = 4\nstartBank = 9000\naimBank = 9500\n",
        "game.txt:2: startBank = 9000: must be from 0 to 8191 betting units"},
       {"aimBank = 40000\n", "game.txt:1: aimBank = 40000: must be from 0 to 32767 betting units"},
-      {"maxSessions = 0\naimBank = 0\n", "game.txt:2: aimBank = 0 with startBank = 10000 (the default): with maxSessions = 0"},
-      {"maxSessions = 0\nstartBank = 500\naimBank = 500\n", "game.txt:3: aimBank = 500 with startBank = 500"},
+      {"maxSessions = 0\naimBank = 0\n",
+       "game.txt:2: aimBank = 0 with startBank = 10000 (the default): aimBank must be above startBank"},
+      {"startBank = 500\naimBank = 500\n", "game.txt:2: aimBank = 500 with startBank = 500: aimBank must be above"},
+      {"startBank = 0\naimBank = 10\n", "game.txt:1: startBank = 0: must be at least 1"},
+      {"maxShoes = -1\n", "game.txt:1: maxShoes = -1: must be from 0 (no limit) up"},
+      {"maxSessions = -2\n", "game.txt:1: maxSessions = -2: must be from 0 (no limit) up"},
+      // The statistics track the counts -10..10; no spot is played at any of them.
+      {"handsByCount = -90..10: 0, 11..90: 1\n",
+       "game.txt:1: handsByCount with " + bets + ": some count from -10 to 10 (minObs to maxObs) must have both a spot "
+       "and a bet"},
+      {noBets, "handsByCount with " + bets + ": some count from -10 to 10"},
       {"betViewLow = -95\n", "game.txt:1: betViewLow = -95: must be from -90 to 90"},
       {"betViewHigh = 91\n", "game.txt:1: betViewHigh = 91: must be from -90 to 90"},
       {"systemName = HILO\nacMult = 0\n", "game.txt:2: acMult = 0: must be from 1 to 99"},
@@ -111,6 +127,21 @@ TEST_F(SettingsChecksTest, EveryLimitOfTheEngineIsRefusedWithItsLine) {
   const ProgramResult r = Simulate(Inputs("players = 0\nbetViewLow = -95\n"));
   EXPECT_NE(r.errors.find("game.txt:1: players = 0"), std::string::npos) << r.errors;
   EXPECT_NE(r.errors.find("game.txt:2: betViewLow = -95"), std::string::npos) << r.errors;
+}
+
+TEST_F(SettingsChecksTest, AnInsuranceDivisorBelowOneInTheTablesIsRefusedWithItsLine) {
+  const fs::path tables = root_ / "divided.tbl";
+  const std::string base = ReadAll(kExamples / "multideck.tbl");
+  ASSERT_EQ(base.back(), '\n');
+  std::ofstream(tables) << base << "\nINSDIVIDE = 0;  // never\n";
+  // The file's lines, an empty one, then the assignment.
+  const std::size_t line = std::size_t(std::count(base.begin(), base.end(), '\n')) + 2;
+  const ProgramResult r = Simulate(Inputs("decks = 6\n", tables));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find(tables.string() + ":" + std::to_string(line) + ": INSDIVIDE = 0: must be at least 1"),
+            std::string::npos)
+      << r.errors;
+  EXPECT_TRUE(NothingStarted());
 }
 
 TEST_F(SettingsChecksTest, ABadSettingOnTheCommandLineIsNamedAsSuch) {

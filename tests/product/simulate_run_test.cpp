@@ -24,8 +24,8 @@ const std::string kBin = SIM_BIN_DIR;
 class SimulateRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/simulate_run_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "simulate_run_test.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     fs::create_directories(root_ / "tmp");
     std::ofstream(root_ / "game.settings") << "decks = 2\nshufflePoint = 78\nmaxShoes = 200\nreportName = GAME\n";
@@ -128,6 +128,36 @@ TEST_F(SimulateRunTest, EveryProgramPrintsTheVersion) {
     const ProgramResult r = RunProgram(kBin + "/" + program, {"--version"}, root_.string());
     EXPECT_EQ(r.status, 0) << program;
     EXPECT_EQ(r.output, program + " " + kProjectVersion + "\n");
+  }
+}
+
+// Every command that simulate --help lists takes --version and names an unknown option as such,
+// with its usage and status 2.
+TEST_F(SimulateRunTest, EveryCommandTakesVersionAndNamesAnUnknownOption) {
+  const ProgramResult help = RunProgram(kBin + "/simulate", {"--help"}, root_.string());
+  ASSERT_EQ(help.status, 0);
+  std::vector<std::string> commands;
+  std::istringstream lines(help.output.substr(std::min(help.output.size(), help.output.find("\nCommands"))));
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);  // the heading
+  while (std::getline(lines, line) && line.rfind("  ", 0) == 0) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    commands.push_back(name);
+  }
+  for (const std::string& command : commands) {
+    const ProgramResult version = RunProgram(kBin + "/simulate", {command, "--version"}, root_.string());
+    EXPECT_EQ(version.status, 0) << command;
+    EXPECT_EQ(version.output, std::string("simulate ") + kProjectVersion + "\n") << command;
+    ProgramInput input;
+    input.separateErrors = true;
+    const ProgramResult bad = RunProgram(kBin + "/simulate", {command, "--no-such-option"}, root_.string(), input);
+    EXPECT_EQ(bad.status, 2) << command;
+    EXPECT_NE(bad.errors.find("simulate " + command + ": unknown option --no-such-option"), std::string::npos)
+        << command << ": " << bad.errors;
+    EXPECT_NE(bad.errors.find("Usage: simulate " + command), std::string::npos) << command << ": " << bad.errors;
   }
 }
 

@@ -74,7 +74,8 @@ std::vector<SettingsReferenceEntry> Entries() {
                         "that the payoff is exact and the report's figures stay in betting units.",
        "A:B", "B from 1 to 10, A from 0 to 10 x B, in halves at most 9:2; with 6:5 or 7:5 the bets at most 19 sub-units and unitMult at most 19",
        "blackjackPayHalves, or the extension blackjackPays", {}},
-      {"faceDown", "The players' cards are dealt face down (a face-down game); no deals them face up.",
+      {"faceDown", "A face-down game: the other players' first two cards stay hidden from the counter until the end "
+                   "of the round (or until they double, split or surrender); no deals them face up.",
        "yes or no", "yes or no", "faceUp (the opposite)", {}},
       {"cardsOfValue", "With customDeck: the cards of each value 2 to 9 in one deck.", "cards a deck",
        "0 to 9 for each of the values 2..9", "composition[2..9]", {}},

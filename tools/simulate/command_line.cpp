@@ -128,6 +128,10 @@ int ParseCommandLine(CLI::App& app, const std::vector<std::string>& args) {
     if (option->get_expected_min() > 1) return Refuse(app, name + " needs " + option->get_type_name());
     return Refuse(app, name + " needs a value");
   } catch (const CLI::ParseError& e) {
+    // An unknown option is the fault to name, even when CLI11 stopped at another (a missing
+    // positional that the unknown option took the place of).
+    for (const std::string& word : app.remaining())
+      if (word.size() > 1 && word[0] == '-') return Refuse(app, "unknown option " + word);
     return Refuse(app, e.what());
   }
   return -1;

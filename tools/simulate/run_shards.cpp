@@ -30,11 +30,6 @@ constexpr int kStatusEndedEarly = 5;
 
 std::string Join(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 int Fail(const std::string& message) {
   std::fprintf(stderr, "simulate: %s\n", message.c_str());
   return 1;
@@ -95,41 +90,11 @@ std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>&
   if (plan.binDir.empty()) return "cannot find the directory of the engine programs; name it with --bin DIR";
   // The inputs are checked as for a single run: the settings with the command line's changes and
   // against the engine's limits, the ini variables derived from the rules unless given.
-  for (const auto& [path, what] : {std::pair{opt.settingsText, "settings text"},
-                                   std::pair{opt.tablesFile, "playing-tables file"},
-                                   std::pair{opt.countsFile, "counting-systems file"}}) {
-    if (path == "-" && std::string(what) == "settings text") continue;
-    const std::string problem = CheckInputFile(path, what);
-    if (!problem.empty()) return problem;
-  }
-  std::string error;
-  std::vector<IniVariable> given;
-  if (!opt.iniFile.empty()) {
-    error = CheckInputFile(opt.iniFile, "ini file");
-    if (!error.empty()) return error;
-    if (!ReadIniVariables(opt.iniFile, given, error)) return error;
-  }
-  MergeVariables(given, opt.variables);
-  std::vector<std::string> errors, warnings;
-  if (!LoadSettingsInput(opt, plan.settings, errors)) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-    return "the settings were refused; nothing was started";
-  }
-  const std::string countsText = ReadWhole(opt.countsFile), tablesText = ReadWhole(opt.tablesFile);
-  const CountingSystemFacts system = FindCountingSystem(countsText, plan.settings.record.systemName.Text());
-  errors = CheckEngineLimits(plan.settings, system, FindStartCount(tablesText), warnings);
-  for (const std::string& w : warnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
-  if (!errors.empty()) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-    return "the settings were refused; nothing was started";
-  }
-  warnings.clear();
-  plan.variables = RunVariables(given, plan.settings.record.ruleBits.Value(), TestedVariables(tablesText),
-                                plan.settings.source, warnings);
-  for (const std::string& w : warnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
+  std::vector<std::string> payoff;
+  std::string error = CheckNewSimulationInputs(opt, plan.settings, plan.variables, payoff);
+  if (!error.empty()) return error;
   plan.extensions = {"exitStatuses = 1"};
-  if (!plan.settings.extras.blackjackPays.empty())
-    plan.extensions.push_back("blackjackPays = " + plan.settings.extras.blackjackPays);
+  plan.extensions.insert(plan.extensions.end(), payoff.begin(), payoff.end());
   // Every shard must have a shoe to play (0 is no limit).
   const LongInt maxShoes = IntegerValue(plan.settings.record.maxShoes);
   if (maxShoes > 0 && std::uint32_t(maxShoes) < count)

@@ -1,11 +1,19 @@
 #include "settings_input.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 #include <cctype>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <set>
 #include <sstream>
+
+#include "ini_variables.h"
+#include "rule_variables.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -154,6 +162,25 @@ CountingSystemFacts FindCountingSystem(const std::string& countsText, const std:
   return facts;
 }
 
+std::vector<std::pair<int, long>> FindAssignments(const std::string& tablesText, const std::string& name) {
+  std::vector<std::pair<int, long>> found;
+  int number = 0;
+  for (const std::string& raw : SplitLines(tablesText)) {
+    ++number;
+    const std::string line = Upper(raw.substr(0, raw.find("//")));
+    for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
+      const bool wordStart = at == 0 || !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_');
+      const std::string rest = Trim(line.substr(at + name.size()));
+      if (!wordStart || rest.empty() || rest[0] != '=') continue;
+      const std::string value = Trim(rest.substr(1, rest.find(';') == std::string::npos ? std::string::npos : rest.find(';') - 1));
+      char* end = nullptr;
+      const long v = std::strtol(value.c_str(), &end, 10);
+      if (!value.empty() && *end == '\0') found.push_back({number, v});
+    }
+  }
+  return found;
+}
+
 StartCountFacts FindStartCount(const std::string& tablesText) {
   StartCountFacts facts;
   int assignments = 0;
@@ -179,7 +206,8 @@ StartCountFacts FindStartCount(const std::string& tablesText) {
 }
 
 std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const CountingSystemFacts& system,
-                                           const StartCountFacts& start, std::vector<std::string>& warnings) {
+                                           const StartCountFacts& start, bool coverBetting,
+                                           std::vector<std::string>& warnings) {
   const SettingsRecord& r = input.record;
   std::vector<std::string> refusals;
   auto given = [&](const std::string& field) { return input.extras.lines.count(field) > 0; };
@@ -252,13 +280,12 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
   }
   const long startBank = IntegerValue(r.startBank), aimBank = IntegerValue(r.aimBank);
   const long maxSessions = IntegerValue(r.maxSessions);
-  if (maxSessions == 0 && (startBank == 0 || aimBank <= startBank))
-    refusals.push_back(said("aimBank", aimBank) + " with " + said("startBank", startBank).substr(WhereIs(input, "startBank").size()) +
-                       ": with maxSessions = 0 (sessions without limit) aimBank must be above startBank and startBank "
-                       "above 0, or no round is ever played");
-  else if (startBank == 0 || aimBank <= startBank)
-    warnings.push_back(said("aimBank", aimBank) + ": a session ends before its first round unless aimBank is above "
-                                                  "startBank (" + std::to_string(startBank) + ") and startBank above 0");
+  // A session plays while its bank is above 0 and below the aim.
+  if (startBank == 0) refuse("startBank", 0, "at least 1: a session with no bank ends before its first round");
+  if (aimBank <= startBank)
+    refusals.push_back(said("aimBank", aimBank) + " with " +
+                       said("startBank", startBank).substr(WhereIs(input, "startBank").size()) +
+                       ": aimBank must be above startBank, or every session ends before its first round");
   if (IntegerValue(r.maxShoes) < 0) refuse("maxShoes", IntegerValue(r.maxShoes), "from 0 (no limit) up");
   if (maxSessions < 0) refuse("maxSessions", maxSessions, "from 0 (no limit) up");
 
@@ -283,6 +310,23 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
     if (minObs > maxObs)
       warnings.push_back(said("minObs", minObs) + ": above maxObs = " + std::to_string(maxObs) +
                          ", so no count is tracked by the statistics");
+    // Some count the statistics track must have both a spot and a bet, or no round is played.
+    const long lo = std::max(-90L, acMult * minObs), hi = std::min(90L, acMult * maxObs);
+    bool plays = false;
+    for (long k = lo; k <= hi && !plays; ++k) {
+      if (IntegerValue(r.handsByCount[int(k)]) == 0) continue;
+      if (coverBetting) {
+        for (int row = -1; row <= 1; ++row) plays = plays || IntegerValue(r.coverBets[row][int(k)]) != 0;
+      } else {
+        plays = IntegerValue(r.betsByCount[int(k)]) != 0;
+      }
+    }
+    if (!plays && lo <= hi)
+      refusals.push_back(WhereIs(input, "handsByCount") + "handsByCount with " +
+                         (coverBetting ? "coverBets" : "betsByCount") + ": some count from " + std::to_string(lo) +
+                         " to " + std::to_string(hi) + " (minObs to maxObs" +
+                         (acMult > 1 ? " times acMult" : "") + ") must have both a spot and a bet, or the counter "
+                         "only ever watches");
   }
   if (given("systemName") || Upper(r.systemName.Text()) != "BASIC") {
     const std::string name = Upper(r.systemName.Text());
@@ -324,4 +368,50 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
       break;
     }
   return refusals;
+}
+
+std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, std::vector<IniVariable>& variables,
+                                     std::vector<std::string>& extensions) {
+  for (const auto& [path, what] : {std::pair{opt.settingsText, "settings text"},
+                                   std::pair{opt.tablesFile, "playing-tables file"},
+                                   std::pair{opt.countsFile, "counting-systems file"}}) {
+    if (path == "-" && std::string(what) == "settings text") continue;
+    const std::string problem = CheckInputFile(path, what);
+    if (!problem.empty()) return problem;
+  }
+  std::vector<IniVariable> given;
+  if (!opt.iniFile.empty()) {
+    const std::string problem = CheckInputFile(opt.iniFile, "ini file");
+    if (!problem.empty()) return problem;
+    std::string error;
+    if (!ReadIniVariables(opt.iniFile, given, error)) return error;
+  }
+  MergeVariables(given, opt.variables);
+
+  std::vector<std::string> errors, warnings;
+  const std::string refused = "the settings were refused; nothing was started";
+  if (!LoadSettingsInput(opt, input, errors)) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return refused;
+  }
+  std::string countsText, tablesText;
+  if (!ReadText(opt.countsFile, countsText)) return "the counting-systems file " + opt.countsFile + " cannot be read";
+  if (!ReadText(opt.tablesFile, tablesText)) return "the playing-tables file " + opt.tablesFile + " cannot be read";
+  const CountingSystemFacts system = FindCountingSystem(countsText, input.record.systemName.Text());
+  errors = CheckEngineLimits(input, system, FindStartCount(tablesText), opt.build.rfind("simcov", 0) == 0, warnings);
+  for (const auto& [line, value] : FindAssignments(tablesText, "INSDIVIDE"))
+    if (value <= 0)
+      errors.push_back(opt.tablesFile + ":" + std::to_string(line) + ": INSDIVIDE = " + std::to_string(value) +
+                       ": must be at least 1 (the insurance count is divided by it)");
+  for (const std::string& w : warnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
+  if (!errors.empty()) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return refused;
+  }
+  warnings.clear();
+  variables = RunVariables(given, input.record.ruleBits.Value(), TestedVariables(tablesText), input.source, warnings);
+  for (const std::string& w : warnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
+  extensions.clear();
+  if (!input.extras.blackjackPays.empty()) extensions.push_back("blackjackPays = " + input.extras.blackjackPays);
+  return "";
 }

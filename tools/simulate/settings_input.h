@@ -39,10 +39,25 @@ struct StartCountFacts {
 };
 StartCountFacts FindStartCount(const std::string& tablesText);
 
+// The assignments "NAME = number;" of a playing variable in a playing-tables text: line and value.
+std::vector<std::pair<int, long>> FindAssignments(const std::string& tablesText, const std::string& name);
+
 // Checks the settings against the engine's limits. Returns the refusals; warnings (values the
 // engine would run with but that are most likely not meant) go to warnings.
+// coverBetting: the bets are those of the cover programs (coverBets) rather than betsByCount.
 std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const CountingSystemFacts& system,
-                                           const StartCountFacts& start, std::vector<std::string>& warnings);
+                                           const StartCountFacts& start, bool coverBetting,
+                                           std::vector<std::string>& warnings);
+
+// Everything a new simulation's inputs must pass before anything is started, for simulate and its
+// shard runs alike: the three files and the ini file are readable, the settings text with the
+// command line's changes parses and keeps every limit of the engine (for the build opt.build), the
+// tables' INSDIVIDE is at least 1. Faults and warnings go to stderr; returns an empty text when the
+// run may start, otherwise the message to end with. On success sets input, the ini variables of
+// the run (given ones, and the rule variables the tables test) and the extension lines the engine
+// needs for these settings (a payoff the record cannot hold).
+std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, std::vector<IniVariable>& variables,
+                                     std::vector<std::string>& extensions);
 
 // "FILE:LINE: " for the line that gives field, or "--setting NAME=VALUE: ", or "FILE: " with
 // "(the default)" after the value when no line gives it.

@@ -91,54 +91,9 @@ std::string CheckResume(const Options& opt, Plan& plan, std::string& build) {
   return "";
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Warn(const std::string& message) { std::fprintf(stderr, "simulate: warning: %s\n", message.c_str()); }
-
 std::string CheckNewSimulation(const Options& opt, Plan& plan) {
-  for (const auto& [path, what] : {std::pair{opt.settingsText, "settings text"},
-                                   std::pair{opt.tablesFile, "playing-tables file"},
-                                   std::pair{opt.countsFile, "counting-systems file"}}) {
-    if (path == "-" && std::string(what) == "settings text") continue;
-    const std::string problem = CheckInputFile(path, what);
-    if (!problem.empty()) return problem;
-  }
-  std::vector<IniVariable> given;
-  if (!opt.iniFile.empty()) {
-    const std::string problem = CheckInputFile(opt.iniFile, "ini file");
-    if (!problem.empty()) return problem;
-    std::string error;
-    if (!ReadIniVariables(opt.iniFile, given, error)) return error;
-  }
-  MergeVariables(given, opt.variables);
-
-  // The settings, checked against the engine's limits before anything is started.
-  std::vector<std::string> errors;
-  if (!LoadSettingsInput(opt, plan.settings, errors)) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-    return "the settings were refused; nothing was started";
-  }
-  const std::string countsText = ReadWhole(opt.countsFile), tablesText = ReadWhole(opt.tablesFile);
-  const CountingSystemFacts system = FindCountingSystem(countsText, plan.settings.record.systemName.Text());
-  std::vector<std::string> warnings;
-  errors = CheckEngineLimits(plan.settings, system, FindStartCount(tablesText), warnings);
-  for (const std::string& w : warnings) Warn(w);
-  if (!errors.empty()) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-    return "the settings were refused; nothing was started";
-  }
-
-  warnings.clear();
-  plan.variables = RunVariables(given, plan.settings.record.ruleBits.Value(), TestedVariables(tablesText),
-                                plan.settings.source, warnings);
-  for (const std::string& w : warnings) Warn(w);
-  if (!plan.settings.extras.blackjackPays.empty())
-    plan.keptExtensions.push_back("blackjackPays = " + plan.settings.extras.blackjackPays);
+  const std::string problem = CheckNewSimulationInputs(opt, plan.settings, plan.variables, plan.keptExtensions);
+  if (!problem.empty()) return problem;
   plan.mksettings = Join(plan.binDir, "mksettings");
   return CheckProgram(plan.mksettings);
 }

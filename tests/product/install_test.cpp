@@ -1,0 +1,57 @@
+// cmake --install into a temporary prefix: the programs, examples, man pages and licence land
+// where the README says, and the installed simulate runs the installed examples.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "run/build.h"
+#include "run/version.h"
+#include "support/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Install, TheInstalledSimulateRunsTheInstalledExamples) {
+  if (kCoverBetting || kRoundTrueCount) GTEST_SKIP() << "run by the plain build only";
+  const fs::path bin = SIM_BIN_DIR;
+  for (const char* program : {"simstd", "simstdr", "simcov", "simcovr", "mksettings", "simulate"})
+    if (!fs::exists(bin / program)) GTEST_SKIP() << program << " is not built: the install needs the whole build";
+  std::string pattern = (fs::temp_directory_path() / "install_test.XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path prefix = fs::path(pattern) / "usr";
+  const ProgramResult installed =
+      RunProgram("/bin/sh", {"-c", "cmake --install '" + bin.parent_path().string() + "' --prefix '" + prefix.string() + "'"},
+                 pattern);
+  ASSERT_EQ(installed.status, 0) << installed.output;
+
+  for (const char* file : {"bin/simulate", "bin/mksettings", "bin/simstd", "bin/simstdr", "bin/simcov", "bin/simcovr",
+                           "share/blackjack_engine/examples/COUNTS.DAT", "share/blackjack_engine/examples/multideck.tbl",
+                           "share/man/man1/simulate.1", "share/man/man1/mksettings.1",
+                           "share/doc/blackjack_engine/LICENSE", "share/doc/blackjack_engine/settings.md"})
+    EXPECT_TRUE(fs::exists(prefix / file)) << file;
+
+  const ProgramResult version = RunProgram((prefix / "bin/simulate").string(), {"--version"}, pattern);
+  EXPECT_EQ(version.output, std::string("simulate ") + kProjectVersion + "\n");
+
+  // The installed simulate finds the installed engine beside itself.
+  const fs::path examples = prefix / "share/blackjack_engine/examples";
+  ProgramInput input;
+  input.env = {"TMPDIR=" + pattern, "PATH=/usr/bin:/bin"};
+  const ProgramResult run =
+      RunProgram((prefix / "bin/simulate").string(),
+                 {"--shoes", "20", (examples / "six-deck-s17-das.settings").string(), (examples / "multideck.tbl").string(),
+                  (examples / "COUNTS.DAT").string()},
+                 pattern, input);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("simulate: report written to reports/"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::is_empty(fs::path(pattern) / "reports"));
+  fs::remove_all(pattern);
+}
+
+}  // namespace
