@@ -209,3 +209,57 @@ TEST(AnalyzeProgram, SixToFiveBlackjack) {
                                a["houseEdge"]["compositionEveryDecision"].get<double>());
   EXPECT_NEAR(change, 1.36, 0.02);
 }
+
+// A custom deck of 16 tens and 4 aces only. The dealer rows of up cards the shoe lacks have no
+// figures; the others are hand-computed: a ten up leaves 15 tens and 4 aces of 19 cards (a
+// blackjack 4/19, else 20); an ace up leaves 16 tens and 3 aces (a blackjack 16/19; an ace hole
+// card makes soft 12, and every draw from it busts: 3/19).
+TEST(AnalyzeProgram, CustomDeckWithoutSomeRanksHasNoRowsForThem) {
+  TempDir dir;
+  dir.Write("tens.settings",
+            "decks = 1\nshufflePoint = 10\ndeckOptions = customDeck\ncardsOfValue = 2..9: 0\ntensPerDeck = 16\n"
+            "acesPerDeck = 4\nruleBits = doubleAnyTwo, holeCardGame\n");
+  const nlohmann::json d = RunJson({"dealer", "tens.settings", "--json"}, dir.path());
+  ASSERT_TRUE(d.is_object());
+  for (const char* up : {"2", "3", "4", "5", "6", "7", "8", "9"}) EXPECT_TRUE(d["dealer"][up].is_null()) << up;
+  EXPECT_NEAR(d["dealer"]["T"]["blackjack"].get<double>(), 4.0 / 19, 1e-12);
+  EXPECT_NEAR(d["dealer"]["T"]["20"].get<double>(), 15.0 / 19, 1e-12);
+  EXPECT_NEAR(d["dealer"]["A"]["blackjack"].get<double>(), 16.0 / 19, 1e-12);
+  EXPECT_NEAR(d["dealer"]["A"]["bust"].get<double>(), 3.0 / 19, 1e-12);
+  // Every probability shown lies in 0..1.
+  for (const auto& [up, row] : d["dealer"].items()) {
+    if (row.is_null()) continue;
+    for (const auto& [outcome, p] : row.items())
+      if (p.is_number()) EXPECT_TRUE(p.get<double>() >= 0 && p.get<double>() <= 1) << up << " " << outcome;
+  }
+  // The values list only the hands this shoe deals: A,A and T,T against a ten and an ace.
+  const nlohmann::json v = RunJson({"values", "tens.settings", "--json"}, dir.path());
+  ASSERT_TRUE(v.is_object());
+  std::vector<std::string> hands;
+  for (const auto& h : v["hands"]) hands.push_back(h["hand"].get<std::string>() + "/" + h["up"].get<std::string>());
+  EXPECT_EQ(hands, (std::vector<std::string>{"A,A/T", "T,T/T", "A,A/A", "T,T/A"}));
+  // Standing on T,T against a ten: the dealer's hole card is one of 13 tens and 4 aces; an ace is
+  // a blackjack (-1), a ten a push: -4/17.
+  for (const auto& h : v["hands"])
+    if (h["hand"] == "T,T" && h["up"] == "T") EXPECT_NEAR(h["stand"].get<double>(), -4.0 / 17, 1e-12);
+}
+
+// The counting-systems file is read as the engine reads it: blanks before the name are skipped,
+// and a line without the true count conversion after its card values does not parse.
+TEST(AnalyzeProgram, CountsLinesReadAsTheEngineReadsThem) {
+  TempDir dir;
+  dir.Write("one.settings", "decks = 1\nruleBits = doubleAnyTwo, holeCardGame\n");
+  dir.Write("plain.dat", "HILO     (  1, 1, 1, 1, 1, 0, 0, 0,-1,-1 )  1\n");
+  dir.Write("indented.dat", "; systems\n   HILO  (  1, 1, 1, 1, 1, 0, 0, 0,-1,-1 )  1\n");
+  dir.Write("noconversion.dat", "KO ( 1, 1, 1, 1, 1, 1, 0, 0,-1,-1 ) 0\nHILO ( 1, 1, 1, 1, 1, 0, 0, 0,-1,-1 )\n");
+  const nlohmann::json plain = RunJson({"system", "HILO", "plain.dat", "one.settings", "--json"}, dir.path());
+  const nlohmann::json indented = RunJson({"system", "HILO", "indented.dat", "one.settings", "--json"}, dir.path());
+  ASSERT_TRUE(plain.is_object() && indented.is_object());
+  EXPECT_EQ(indented["bettingCorrelation"], plain["bettingCorrelation"]);
+  ProgramInput in;
+  in.separateErrors = true;
+  const ProgramResult r = RunProgram(kAnalyze, {"system", "HILO", "noconversion.dat", "one.settings"}, dir.path(), in);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("noconversion.dat:2:"), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find("true count conversion"), std::string::npos) << r.errors;
+}

@@ -214,6 +214,37 @@ TEST(ShardRun, SingleLcgShardMergesToThePlainRunsReport) {
   EXPECT_EQ(WithoutTimes(lines), WithoutTimes(plain));
 }
 
+// Hi-Lo with insurance at +3 and more spots at high counts: the insurance table divides the
+// insurances taken at each post-deal count by the counter's hands dealt there, a figure the merge
+// must have from the states to give the plain run's table.
+TEST(ShardRun, SingleLcgShardKeepsTheInsuranceTableOfThePlainRun) {
+  TempDir dir;
+  const std::string settings = BasicGameSettings(
+      300, "systemName = HILO\ntableName = HILO\ndeckResolution = 2\nminObs = -6\nmaxObs = 6\n"
+           "handsByCount = -90..1: 1, 2..90: 3\nbetsByCount = -90..90: 1\n");
+  auto run = [&](const std::string& extensions, std::vector<std::string>* lines) {
+    EngineDirectory engine(settings, "examples/hilo.tbl", "DAS=TRUE\nH17=FALSE\nSURRENDER=FALSE",
+                           "examples/COUNTS.DAT");
+    if (!extensions.empty()) std::ofstream(engine.path() + "/Extensions.$$$") << extensions;
+    ProgramResult result = engine.RunNew();
+    if (lines != nullptr && fs::exists(engine.path() + "/rep/RUN.001")) *lines = FileLines(engine.path() + "/rep/RUN.001");
+    return result;
+  };
+  std::vector<std::string> plain;
+  ASSERT_EQ(run("", &plain).status, 0);
+  const std::string state = dir.path() + "/only.state";
+  ASSERT_EQ(run(ShardExtensions(0, 1, state, "lcg"), nullptr).status, 0);
+  fs::create_directory("rep");
+  ProgramResult merged = Merge("rep", {state});
+  ASSERT_EQ(merged.status, 0) << merged.errors;
+  const std::vector<std::string> lines = FileLines("rep/RUN.001");
+  // The insurance table is there and insurance was taken at +3 and above.
+  const auto header = std::find_if(plain.begin(), plain.end(),
+                                   [](const std::string& l) { return l.find("INSUR  INSADV") != std::string::npos; });
+  ASSERT_NE(header, plain.end());
+  EXPECT_EQ(WithoutTimes(lines), WithoutTimes(plain));
+}
+
 TEST(ShardRun, SignalEndsTheShardAtTheNextShoeWithItsState) {
   TempDir dir;
   const std::string state = dir.path() + "/signalled.state";

@@ -136,6 +136,22 @@ TEST(SimulateShards, BadShardOptionsAreRefusedBeforeAnythingRuns) {
   EXPECT_EQ(RunProgram(kSimulate, {"merge"}, game.Path(""), ProgramInput{"", {}, true}).status, 2);
 }
 
+// A refused merge leaves nothing behind, not even the report directory it was to write into.
+TEST(SimulateShards, RefusedMergeMakesNoReportDirectory) {
+  ShardedGame game(GameText(20));
+  ASSERT_EQ(game.Simulate({"--shard", "0/2", "--state", "s0"}).status, 0);
+  ProgramResult r = RunProgram(kSimulate, {"merge", "--reports", "fresh", "s0"}, game.Path(""), ProgramInput{"", {}, true});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("1 of 2 shards missing (1)"), std::string::npos) << r.errors;
+  EXPECT_FALSE(fs::exists(game.Path("fresh")));
+  // A directory that was there stays, as it was.
+  fs::create_directory(game.Path("kept"));
+  r = RunProgram(kSimulate, {"merge", "--reports", "kept", "s0"}, game.Path(""), ProgramInput{"", {}, true});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(fs::is_directory(game.Path("kept")));
+  EXPECT_TRUE(fs::is_empty(game.Path("kept")));
+}
+
 TEST(SimulateShards, InterruptEndsEveryShardAndReportsWhatWasPlayed) {
   ShardedGame game(GameText(0, 0));
   ProgramResult r = game.Shell("$SIM & p=$!; sleep 1; kill -INT $p; wait $p", {"--jobs", "4"});

@@ -62,7 +62,7 @@ TEST(StateFile, HeaderIsLittleEndianAtFixedOffsets) {
   ASSERT_GT(bytes.size(), 44u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 7), "BJSHARD");
   EXPECT_EQ(bytes[7], 0x1a);
-  EXPECT_EQ(bytes[8], 1);  // layout version 1, little-endian
+  EXPECT_EQ(bytes[8], 2);  // layout version 2, little-endian
   EXPECT_EQ(bytes[9] | bytes[10] | bytes[11], 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[12])), std::string(kProgramName));
   EXPECT_EQ(bytes[20], 2);  // shard index
@@ -108,8 +108,8 @@ TEST(StateFile, DamagedTruncatedForeignAndFutureFilesAreRefused) {
     EXPECT_NE(DecodeState(cut, out), "") << "cut to " << size;
   }
   std::vector<std::uint8_t> future = good;
-  future[8] = 2;
-  EXPECT_EQ(DecodeState(future, out), "layout version 2, this program reads version 1");
+  future[8] = 3;
+  EXPECT_EQ(DecodeState(future, out), "layout version 3, this program reads version 2");
   const std::string text = "decks = 6\nmaxShoes = 20\n";
   EXPECT_EQ(DecodeState({text.begin(), text.end()}, out), "not a shard state file");
 }
@@ -177,9 +177,28 @@ TEST(StateFile, SessionsBeyondTheirFieldAreRefused) {
 }
 
 TEST(StateFile, StatisticsCountIsTheDocumentedOne) {
-  // Bets placed and 14 more per-row tables, 9 per-count tables and 43 result rows of 181 counts;
+  // Bets placed and 14 more per-row tables, 10 per-count tables and 43 result rows of 181 counts;
   // 128 dealer counters and 5 run totals.
   const std::size_t rows = kCoverBetting ? 3 : 1;
-  EXPECT_EQ(StatisticsCount(), 181 * (15 * rows + 9 + 43) + 128 + 5);
-  EXPECT_EQ(StatisticsCount(), kCoverBetting ? 17690u : 12260u);
+  EXPECT_EQ(StatisticsCount(), 181 * (15 * rows + 10 + 43) + 128 + 5);
+  EXPECT_EQ(StatisticsCount(), kCoverBetting ? 17871u : 12441u);
+}
+
+TEST(StateFile, HandsByPostDealCountAddUpAcrossShards) {
+  // The insurance table divides the insurances taken at a post-deal count by the counter's hands
+  // dealt at that count; a merge must give it the shards' sum of those hands, not an estimate.
+  FreshEngine();
+  sim.handsByPostDeal[3] = 7;
+  sim.handsByPostDeal[-2] = 11;
+  const std::vector<std::int64_t> a = CollectStatistics();
+  FreshEngine();
+  sim.handsByPostDeal[3] = 5;
+  const std::vector<std::int64_t> b = CollectStatistics();
+  FreshEngine();
+  std::string what;
+  ASSERT_TRUE(AddStatistics(a, what)) << what;
+  ASSERT_TRUE(AddStatistics(b, what)) << what;
+  EXPECT_EQ(sim.handsByPostDeal[3], 12);
+  EXPECT_EQ(sim.handsByPostDeal[-2], 11);
+  EXPECT_EQ(sim.handsByPostDeal[0], 0);
 }

@@ -60,12 +60,16 @@ bool ParseCards(const std::string& text, std::vector<int>& cards, std::string& e
 
 struct DealerRows {
   std::array<DealerProbs, 11> probs{};
+  // False for an up card the shoe holds no card of: its row has no probabilities.
+  std::array<bool, 11> possible{};
 };
 
 DealerRows DealerTableFor(const ExactRules& rules, const Shoe& shoe) {
   const DealerTable table(rules.hitSoft17);
   DealerRows rows;
   for (int up = 1; up <= 10; ++up) {
+    rows.possible[up] = shoe.infinite || shoe.count[up] > 0;
+    if (!rows.possible[up]) continue;
     Shoe s = shoe;
     s.Remove(up);
     rows.probs[up] = table.Probs(s, up);
@@ -82,7 +86,7 @@ std::string DealerText(const DealerRows& rows) {
   for (int up : kUpOrder) {
     const DealerProbs& p = rows.probs[up];
     out << Pad(RankName(up), 2);
-    for (int o = 0; o <= 6; ++o) out << Pad(Fixed(100 * p[o], 4), o == 6 ? 11 : 9);
+    for (int o = 0; o <= 6; ++o) out << Pad(rows.possible[up] ? Fixed(100 * p[o], 4) : "-", o == 6 ? 11 : 9);
     out << "\n";
   }
   out << "Given no dealer blackjack (the dealer has peeked):\n";
@@ -90,7 +94,8 @@ std::string DealerText(const DealerRows& rows) {
     const DealerProbs& p = rows.probs[up];
     const double rest = 1 - p[kDealerBlackjack];
     out << Pad(RankName(up), 2);
-    for (int o = 0; o <= 5; ++o) out << Pad(Fixed(rest > 0 ? 100 * p[o] / rest : 0, 4), 9);
+    for (int o = 0; o <= 5; ++o)
+      out << Pad(rows.possible[up] && rest > 0 ? Fixed(100 * p[o] / rest, 4) : "-", 9);
     out << "\n";
   }
   return out.str();
@@ -99,12 +104,16 @@ std::string DealerText(const DealerRows& rows) {
 json DealerJson(const DealerRows& rows) {
   json j = json::object();
   for (int up : kUpOrder) {
+    if (!rows.possible[up]) {
+      j[RankName(up)] = nullptr;
+      continue;
+    }
     const DealerProbs& p = rows.probs[up];
     json row = json::object();
     for (int o = 0; o <= 6; ++o) row[kOutcomeNames[o]] = p[o];
     const double rest = 1 - p[kDealerBlackjack];
     json peeked = json::object();
-    for (int o = 0; o <= 5; ++o) peeked[kOutcomeNames[o]] = rest > 0 ? p[o] / rest : 0.0;
+    for (int o = 0; o <= 5; ++o) peeked[kOutcomeNames[o]] = rest > 0 ? json(p[o] / rest) : json(nullptr);
     row["givenNoBlackjack"] = peeked;
     j[RankName(up)] = row;
   }
@@ -285,10 +294,23 @@ int ValuesCommand(const ExactRules& rules, const Options& o, std::string& out, s
   }
   j["rules"] = RulesJson(rules);
   json hands = json::array();
+  const Shoe full = FullShoe(rules);
+  // Only hands the shoe can deal against an up card it holds (a custom deck may lack a rank).
+  auto dealable = [&](int a, int b, int up) {
+    if (full.infinite) return true;
+    std::array<int, 11> need{};
+    ++need[a];
+    ++need[b];
+    ++need[up];
+    for (int r = 1; r <= 10; ++r)
+      if (need[r] > full.count[r]) return false;
+    return true;
+  };
   for (int up : kUpOrder) {
     for (int a = 1; a <= 10; ++a) {
       for (int b = a; b <= 10; ++b) {
         if (a == kAce && b == kTen) continue;
+        if (!dealable(a, b, up)) continue;
         const HandValues v = basic.Values(a, b, up);
         double best = std::max(v.stand, v.hit);
         if (v.canDouble) best = std::max(best, v.doubled);

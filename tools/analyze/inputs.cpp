@@ -1,5 +1,6 @@
 #include "inputs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -87,6 +88,8 @@ bool LoadSystem(const std::string& path, const std::string& name, std::array<int
   while (std::getline(in, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The engine skips the blanks before a system's name.
+    line.erase(0, std::min(line.size(), line.find_first_not_of(" \t")));
     const std::string upper = Upper(line);
     if (upper.rfind(wanted, 0) != 0) continue;
     const std::string rest = line.substr(wanted.size());
@@ -116,6 +119,10 @@ bool LoadSystem(const std::string& path, const std::string& name, std::array<int
       v.push_back(x);
     }
     if (v.size() != 10) return bad(std::to_string(v.size()) + " card values instead of 10");
+    // The engine reads the true count conversion, a digit, after the parenthesis.
+    const auto conversion = rest.find_first_not_of(" \t", close + 1);
+    if (conversion == std::string::npos || !std::isdigit(static_cast<unsigned char>(rest[conversion])))
+      return bad("no true count conversion (0, 1 or 2) after the card values");
     // Values for 2..9, ten, ace.
     for (int i = 0; i < 9; ++i) values[i + 2] = v[size_t(i)];
     values[1] = v[9];

@@ -76,6 +76,9 @@ int RunMergeCommand(const std::vector<std::string>& args, const char* argv0) {
   const std::string engine = (fs::path(binDir) / program).string();
   std::string problem = CheckProgram(engine);
   std::string reportsAbs;
+  std::error_code ec;
+  // A report directory made here goes again when the merge is refused: nothing is left behind.
+  const bool reportsExisted = fs::exists(reports, ec);
   if (problem.empty()) PrepareDirectory(reports, "report directory", reportsAbs, problem);
   if (!problem.empty()) {
     std::fprintf(stderr, "simulate merge: %s\n", problem.c_str());
@@ -83,12 +86,13 @@ int RunMergeCommand(const std::vector<std::string>& args, const char* argv0) {
   }
   std::string work;
   if (!MakeWorkDir(work, problem)) {
+    if (!reportsExisted) fs::remove(reportsAbs, ec);
     std::fprintf(stderr, "simulate merge: %s\n", problem.c_str());
     return 1;
   }
   const int status = MergeStates(engine, reports, reportsAbs, states, work + "/merge.log");
-  std::error_code ec;
   fs::remove_all(work, ec);
+  if (status != 0 && !reportsExisted) fs::remove(reportsAbs, ec);  // only when still empty
   return status;
 }
 
