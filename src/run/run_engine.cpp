@@ -18,6 +18,7 @@
 #include "postpone/resume.h"
 #include "report/report_file.h"
 #include "report/results.h"
+#include "results/results_twin.h"
 
 namespace {
 bool IsResume() { return ParamCount() >= 4; }
@@ -180,4 +181,5 @@ void WriteRunReport() {
   ShowCurrentResults();
   CreateReportFile();
   WriteReport();
+  WriteResultsTwins();
 }
