@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cctype>
+#include <string>
 
 namespace {
 
@@ -153,6 +154,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       opt.resumeName = simName;
     } else if (!takeValue(value)) {
       return std::nullopt;
+    } else if (IsFigureOption(name)) {
+      if (!ParseFigureOption(name, value, opt.figures, error)) return std::nullopt;
     } else if (name == "--set") {
       const auto variable = ParseSetting(value, error);
       if (!variable) return std::nullopt;
@@ -205,7 +208,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   return opt;
 }
 
+// The help text with the figure options' lines put in.
+const char* HelpTextBody();
 const char* HelpText() {
+  static const std::string text = [] {
+    std::string help = HelpTextBody();
+    help.replace(help.find("%FIGURES%"), 9, FigureOptionsHelp());
+    return help;
+  }();
+  return text.c_str();
+}
+
+const char* HelpTextBody() {
   return R"(Usage: simulate [options] SETTINGS TABLES COUNTS
        simulate [options] --resume N NAME
 
@@ -242,6 +256,12 @@ Options:
   --bin DIR              the directory of the engine programs and mksettings
                          (default: the directory of simulate itself)
   -h, --help             shows this text
+
+%FIGURES%
+Results of a run (the report's JSON and CSV twins beside it):
+  simulate summary FILE.json [figure options]   the PERFORMANCE block and optimal bets again
+  simulate rerun FILE.json [--shoes N] [--seed S] [--reports DIR] [figure options]
+  simulate plot FILE.json [--out DIR]            SVG/PNG plots and an HTML page (gnuplot)
 
 Keys during a run (read once per shoe): R current results, V variables, L rules,
 P postpone, ESC interrupt.

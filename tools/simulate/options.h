@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "figure_options.h"
+
 // A logical variable for the ini file: its name (upper case) and value.
 struct IniVariable {
   std::string name;
@@ -25,6 +27,8 @@ struct Options {
   bool resume = false;
   std::string resumeNumber;            // three digits, "007"
   std::string resumeName;
+  // Figures printed after the report: --unit, --rounds-per-hour, --ror, --spread, --bank.
+  FigureOptions figures;
 };
 
 // Parses the arguments after the program name. On a bad command line returns nothing and sets

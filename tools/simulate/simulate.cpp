@@ -10,6 +10,7 @@
 #include "ini_variables.h"
 #include "launch.h"
 #include "options.h"
+#include "results_commands.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -146,17 +147,25 @@ bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, 
       allKept = false;
     }
   }
+  // The results twins beside a report are not reports; the PERFORMANCE block follows each report.
   for (const std::string& name : ChangedFiles(reportsBefore, TakeSnapshot(plan.reportsAbs)))
-    if (!IsPostponeFile(name)) std::printf("simulate: report written to %s\n", Join(opt.reportsDir, name).c_str());
-  for (const std::string& name : ChangedFiles(postponeBefore, TakeSnapshot(plan.postponeAbs)))
-    if (name.size() == 12 && name.rfind("POSTPONE.", 0) == 0)
-      std::printf("simulate: simulation postponed as %s; resume it with: simulate%s --resume %s NAME\n",
-                  Join(plan.postponeArg, name).c_str(), DirectoryOptions(opt).c_str(), name.substr(9).c_str());
-  // A resumed simulation's file is gone once the engine has read it; its marker is then stale.
+    if (!IsPostponeFile(name) && !IsResultsTwinFile(name)) {
+      std::printf("simulate: report written to %s\n", Join(opt.reportsDir, name).c_str());
+      PrintPerformanceOfReport(Join(plan.reportsAbs, name), opt.figures);
+    }
+  // A resumed simulation's file is gone once the engine has read it; its marker and kept inputs are
+  // then stale.
   if (opt.resume && !fs::exists(Join(plan.postponeAbs, "POSTPONE." + opt.resumeNumber))) {
     std::error_code ec;
     fs::remove(Join(plan.postponeAbs, "START." + opt.resumeNumber), ec);
+    DropResumedInputs(plan.postponeAbs, opt.resumeNumber);
   }
+  for (const std::string& name : ChangedFiles(postponeBefore, TakeSnapshot(plan.postponeAbs)))
+    if (name.size() == 12 && name.rfind("POSTPONE.", 0) == 0) {
+      KeepInputsBesidePostponed(plan.postponeAbs, name.substr(9));
+      std::printf("simulate: simulation postponed as %s; resume it with: simulate%s --resume %s NAME\n",
+                  Join(plan.postponeArg, name).c_str(), DirectoryOptions(opt).c_str(), name.substr(9).c_str());
+    }
   return allKept;
 }
 
@@ -191,6 +200,12 @@ int Simulate(const Options& opt, const char* argv0) {
       return Fail(problem + "; the engine was not started");
     }
   }
+  // The run's inputs and the results twins, through the engine's extensions.
+  problem = PrepareRunInputs(opt, work, plan.postponeAbs, plan.variables, build);
+  if (!problem.empty()) {
+    RemoveWorkDir(work);
+    return Fail(problem + "; the engine was not started");
+  }
 
   std::vector<std::string> params = {kIniName, plan.reportsAbs + "/", plan.postponeAbs + "/"};
   if (opt.resume) {
@@ -215,6 +230,7 @@ int Simulate(const Options& opt, const char* argv0) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && IsResultsCommand(args[0])) return RunResultsCommand(args, argv[0]);
   std::string error;
   const auto opt = ParseOptions(args, error);
   if (!opt) {

@@ -1,0 +1,8 @@
+// simulate plot: SVG and PNG plots of a run's JSON twin drawn by gnuplot, and one self-contained
+// HTML page with the run's inputs, main statistics, PERFORMANCE block and the plots inline.
+#pragma once
+#include <string>
+#include <vector>
+
+// args[0] is "plot". Returns the exit status.
+int PlotCommand(const std::vector<std::string>& args);

@@ -1,0 +1,267 @@
+#include "results_commands.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "config/settings_record.h"
+#include "launch.h"
+#include "platform/files.h"
+#include "settings_text.h"
+#include "plot.h"
+#include "results/results_twin.h"
+#include "results/twin_figures.h"
+#include "run_inputs_file.h"
+#include "work_dir.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// The inputs of the run in progress, kept for a postponement.
+std::string runInputs;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "simulate: %s\n", message.c_str());
+  return 1;
+}
+
+std::string ReadFile(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = bool(in);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Loads and checks a twin; on failure returns an empty text in problem's place.
+bool LoadTwin(const std::string& path, Json& twin, std::string& problem) {
+  bool ok = true;
+  const std::string text = ReadFile(path, ok);
+  if (!ok) {
+    problem = "cannot read " + path;
+    return false;
+  }
+  twin = Json::parse(text, nullptr, false);
+  if (twin.is_discarded()) {
+    problem = path + " is not JSON";
+    return false;
+  }
+  const std::string wrong = CheckTwin(twin);
+  if (!wrong.empty()) {
+    problem = path + ": " + wrong;
+    return false;
+  }
+  return true;
+}
+
+// The figure options of a subcommand, registered with CLI11 as texts and checked afterwards.
+struct FigureTexts {
+  std::string unit, roundsPerHour, spread, bank;
+  std::vector<std::string> risks;
+  void Add(CLI::App& app) {
+    app.add_option("--unit", unit, "money of one betting unit (default 1)");
+    app.add_option("--rounds-per-hour", roundsPerHour, "rounds an hour (default 100)");
+    app.add_option("--ror", risks, "a risk of ruin, 0 < P < 1 (default 0.135 and 0.05)");
+    app.add_option("--spread", spread, "MIN-MAX of the optimal bets in whole units");
+    app.add_option("--bank", bank, "the bank in units (default the settings' start bank)");
+  }
+  bool Take(FigureOptions& figures, std::string& error) const {
+    const std::pair<const char*, const std::string*> single[] = {
+        {"--unit", &unit}, {"--rounds-per-hour", &roundsPerHour}, {"--spread", &spread}, {"--bank", &bank}};
+    for (const auto& [name, value] : single)
+      if (!value->empty() && !ParseFigureOption(name, *value, figures, error)) return false;
+    for (const std::string& risk : risks)
+      if (!ParseFigureOption("--ror", risk, figures, error)) return false;
+    return true;
+  }
+  // The options as simulate's own arguments, for a rerun.
+  std::vector<std::string> Arguments() const {
+    std::vector<std::string> args;
+    const std::pair<const char*, const std::string*> single[] = {
+        {"--unit", &unit}, {"--rounds-per-hour", &roundsPerHour}, {"--spread", &spread}, {"--bank", &bank}};
+    for (const auto& [name, value] : single)
+      if (!value->empty()) args.insert(args.end(), {std::string(name) + "=" + *value});
+    for (const std::string& risk : risks) args.push_back("--ror=" + risk);
+    return args;
+  }
+};
+
+// Parses a subcommand's arguments; returns -1 to go on, or the exit status.
+int Parse(CLI::App& app, const std::vector<std::string>& args) {
+  std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp& e) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "simulate %s: %s\nTry 'simulate %s --help'.\n", args[0].c_str(), e.what(), args[0].c_str());
+    return 2;
+  }
+  return -1;
+}
+
+int Summary(const std::vector<std::string>& args) {
+  CLI::App app{"Prints the PERFORMANCE block and the optimal bets of a run again from its JSON twin, for "
+               "another unit, bank, spread or risk, without running it again.",
+               "simulate summary"};
+  std::string file;
+  app.add_option("FILE", file, "the run's NAME.nnn.json")->required();
+  FigureTexts texts;
+  texts.Add(app);
+  if (const int status = Parse(app, args); status >= 0) return status;
+  FigureOptions figures;
+  std::string problem;
+  if (!texts.Take(figures, problem)) return Fail(problem);
+  Json twin;
+  if (!LoadTwin(file, twin, problem)) return Fail(problem);
+  std::fputs(PerformanceText(PerformanceOfTwin(twin, figures.decisions), OptimalBetsOfTwin(twin, figures.decisions))
+                 .c_str(),
+             stdout);
+  return 0;
+}
+
+std::string SettingsTextOf(const Json& settings, const std::string& shoes, const std::string& seed) {
+  std::string text;
+  for (const auto& [name, value] : settings.items()) {
+    std::string v = value.is_string() ? value.get<std::string>() : value.dump();
+    if (name == "maxShoes" && !shoes.empty()) v = shoes;
+    if (name == "randomSeed" && !seed.empty()) v = seed;
+    text += name + " = " + v + "\n";
+  }
+  return text;
+}
+
+bool WholeNumber(const std::string& text, bool allowSign) {
+  if (text.empty() || text.size() > 11) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(text[i])) && !(allowSign && i == 0 && text[i] == '-')) return false;
+  return text != "-";
+}
+
+int Rerun(const std::vector<std::string>& args, const char* argv0) {
+  CLI::App app{"Runs a simulation again from the inputs held in its JSON twin; with the same seed it "
+               "gives the same report apart from the times.",
+               "simulate rerun"};
+  std::string file, shoes, seed, reports = "reports", binDir;
+  app.add_option("FILE", file, "the run's NAME.nnn.json")->required();
+  app.add_option("--shoes", shoes, "play N shoes (maxShoes) instead of the run's number");
+  app.add_option("--seed", seed, "another random seed");
+  app.add_option("--reports", reports, "the directory for the report (default ./reports)");
+  app.add_option("--bin", binDir, "the directory of the engine programs (default simulate's own)");
+  FigureTexts texts;
+  texts.Add(app);
+  if (const int status = Parse(app, args); status >= 0) return status;
+  FigureOptions figures;
+  std::string problem;
+  if (!texts.Take(figures, problem)) return Fail(problem);
+  if (!shoes.empty() && (!WholeNumber(shoes, false) || shoes == "0"))
+    return Fail("--shoes " + shoes + ": expected a whole number of shoes above 0");
+  if (!seed.empty() && !WholeNumber(seed, true)) return Fail("--seed " + seed + ": expected a whole number");
+  Json twin;
+  if (!LoadTwin(file, twin, problem)) return Fail(problem);
+  const Json& inputs = twin["inputs"];
+  if (!inputs.is_object() || !inputs.contains("settings") || !inputs.contains("tables") ||
+      !inputs["tables"].is_object() || !inputs["tables"].contains("text"))
+    return Fail(file + " holds no run inputs (only runs started by simulate have them)");
+  const std::string tablesText = inputs["tables"].value("text", "");
+  if (Sha256Hex(tablesText) != inputs["tables"].value("sha256", ""))
+    return Fail(file + ": the playing tables' text does not match its SHA-256");
+  std::string work;
+  if (!MakeWorkDir(work, problem)) return Fail(problem);
+  const std::string settingsPath = work + "/rerun.settings";
+  std::string tablesName = fs::path(inputs["tables"].value("name", "TABLES.TBL")).filename().string();
+  if (tablesName.empty() || tablesName[0] == '.' || tablesName[0] == '-') tablesName = "TABLES.TBL";
+  const std::string tablesPath = work + "/" + tablesName;
+  const std::string countsPath = work + "/COUNTS.DAT";
+  const std::string countsLine = inputs["countingSystem"].is_string() ? inputs["countingSystem"].get<std::string>() : "";
+  if (!WriteWholeFile(settingsPath, SettingsTextOf(inputs["settings"], shoes, seed), problem) ||
+      !WriteWholeFile(tablesPath, tablesText, problem) ||
+      !WriteWholeFile(countsPath, countsLine.empty() ? "" : countsLine + "\r\n", problem)) {
+    RemoveWorkDir(work);
+    return Fail(problem);
+  }
+  std::vector<std::string> simulateArgs = {"--reports", reports};
+  const std::string build = inputs.value("build", twin.value("program", "simstd"));
+  simulateArgs.insert(simulateArgs.end(), {"--build", build});
+  if (!binDir.empty()) simulateArgs.insert(simulateArgs.end(), {"--bin", binDir});
+  if (inputs.contains("iniVariables") && inputs["iniVariables"].is_object())
+    for (const auto& [name, value] : inputs["iniVariables"].items())
+      simulateArgs.push_back("--set=" + name + "=" + (value.is_boolean() && value.get<bool>() ? "TRUE" : "FALSE"));
+  for (const std::string& a : texts.Arguments()) simulateArgs.push_back(a);
+  simulateArgs.insert(simulateArgs.end(), {"--", settingsPath, tablesPath, countsPath});
+  const std::string self = (fs::path(OwnDirectory(argv0)) / "simulate").string();
+  std::fflush(stdout);
+  const LaunchResult run = RunProgram(self, simulateArgs, "");
+  RemoveWorkDir(work);
+  if (!run.started) return Fail("cannot start " + self + ": " + run.error);
+  return run.status;
+}
+
+}  // namespace
+
+bool IsResultsCommand(const std::string& first) { return first == "summary" || first == "rerun" || first == "plot"; }
+
+int RunResultsCommand(const std::vector<std::string>& args, const char* argv0) {
+  if (args[0] == "summary") return Summary(args);
+  if (args[0] == "rerun") return Rerun(args, argv0);
+  return PlotCommand(args);
+}
+
+bool IsResultsTwinFile(const std::string& name) {
+  auto ends = [&name](const std::string& tail) {
+    return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return ends(".json") || ends(".counts.csv") || ends(".html") || ends(".svg") || ends(".png");
+}
+
+void PrintPerformanceOfReport(const std::string& reportPath, const FigureOptions& figures) {
+  bool ok = true;
+  const std::string text = ReadFile(JsonTwinPath(reportPath), ok);
+  if (!ok) return;
+  const Json twin = Json::parse(text, nullptr, false);
+  if (twin.is_discarded() || !twin.is_object()) return;
+  std::fputs(
+      PerformanceText(PerformanceOfTwin(twin, figures.decisions), OptimalBetsOfTwin(twin, figures.decisions)).c_str(),
+      stdout);
+}
+
+std::string PrepareRunInputs(const Options& opt, const std::string& workDir,
+                             const std::string& postponeDir, const std::vector<IniVariable>& variables,
+                             const std::string& build) {
+  std::string problem;
+  if (opt.resume) {
+    bool ok = true;
+    runInputs = ReadFile((fs::path(postponeDir) / PostponedInputsName(opt.resumeNumber)).string(), ok);
+    if (!ok) {
+      runInputs.clear();
+      // Without kept inputs the twins are still written, with null inputs.
+      return WriteWholeFile(workDir + "/Extensions.$$$", "resultsTwins = 1\n", problem) ? "" : problem;
+    }
+    return WriteRunInputs(workDir, runInputs, problem) ? "" : problem;
+  }
+  // The settings by name as mksettings --dump writes them, from the record made for the engine.
+  const auto bytes = ReadFileBytes(workDir + "/Settings.$$$");
+  if (!bytes || bytes->size() != kSettingsRecordSize) return "cannot read back the settings record made";
+  const std::string settings = DumpSettingsRecord(SettingsRecordFromBytes(*bytes));
+  runInputs = RunInputsText(settings, variables, opt.tablesFile, opt.countsFile, build, problem);
+  if (runInputs.empty()) return problem;
+  return WriteRunInputs(workDir, runInputs, problem) ? "" : problem;
+}
+
+void KeepInputsBesidePostponed(const std::string& postponeDir, const std::string& extension) {
+  if (runInputs.empty()) return;
+  std::string problem;
+  if (!WriteWholeFile((fs::path(postponeDir) / PostponedInputsName(extension)).string(), runInputs, problem))
+    std::fprintf(stderr, "simulate: the run's inputs could not be kept beside the postponed file: %s\n",
+                 problem.c_str());
+}
+
+void DropResumedInputs(const std::string& postponeDir, const std::string& extension) {
+  std::error_code ec;
+  fs::remove(fs::path(postponeDir) / PostponedInputsName(extension), ec);
+}

@@ -1,0 +1,32 @@
+// simulate's results subcommands (summary, rerun, plot), the PERFORMANCE block printed after a
+// run's report, and the run inputs handed to the engine and carried across a postponement.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "figure_options.h"
+#include "options.h"
+
+// True when the first argument names a results subcommand.
+bool IsResultsCommand(const std::string& first);
+// Runs the subcommand args[0] with its arguments; argv0 finds simulate's own directory. Returns the
+// exit status: 0, 1 for a bad file or value, 2 for a bad command line.
+int RunResultsCommand(const std::vector<std::string>& args, const char* argv0);
+
+// Whether a file of the report directory is a twin (or page) of a report rather than a report.
+bool IsResultsTwinFile(const std::string& name);
+// Prints the PERFORMANCE block and the optimal bets from the JSON twin of the report at
+// reportPath, when it has one.
+void PrintPerformanceOfReport(const std::string& reportPath, const FigureOptions& figures);
+
+// Before the engine starts: for a new simulation, the inputs of the run from the settings record
+// made in workDir (read back as mksettings --dump writes it) and the user's files; for a resume, the inputs kept beside
+// the postponed file, if any. Writes them with the extensions into workDir. Returns an empty text
+// or what went wrong.
+std::string PrepareRunInputs(const Options& opt, const std::string& workDir,
+                             const std::string& postponeDir, const std::vector<IniVariable>& variables,
+                             const std::string& build);
+// After the engine: keeps the inputs beside each new postponed file (extension nnn), and drops the
+// copy of a resumed simulation whose postponed file the engine has consumed.
+void KeepInputsBesidePostponed(const std::string& postponeDir, const std::string& extension);
+void DropResumedInputs(const std::string& postponeDir, const std::string& extension);
