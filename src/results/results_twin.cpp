@@ -563,7 +563,7 @@ std::string CsvTwinPath(const std::string& reportPath) { return reportPath + ".c
 void WriteResultsTwins() {
   if (ExtensionValue("resultsTwins").value_or("") != "1") return;
   const Json twin = BuildResultsJson();
-  WriteTwin(JsonTwinPath(sim.reportPath), twin.dump(2) + "\n");
+  WriteTwin(JsonTwinPath(sim.reportPath), twin.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
   WriteTwin(CsvTwinPath(sim.reportPath), CountsCsvText(twin));
 }
 
