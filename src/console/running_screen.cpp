@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "postpone/postpone_dialogs.h"
 #include "postpone/postpone_file.h"
+#include "run/extensions.h"
 #include "run/sim_state.h"
 
 namespace {
@@ -66,7 +67,7 @@ void WriteResultsKeyLine() {
 void PostponeSimulation() {
   std::string path;
   if (ConfirmPostpone(path)) {
-    if (SavePostponed(path)) EndProgram(0);
+    if (SavePostponed(path)) EndProgram(EndStatusWithoutReport(kExitPostponed));
     ShowRunningScreen();
   }
   sim.postponeRequested = false;
@@ -77,7 +78,7 @@ KeyOutcome InterruptSimulation() {
   int answer = UpCase(ConfirmInterrupt());
   if (answer == 'C') return KeyOutcome::kContinue;
   if (answer == 'Y') return KeyOutcome::kEndWithReport;
-  EndProgram(0);
+  EndProgram(EndStatusWithoutReport(kExitAbandoned));
 }
 
 }  // namespace

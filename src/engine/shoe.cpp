@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "console/running_screen.h"
+#include "shard/philox.h"
+#include "shard/shard_mode.h"
 
 namespace {
 
@@ -48,11 +50,13 @@ void SetRandomSeed(std::uint32_t seed) { sim.randSeed = seed; }
 static inline void AdvanceSeed() { sim.randSeed = sim.randSeed * 134775813u + 1u; }
 
 Word Random(Word n) {
+  if (philoxActive) return Word(PhiloxBelow(n));
   AdvanceSeed();
   return Word((std::uint64_t(sim.randSeed) * n) >> 32);
 }
 
 Real RandomReal() {
+  if (philoxActive) return PhiloxReal();
   AdvanceSeed();
   return (Real(static_cast<std::int32_t>(sim.randSeed)) + 2147483648.0L) / 4294967296.0L;
 }
@@ -77,7 +81,7 @@ void BuildShoe() {
 void NewShoe() {
   sim.shoesPlayed += 1;
   sim.runningCount = sim.startCount;
-  if (DispatchKey() == KeyOutcome::kEndWithReport) {
+  if (DispatchKey() == KeyOutcome::kEndWithReport || (shardMode && ShardEndsAtThisShoe())) {
     sim.savedShoesPlayed = sim.shoesPlayed;
     sim.shoesPlayed = Counter(sim.maxShoes) + 1;
     // A round in progress goes on from the top of the unshuffled shoe; the run ends before the next.
@@ -91,6 +95,10 @@ void NewShoe() {
 }
 
 void ShuffleShoe() {
+  if (philoxActive) {
+    PhiloxShuffleShoe();
+    return;
+  }
   // The generator is stepped in a local copy of the seed (the same draws as Random(i - 1)), so that
   // the loop does not store the seed into the state at every card.
   std::uint32_t seed = sim.randSeed;

@@ -4,6 +4,7 @@
 
 #include "run/build.h"
 #include "run/version.h"
+#include "shard/merge.h"
 
 bool IsEngineMode(int argc, char** argv) {
   return argc >= 2 && argv[1][0] == '-' && argv[1][1] == '-';
@@ -15,7 +16,8 @@ int RunEngineMode(const std::vector<std::string>& args) {
     std::printf("%s %s\n", kProgramName, kProjectVersion);
     return 0;
   }
-  std::fprintf(stderr, "%s: unknown mode %s (the engine takes KVT_SC.INI REPORTDIR POSTPONEDIR [NNN NAME], or --version)\n",
+  if (mode == "--merge") return RunMerge(std::vector<std::string>(args.begin() + 1, args.end()));
+  std::fprintf(stderr, "%s: unknown mode %s (the engine takes KVT_SC.INI REPORTDIR POSTPONEDIR [NNN NAME], --version, or --merge REPORTDIR STATE...)\n",
                kProgramName, mode.c_str());
   return 2;
 }

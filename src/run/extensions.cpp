@@ -45,3 +45,5 @@ std::optional<std::string> ExtensionValue(const std::string& name) {
 }
 
 const std::vector<ExtensionEntry>& Extensions() { return entries; }
+
+int EndStatusWithoutReport(int distinct) { return ExtensionValue("exitStatuses") == "1" ? distinct : 0; }

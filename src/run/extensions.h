@@ -25,3 +25,9 @@ void SetExtensions(const std::vector<ExtensionEntry>& entries);
 // The value of an extension, or nothing when it was not given.
 std::optional<std::string> ExtensionValue(const std::string& name);
 const std::vector<ExtensionEntry>& Extensions();
+
+// The status of an end without a report: distinct (3 postponed, 4 abandoned) when the front end
+// gave "exitStatuses = 1", otherwise 0 as the front end of the record expects.
+constexpr int kExitPostponed = 3;
+constexpr int kExitAbandoned = 4;
+int EndStatusWithoutReport(int distinct);

@@ -10,6 +10,7 @@
 #include "run/extensions.h"
 #include "run/run_engine.h"
 #include "run/run_inputs.h"
+#include "shard/shard_mode.h"
 #include "tables/ini_file.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   SetCommandLine(argc, argv);
+  if (const std::string shardError = PrepareShardMode(); !shardError.empty()) {
+    std::fprintf(stderr, "%s\n", shardError.c_str());
+    return 1;
+  }
   ConsoleInit();
   try {
     InitPlayingTables();

@@ -19,6 +19,7 @@
 #include "report/report_file.h"
 #include "report/results.h"
 #include "results/results_twin.h"
+#include "shard/shard_mode.h"
 
 namespace {
 bool IsResume() { return ParamCount() >= 4; }
@@ -159,6 +160,7 @@ void RunEngine() {
   if (!AllocateResultDist()) ShowNoMemoryForCover();
   ClearStatistics();
   LoadSimulation();
+  StartShardRun();
   // A postponement at the first shoe, before the round loop has set it, saves this session.
   sim.session = sim.firstSession;
   if (sim.overIndex == 99 && sim.underIndex == -99) sim.overUnderOn = false;
@@ -173,6 +175,7 @@ void RunEngine() {
   sim.startDate = GetDate();
   sim.roundsInShoe = 0;
   RunSimulation();
+  if (shardMode) FinishShardRun();
   WriteRunReport();
   EndProgram(0);
 }

@@ -166,7 +166,7 @@ TEST_F(SimulateTest, BadCommandLinesAreRefusedWithoutStartingTheEngine) {
       {{"--set", "VERYLONGNAME1=TRUE", s, t, c}, "longer than 9 characters"},
       {{"--set", "DAS=TRUE\nSCRFILE=X", s, t, c}, "the value must be TRUE or FALSE"},
       {{"--reports", "", s, t, c}, "--reports needs a value"},
-      {{"--resume", "7"}, "--resume needs the number and the name"},
+      {{"--resume", "7"}, "--resume needs N NAME"},
       {{"--resume", "1000", "NAME"}, "the number must be a whole number from 0 to 999"},
       {{"--resume", "x5", "NAME"}, "the number must be a whole number from 0 to 999"},
       {{"--resume", "-1", "NAME"}, "the number must be a whole number from 0 to 999"},
@@ -237,10 +237,9 @@ TEST_F(SimulateTest, EngineRunsInAFreshDirectoryWithItsFourInputsAndThreeParamet
   const std::string cwd = log[1].substr(4);
   EXPECT_EQ(fs::path(cwd).parent_path(), fs::canonical(tmp_));
   const std::vector<std::string> rest(log.begin() + 2, log.end());
-  // Beside the four inputs, the extensions asking for the results twins and the run's inputs.
-  const std::vector<std::string> expected = {"arg=KVT_SC.INI",       "arg=" + reports,      "arg=" + reports,
-                                             "file=COUNTS.DAT",      "file=Extensions.$$$", "file=KVT_SC.INI",
-                                             "file=RunInputs.$$$",   "file=Settings.$$$",   "file=TABLES.TBL",
+  const std::vector<std::string> expected = {"arg=KVT_SC.INI",   "arg=" + reports,   "arg=" + reports,
+                                             "file=COUNTS.DAT",  "file=Extensions.$$$", "file=KVT_SC.INI",
+                                             "file=RunInputs.$$$", "file=Settings.$$$", "file=TABLES.TBL",
                                              "stdin=typed line"};
   EXPECT_EQ(rest, expected);
   // The ini file names the copied tables and carries the variables, --set winning over --ini.
@@ -333,7 +332,7 @@ TEST_F(SimulateTest, ResumeStartsTheBuildThatPostponed) {
   std::vector<std::string> log = EngineLog();
   ASSERT_GE(log.size(), 2u);
   log.erase(log.begin() + 1);  // the working directory
-  // No inputs were kept beside this postponed file: the extensions ask for the twins alone.
+  // No inputs were kept beside this postponed file: the extensions ask for the results twins alone.
   EXPECT_EQ(log, (std::vector<std::string>{"prog=simcov", "arg=KVT_SC.INI", "arg=" + reports, "arg=" + saved,
                                            "arg=007", "arg=Game_1", "file=Extensions.$$$", "stdin=typed line"}));
 

@@ -216,7 +216,7 @@ TEST(SimulateResults, RerunReproducesItsReport) {
 TEST(SimulateResults, APostponedRunKeepsItsInputsForTheResume) {
   TempDir dir;
   const ProgramResult postponed = NewRun(dir, HiLoSettings(400), "PY7\r");
-  ASSERT_EQ(postponed.status, 0) << postponed.errors;
+  ASSERT_EQ(postponed.status, 3) << postponed.errors;  // postponed
   ASSERT_TRUE(fs::exists(dir.path() + "/reports/POSTPONE.007")) << postponed.output;
   const std::string kept = dir.path() + "/reports/POSTPONE.007.inputs.json";
   ASSERT_TRUE(fs::exists(kept));

@@ -6,6 +6,7 @@
 //   mksettings --dump RECORD   print the record as settings text
 //   mksettings --template      print the default settings text, one line for every field
 //   mksettings --help          print the usage
+//   mksettings --version       print the version
 //
 // Settings text
 // -------------
@@ -72,6 +73,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -81,6 +84,7 @@
 
 #include "config/settings_record.h"
 #include "platform/files.h"
+#include "run/version.h"
 #include "settings_text.h"
 
 namespace {
@@ -91,6 +95,7 @@ const char* const kUsage =
     "       mksettings --dump RECORD   print a settings record as settings text\n"
     "       mksettings --template      print the default settings text\n"
     "       mksettings --help          print this text\n"
+    "       mksettings --version       print the version\n"
     "\n"
     "The settings text has one `name = value` line per field of the record, with the record's own\n"
     "field names; `#` starts a comment. Omitted fields keep the defaults of a six-deck game with one\n"
@@ -177,17 +182,41 @@ int DumpRecord(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+  CLI::App app("", "mksettings");
+  app.set_help_flag("-h,--help", "print this text");
+  app.set_version_flag("--version", std::string("mksettings ") + kProjectVersion, "print the version");
+  std::vector<std::string> files;
+  std::string dump;
+  bool showTemplate = false;
+  app.add_option("files", files)->expected(0, 2)->group("");
+  app.add_option("--dump", dump)->expected(1)->allow_extra_args(false);
+  app.add_flag("--template", showTemplate);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::reverse(args.begin(), args.end());
+  try {
+    app.parse(args);
+  } catch (const CLI::CallForVersion& version) {
+    std::cout << version.what() << "\n";
+    return 0;
+  } catch (const CLI::CallForHelp&) {
     std::cout << kUsage;
     return 0;
+  } catch (const CLI::ParseError& e) {
+    const std::vector<std::string> extras = app.remaining();
+    if (!extras.empty() && extras.front().size() > 1 && extras.front()[0] == '-')
+      std::cerr << "mksettings: unknown option " << extras.front() << "\n";
+    else
+      std::cerr << "mksettings: " << e.what() << "\n";
+    std::cerr << kUsage;
+    return 2;
   }
-  if (args.size() == 1 && args[0] == "--template") {
+  const int modes = int(app.count("--dump") > 0) + int(showTemplate) + int(!files.empty());
+  if (modes == 1 && showTemplate) {
     std::cout << kDefaultSettingsText;
     return 0;
   }
-  if (args.size() == 2 && args[0] == "--dump") return DumpRecord(args[1]);
-  if (args.size() == 2 && args[0].rfind("--", 0) != 0) return MakeRecord(args[0], args[1]);
+  if (modes == 1 && app.count("--dump") > 0) return DumpRecord(dump);
+  if (modes == 1 && files.size() == 2) return MakeRecord(files[0], files[1]);
   std::cerr << kUsage;
   return 2;
 }

@@ -2,7 +2,9 @@
 // --unit, --rounds-per-hour, --ror, --spread and --bank.
 #pragma once
 #include <optional>
+#include <CLI/CLI.hpp>
 #include <string>
+#include <vector>
 
 #include "results/twin_figures.h"
 
@@ -15,5 +17,13 @@ bool IsFigureOption(const std::string& name);
 // Takes one figure option's value; on a bad value returns false and sets error.
 bool ParseFigureOption(const std::string& name, const std::string& value, FigureOptions& figures,
                        std::string& error);
-// The help lines of the figure options.
-const char* FigureOptionsHelp();
+// The figure options as texts, for a subcommand to declare on its app and to check after parsing
+// (a bad value is then a bad input, status 1, rather than a bad command line).
+struct FigureTexts {
+  std::string unit, roundsPerHour, spread, bank;
+  std::vector<std::string> risks;
+  void Add(CLI::App& app);
+  bool Take(FigureOptions& figures, std::string& error) const;
+  // The options given, as simulate's own arguments.
+  std::vector<std::string> Arguments() const;
+};

@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <termios.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -122,9 +125,43 @@ LaunchResult RunProgram(const std::string& path, const std::vector<std::string>&
   result.started = true;
   if (WIFEXITED(status))
     result.status = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status))
-    result.status = 128 + WTERMSIG(status);
+  else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+    result.status = 128 + result.signal;
+  }
   else
     result.status = 1;
   return result;
+}
+
+static_assert(sizeof(termios) <= 128, "TerminalGuard keeps a termios in 128 bytes");
+
+TerminalGuard::TerminalGuard() {
+  termios mode;
+  if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &mode) == 0) {
+    std::memcpy(mode_, &mode, sizeof mode);
+    savedMode_ = true;
+  }
+  if (::isatty(STDOUT_FILENO)) {
+    // The alternate screen: the engine's screens go there and the user's screen comes back after.
+    std::fputs("\x1b[?1049h", stdout);
+    std::fflush(stdout);
+    ownScreen_ = true;
+  }
+}
+
+TerminalGuard::~TerminalGuard() { Leave(); }
+
+void TerminalGuard::Leave() {
+  if (savedMode_) {
+    termios mode;
+    std::memcpy(&mode, mode_, sizeof mode);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+    savedMode_ = false;
+  }
+  if (ownScreen_) {
+    std::fputs("\x1b[0m\x1b[?25h\x1b[?1049l", stdout);
+    std::fflush(stdout);
+    ownScreen_ = false;
+  }
 }

@@ -3,9 +3,20 @@
 
 #include <array>
 #include <cctype>
-#include <string>
+
+#include "command_line.h"
 
 namespace {
+
+struct RunOptionHook {
+  void (*add)(CLI::App&, Options&);
+  std::string (*check)(const Options&);
+};
+
+std::vector<RunOptionHook>& Hooks() {
+  static std::vector<RunOptionHook> hooks;
+  return hooks;
+}
 
 std::string Upper(std::string text) {
   for (char& ch : text) ch = char(std::toupper(static_cast<unsigned char>(ch)));
@@ -14,18 +25,6 @@ std::string Upper(std::string text) {
 
 bool IsBuildName(const std::string& name) {
   return name == "simcov" || name == "simcovr" || name == "simstd" || name == "simstdr";
-}
-
-// Splits "--name=value" into its two parts; a plain "--name" gives no value.
-void SplitOption(const std::string& arg, std::string& name, std::optional<std::string>& value) {
-  const auto eq = arg.find('=');
-  if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-    name = arg.substr(0, eq);
-    value = arg.substr(eq + 1);
-  } else {
-    name = arg;
-    value.reset();
-  }
 }
 
 // Adds a variable, or gives a later value to one already named.
@@ -38,7 +37,173 @@ void SetVariable(std::vector<IniVariable>& variables, const IniVariable& v) {
   variables.push_back(v);
 }
 
+// The raw values of the options, before they are checked and turned into Options.
+struct RawOptions {
+  std::vector<std::string> positional, sets, settings, resume;
+  std::optional<std::string> seed, shoes, name;
+};
+
+const char* kDescription =
+    "Runs one blackjack simulation with the engine and keeps its report.\n"
+    "\n"
+    "A new simulation needs three files:\n"
+    "  SETTINGS   a settings text (one \"name = value\" a line; - reads it from standard input),\n"
+    "             turned into the engine's settings record by mksettings\n"
+    "  TABLES     a playing-tables file (tables, assignments and IF blocks)\n"
+    "  COUNTS     a counting-systems file in the format of COUNTS.DAT\n"
+    "simulate checks the settings against every limit of the engine (FILE:LINE: name = value:\n"
+    "must be ...), prepares a fresh working directory with these inputs and an ini file, starts\n"
+    "the engine there and passes the terminal through (the live screens and keys work as usual).\n"
+    "The logical variables the playing tables test (H17, DAS, SURRENDER, ...) are set from the\n"
+    "settings' rules unless --set or --ini gives them; a given value that contradicts the rules\n"
+    "is kept, with a warning.\n";
+
+std::string Footer() {
+  std::string text =
+      "The programs of --build:\n"
+      "  simstd   bets by the count, true count truncated\n"
+      "  simstdr  bets by the count, true count rounded\n"
+      "  simcov   cover betting (bets by the count and by the previous hand's result), true\n"
+      "           count truncated\n"
+      "  simcovr  cover betting, true count rounded\n"
+      "\n"
+      "Keys during a run (read once per shoe): R current results, V variables, L rules,\n"
+      "P postpone (then a number from 0 to 999), ESC interrupt.\n";
+  const std::vector<Subcommand> subcommands = Subcommands();
+  if (!subcommands.empty()) {
+    text += "\nCommands (simulate COMMAND --help for each):\n";
+    for (const Subcommand& s : subcommands) {
+      std::string name = "  " + s.name;
+      name.resize(name.size() < 12 ? 12 : name.size() + 1, ' ');
+      text += name + s.summary + "\n";
+    }
+  }
+  return text + "\n" + ExitStatusHelp();
+}
+
+void DeclareOptions(CLI::App& app, Options& opt, RawOptions& raw) {
+  SetUpCommandApp(app, "simulate",
+                  "Usage: simulate [options] SETTINGS TABLES COUNTS\n"
+                  "       simulate [options] --resume N NAME" +
+                      std::string(Subcommands().empty() ? "" : "\n       simulate COMMAND [options] ..."));
+  app.description(kDescription);
+  app.footer(Footer());
+  app.add_option("inputs", raw.positional)->expected(0, 1 << 20)->group("");
+  app.add_option("--set", raw.sets,
+                 "sets a logical variable of the ini file, which the IF blocks of the playing tables "
+                 "test (for example --set DAS=TRUE); may be repeated, and a later value of the same "
+                 "name wins")
+      ->type_name("NAME=TRUE|FALSE")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--ini", opt.iniFile,
+                 "takes the logical variables of an ini file; its SCRFILE line is ignored (TABLES is "
+                 "used) and --set overrides its values")
+      ->type_name("FILE");
+  app.add_option("--setting", raw.settings,
+                 "changes one field of the settings text, in its syntax (--setting decks=8, "
+                 "--setting \"betsByCount=-90..1: 1, 2..90: 4\"); may be repeated")
+      ->type_name("NAME=VALUE")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--seed", raw.seed, "the random seed, as --setting randomSeed=N")->type_name("N");
+  app.add_option("--shoes", raw.shoes, "the shoes of a session, as --setting maxShoes=N (0: no limit)")
+      ->type_name("N");
+  app.add_option("--name", raw.name, "the report's name, as --setting reportName=NAME")->type_name("NAME");
+  app.add_option("--build", opt.build,
+                 "the engine program: simcov, simcovr, simstd or simstdr (default simstd; a resumed "
+                 "simulation defaults to the program that postponed it)")
+      ->type_name("PROGRAM");
+  app.add_option("--reports", opt.reportsDir,
+                 "the directory for the reports (default ./reports); created when missing")
+      ->type_name("DIR");
+  app.add_option("--postpone", opt.postponeDir,
+                 "the directory for postponed simulations (default: the reports directory); created "
+                 "when missing")
+      ->type_name("DIR");
+  app.add_option("--resume", raw.resume,
+                 "resumes the postponed simulation number N (0 to 999) under the report name NAME, "
+                 "from the postpone directory")
+      ->type_name("N NAME")
+      ->expected(2)
+      ->allow_extra_args(false);
+  app.add_option("--bin", opt.binDir,
+                 "the directory of the engine programs and mksettings (default: the directory of "
+                 "simulate itself)")
+      ->type_name("DIR");
+  for (const RunOptionHook& hook : Hooks()) hook.add(app, opt);
+}
+
+// Turns the raw values into Options; an empty text when all is well, else what is wrong.
+std::string CheckOptions(const CLI::App& app, RawOptions& raw, Options& opt) {
+  for (const char* name : {"--reports", "--postpone", "--bin", "--ini"})
+    if (app.count(name) > 0 && app.get_option(name)->as<std::string>().empty()) return std::string(name) + " needs a value";
+  if (app.count("--build") > 0) {
+    if (!IsBuildName(opt.build))
+      return "--build " + opt.build + ": the program must be simcov, simcovr, simstd or simstdr";
+    opt.buildGiven = true;
+  }
+  for (const std::string& text : raw.sets) {
+    std::string error;
+    const auto variable = ParseSetting(text, error);
+    if (!variable) return error;
+    SetVariable(opt.variables, *variable);
+  }
+  for (const std::string& text : raw.settings) {
+    if (text.find('=') == std::string::npos) return "--setting " + text + ": expected NAME=VALUE";
+    if (text.find('\n') != std::string::npos || text.find('\r') != std::string::npos)
+      return "--setting " + text + ": the value must be one line";
+    opt.settingOverrides.push_back(text);
+  }
+  const std::pair<const std::optional<std::string>*, const char*> shorthands[] = {
+      {&raw.seed, "randomSeed"}, {&raw.shoes, "maxShoes"}, {&raw.name, "reportName"}};
+  for (const auto& [value, field] : shorthands) {
+    if (!*value) continue;
+    if ((*value)->find('\n') != std::string::npos) return std::string(field) + ": the value must be one line";
+    opt.settingOverrides.push_back(std::string(field) + "=" + **value);
+  }
+  if (!raw.resume.empty()) {
+    const std::string& number = raw.resume[0];
+    const std::string& simName = raw.resume[1];
+    const auto extension = PostponeExtension(number);
+    if (!extension) return "--resume " + number + ": the number must be a whole number from 0 to 999";
+    const std::string problem = CheckResumeName(simName);
+    if (!problem.empty()) return "--resume " + number + " " + simName + ": " + problem;
+    opt.resume = true;
+    opt.resumeNumber = *extension;
+    opt.resumeName = simName;
+  }
+  for (const RunOptionHook& hook : Hooks())
+    if (hook.check != nullptr) {
+      const std::string problem = hook.check(opt);
+      if (!problem.empty()) return problem;
+    }
+  if (opt.resume) {
+    if (!raw.positional.empty()) return "a resumed simulation takes no settings text, playing tables or counting systems";
+    if (!opt.variables.empty() || !opt.iniFile.empty())
+      return "--set and --ini have no effect on a resumed simulation: its variables come from the postponed file";
+    if (!opt.settingOverrides.empty())
+      return "--setting, --seed, --shoes and --name have no effect on a resumed simulation: its settings come from "
+             "the postponed file";
+    return "";
+  }
+  if (raw.positional.size() != 3)
+    return raw.positional.size() < 3
+               ? "expected a settings text, a playing-tables file and a counting-systems file"
+               : "too many arguments: expected a settings text, a playing-tables file and a counting-systems file";
+  opt.settingsText = raw.positional[0];
+  opt.tablesFile = raw.positional[1];
+  opt.countsFile = raw.positional[2];
+  return "";
+}
+
 }  // namespace
+
+RunOptionRegistration::RunOptionRegistration(void (*add)(CLI::App&, Options&), std::string (*check)(const Options&)) {
+  Hooks().push_back({add, check});
+}
 
 std::optional<bool> ParseTruth(const std::string& text) {
   const std::string upper = Upper(text);
@@ -97,177 +262,24 @@ std::string CheckResumeName(const std::string& name) {
   return "";
 }
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+int ParseRunOptions(const std::vector<std::string>& args, Options& opt) {
+  CLI::App app;
+  RawOptions raw;
+  DeclareOptions(app, opt, raw);
+  const int status = ParseCommandLine(app, args);
+  if (status >= 0) {
+    opt.help = status == exit_status::kReport;
+    return status;
+  }
+  const std::string problem = CheckOptions(app, raw, opt);
+  if (!problem.empty()) return BadCommandLine("simulate", problem);
+  return -1;
+}
+
+std::string HelpText() {
+  CLI::App app;
   Options opt;
-  std::vector<std::string> positional;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-      positional.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    std::string name;
-    std::optional<std::string> inlineValue;
-    SplitOption(arg, name, inlineValue);
-    if (name == "--help" || name == "-h") {
-      opt.help = true;
-      return opt;
-    }
-    // Every other option takes a value, the --resume option two.
-    auto takeValue = [&](std::string& out) {
-      if (inlineValue) {
-        out = *inlineValue;
-        return true;
-      }
-      if (i + 1 >= args.size()) {
-        error = name + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string value;
-    if (name == "--resume") {
-      if (inlineValue || i + 2 >= args.size()) {
-        error = "--resume needs the number and the name of the postponed simulation: --resume N NAME";
-        return std::nullopt;
-      }
-      const std::string number = args[++i];
-      const std::string simName = args[++i];
-      const auto extension = PostponeExtension(number);
-      if (!extension) {
-        error = "--resume " + number + ": the number must be a whole number from 0 to 999";
-        return std::nullopt;
-      }
-      const std::string problem = CheckResumeName(simName);
-      if (!problem.empty()) {
-        error = "--resume " + number + " " + simName + ": " + problem;
-        return std::nullopt;
-      }
-      opt.resume = true;
-      opt.resumeNumber = *extension;
-      opt.resumeName = simName;
-    } else if (!takeValue(value)) {
-      return std::nullopt;
-    } else if (IsFigureOption(name)) {
-      if (!ParseFigureOption(name, value, opt.figures, error)) return std::nullopt;
-    } else if (name == "--set") {
-      const auto variable = ParseSetting(value, error);
-      if (!variable) return std::nullopt;
-      SetVariable(opt.variables, *variable);
-    } else if (name == "--ini") {
-      opt.iniFile = value;
-    } else if (name == "--build") {
-      if (!IsBuildName(value)) {
-        error = "--build " + value + ": the program must be simcov, simcovr, simstd or simstdr";
-        return std::nullopt;
-      }
-      opt.build = value;
-      opt.buildGiven = true;
-    } else if (name == "--reports") {
-      opt.reportsDir = value;
-    } else if (name == "--postpone") {
-      opt.postponeDir = value;
-    } else if (name == "--bin") {
-      opt.binDir = value;
-    } else {
-      error = "unknown option " + name;
-      return std::nullopt;
-    }
-    if ((name == "--reports" || name == "--postpone" || name == "--bin" || name == "--ini") && value.empty()) {
-      error = name + " needs a value";
-      return std::nullopt;
-    }
-  }
-
-  if (opt.resume) {
-    if (!positional.empty()) {
-      error = "a resumed simulation takes no settings text, playing tables or counting systems";
-      return std::nullopt;
-    }
-    if (!opt.variables.empty() || !opt.iniFile.empty()) {
-      error = "--set and --ini have no effect on a resumed simulation: its variables come from the postponed file";
-      return std::nullopt;
-    }
-    return opt;
-  }
-  if (positional.size() != 3) {
-    error = positional.size() < 3
-                ? "expected a settings text, a playing-tables file and a counting-systems file"
-                : "too many arguments: expected a settings text, a playing-tables file and a counting-systems file";
-    return std::nullopt;
-  }
-  opt.settingsText = positional[0];
-  opt.tablesFile = positional[1];
-  opt.countsFile = positional[2];
-  return opt;
-}
-
-// The help text with the figure options' lines put in.
-const char* HelpTextBody();
-const char* HelpText() {
-  static const std::string text = [] {
-    std::string help = HelpTextBody();
-    help.replace(help.find("%FIGURES%"), 9, FigureOptionsHelp());
-    return help;
-  }();
-  return text.c_str();
-}
-
-const char* HelpTextBody() {
-  return R"(Usage: simulate [options] SETTINGS TABLES COUNTS
-       simulate [options] --resume N NAME
-
-Runs one blackjack simulation with the engine and keeps its report.
-
-A new simulation needs three files:
-  SETTINGS   a settings text (one "name = value" a line), turned into the engine's
-             settings record by mksettings
-  TABLES     a playing-tables file (tables, assignments and IF blocks)
-  COUNTS     a counting-systems file in the format of COUNTS.DAT
-simulate prepares a fresh working directory with these inputs and an ini file, starts the
-engine there, passes the terminal through (the live screens and keys work as usual) and
-exits with the engine's status.
-
-Options:
-  --set NAME=TRUE|FALSE  sets a logical variable of the ini file, which the IF blocks of the
-                         playing tables test (for example --set DAS=TRUE); may be repeated,
-                         and a later value of the same name wins
-  --ini FILE             takes the logical variables of an ini file; its SCRFILE line is
-                         ignored (TABLES is used) and --set overrides its values
-  --build PROGRAM        the engine program: simcov, simcovr, simstd or simstdr
-                         (default simstd; a resumed simulation defaults to the program that
-                         postponed it)
-                           simstd   bets by the count, true count truncated
-                           simstdr  bets by the count, true count rounded
-                           simcov   cover betting (bets by the count and by the previous
-                                    hand's result), true count truncated
-                           simcovr  cover betting, true count rounded
-  --reports DIR          the directory for the reports (default ./reports); created when missing
-  --postpone DIR         the directory for postponed simulations (default: the reports
-                         directory); created when missing
-  --resume N NAME        resumes the postponed simulation number N (0 to 999) under the
-                         report name NAME, from the postpone directory
-  --bin DIR              the directory of the engine programs and mksettings
-                         (default: the directory of simulate itself)
-  -h, --help             shows this text
-
-%FIGURES%
-Results of a run (the report's JSON and CSV twins beside it):
-  simulate summary FILE.json [figure options]   the PERFORMANCE block and optimal bets again
-  simulate rerun FILE.json [--shoes N] [--seed S] [--reports DIR] [figure options]
-  simulate plot FILE.json [--out DIR]            SVG/PNG plots and an HTML page (gnuplot)
-
-Keys during a run (read once per shoe): R current results, V variables, L rules,
-P postpone, ESC interrupt.
-
-Exit status: the engine's status (0 for a normal end, a postponement or an interruption;
-1 for an input or I/O error); 1 when simulate finds a missing or bad input before the engine
-starts; 2 for a bad command line.
-)";
+  RawOptions raw;
+  DeclareOptions(app, opt, raw);
+  return HelpOf(app);
 }

@@ -1,5 +1,11 @@
 // The command line of simulate: options, their checks and the help text.
+//
+// Another file may add run options of its own without changing this one: it adds its fields to
+// Options and registers, at namespace scope, a RunOptionRegistration whose add function declares
+// the options on the CLI11 app and whose check function (optional) refuses a bad combination
+// after parsing with a message (an empty text when all is well).
 #pragma once
+#include <CLI/CLI.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +20,7 @@ struct IniVariable {
 
 struct Options {
   bool help = false;
-  // A new simulation: the three inputs.
+  // A new simulation: the three inputs. settingsText "-" is standard input.
   std::string settingsText, tablesFile, countsFile;
   std::string iniFile;                 // --ini: logical variables taken from an ini file
   std::vector<IniVariable> variables;  // --set, in the order given
@@ -27,13 +33,28 @@ struct Options {
   bool resume = false;
   std::string resumeNumber;            // three digits, "007"
   std::string resumeName;
-  // Figures printed after the report: --unit, --rounds-per-hour, --ror, --spread, --bank.
+  // Changes to the settings text: --setting NAME=VALUE in the order given, then the shorthands
+  // --seed (randomSeed), --shoes (maxShoes) and --name (reportName) as settings lines.
+  std::vector<std::string> settingOverrides;
+  // Sharded runs (shard_options.cpp): --jobs N, --shards K, --shard I/K, --state FILE.
+  int jobs = -1;            // -1 not given; 0 every core
+  int shards = 0;           // 0 not given: as many as jobs
+  std::string shard;        // "I/K" of a single shard
+  std::string stateFile;
+  bool Sharded() const { return jobs >= 0 || shards > 0 || !shard.empty(); }
+  // Figures printed after the report (figure_options.cpp): --unit, --rounds-per-hour, --ror,
+  // --spread, --bank.
   FigureOptions figures;
 };
 
-// Parses the arguments after the program name. On a bad command line returns nothing and sets
-// error to a message that says what is wrong.
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+struct RunOptionRegistration {
+  RunOptionRegistration(void (*add)(CLI::App& app, Options& opt), std::string (*check)(const Options& opt) = nullptr);
+};
+
+// Parses the arguments after the program name into opt. Returns -1 when the run should go on;
+// otherwise the status to exit with at once (0 after --help or --version, 2 after a bad command
+// line, which has been reported on stderr).
+int ParseRunOptions(const std::vector<std::string>& args, Options& opt);
 
 // Checks NAME=VALUE of --set and turns it into a variable; on failure returns nothing and sets error.
 std::optional<IniVariable> ParseSetting(const std::string& text, std::string& error);
@@ -52,4 +73,5 @@ std::optional<std::string> PostponeExtension(const std::string& text);
 // Checks the name of a postponed simulation (the report base name); empty text when good.
 std::string CheckResumeName(const std::string& name);
 
-const char* HelpText();
+// The text of simulate --help.
+std::string HelpText();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "command_line.h"
 #include "figure_options.h"
 #include "launch.h"
 #include "results/twin_figures.h"
@@ -180,37 +181,24 @@ std::string HtmlPage(const Json& twin, const std::string& name, const std::strin
 
 }  // namespace
 
-int PlotCommand(const std::vector<std::string>& args) {
-  CLI::App app{"Draws SVG and PNG plots of a run's JSON twin with gnuplot and writes one self-contained HTML page "
-               "(NAME.nnn.html) with the run's inputs, main statistics, PERFORMANCE block and the plots.",
-               "simulate plot"};
+int PlotCommand(const std::vector<std::string>& args, const char*) {
+  CLI::App app;
+  SetUpCommandApp(app, "simulate plot", "Usage: simulate plot FILE.json [--out DIR] [options]");
+  app.description("Draws SVG and PNG plots of a run's JSON twin with gnuplot (the advantage by true count, the "
+                  "share of rounds at each count, the run's and the optimal bet ramp) and writes one "
+                  "self-contained HTML page NAME.nnn.html with the run's inputs, main statistics, PERFORMANCE "
+                  "block and the plots.");
+  app.footer(ExitStatusHelp());
   std::string file, outDir;
-  std::string unit, roundsPerHour, spread, bank;
-  std::vector<std::string> risks;
-  app.add_option("FILE", file, "the run's NAME.nnn.json")->required();
-  app.add_option("--out", outDir, "the directory for the plots and the page (default: the JSON's directory)");
-  app.add_option("--unit", unit, "money of one betting unit (default 1)");
-  app.add_option("--rounds-per-hour", roundsPerHour, "rounds an hour (default 100)");
-  app.add_option("--ror", risks, "a risk of ruin, 0 < P < 1");
-  app.add_option("--spread", spread, "MIN-MAX of the optimal bets in whole units");
-  app.add_option("--bank", bank, "the bank in units");
-  try {
-    app.parse(std::vector<std::string>(args.rbegin(), args.rend() - 1));
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(app.help().c_str(), stdout);
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "simulate plot: %s\nTry 'simulate plot --help'.\n", e.what());
-    return 2;
-  }
+  app.add_option("file", file, "the run's NAME.nnn.json")->required()->group("");
+  app.add_option("--out", outDir, "the directory for the plots and the page (default: the JSON's directory)")
+      ->type_name("DIR");
+  FigureTexts texts;
+  texts.Add(app);
+  if (const int status = ParseCommandLine(app, args); status >= 0) return status;
   FigureOptions figures;
   std::string problem;
-  const std::pair<const char*, const std::string*> single[] = {
-      {"--unit", &unit}, {"--rounds-per-hour", &roundsPerHour}, {"--spread", &spread}, {"--bank", &bank}};
-  for (const auto& [name, value] : single)
-    if (!value->empty() && !ParseFigureOption(name, *value, figures, problem)) return Fail(problem);
-  for (const std::string& risk : risks)
-    if (!ParseFigureOption("--ror", risk, figures, problem)) return Fail(problem);
+  if (!texts.Take(figures, problem)) return Fail(problem);
 
   bool ok = true;
   const std::string text = ReadFile(file, ok);
@@ -256,3 +244,8 @@ int PlotCommand(const std::vector<std::string>& args) {
   std::printf("simulate: page written to %s.html\n", outBase.c_str());
   return 0;
 }
+
+namespace {
+const SubcommandRegistration plotCommand("plot", "draws a run's plots with gnuplot and writes its HTML page",
+                                         PlotCommand);
+}  // namespace

@@ -4,5 +4,6 @@
 #include <string>
 #include <vector>
 
-// args[0] is "plot". Returns the exit status.
-int PlotCommand(const std::vector<std::string>& args);
+// simulate plot FILE.json [--out DIR] [figure options]; args without the word plot. Returns the
+// exit status (registered as a subcommand in its file).
+int PlotCommand(const std::vector<std::string>& args, const char* argv0);

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "config/settings_record.h"
+#include "command_line.h"
 #include "launch.h"
 #include "platform/files.h"
 #include "settings_text.h"
-#include "plot.h"
 #include "results/results_twin.h"
 #include "results/twin_figures.h"
 #include "run_inputs_file.h"
@@ -58,62 +58,17 @@ bool LoadTwin(const std::string& path, Json& twin, std::string& problem) {
   return true;
 }
 
-// The figure options of a subcommand, registered with CLI11 as texts and checked afterwards.
-struct FigureTexts {
-  std::string unit, roundsPerHour, spread, bank;
-  std::vector<std::string> risks;
-  void Add(CLI::App& app) {
-    app.add_option("--unit", unit, "money of one betting unit (default 1)");
-    app.add_option("--rounds-per-hour", roundsPerHour, "rounds an hour (default 100)");
-    app.add_option("--ror", risks, "a risk of ruin, 0 < P < 1 (default 0.135 and 0.05)");
-    app.add_option("--spread", spread, "MIN-MAX of the optimal bets in whole units");
-    app.add_option("--bank", bank, "the bank in units (default the settings' start bank)");
-  }
-  bool Take(FigureOptions& figures, std::string& error) const {
-    const std::pair<const char*, const std::string*> single[] = {
-        {"--unit", &unit}, {"--rounds-per-hour", &roundsPerHour}, {"--spread", &spread}, {"--bank", &bank}};
-    for (const auto& [name, value] : single)
-      if (!value->empty() && !ParseFigureOption(name, *value, figures, error)) return false;
-    for (const std::string& risk : risks)
-      if (!ParseFigureOption("--ror", risk, figures, error)) return false;
-    return true;
-  }
-  // The options as simulate's own arguments, for a rerun.
-  std::vector<std::string> Arguments() const {
-    std::vector<std::string> args;
-    const std::pair<const char*, const std::string*> single[] = {
-        {"--unit", &unit}, {"--rounds-per-hour", &roundsPerHour}, {"--spread", &spread}, {"--bank", &bank}};
-    for (const auto& [name, value] : single)
-      if (!value->empty()) args.insert(args.end(), {std::string(name) + "=" + *value});
-    for (const std::string& risk : risks) args.push_back("--ror=" + risk);
-    return args;
-  }
-};
-
-// Parses a subcommand's arguments; returns -1 to go on, or the exit status.
-int Parse(CLI::App& app, const std::vector<std::string>& args) {
-  std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp& e) {
-    std::fputs(app.help().c_str(), stdout);
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "simulate %s: %s\nTry 'simulate %s --help'.\n", args[0].c_str(), e.what(), args[0].c_str());
-    return 2;
-  }
-  return -1;
-}
-
-int Summary(const std::vector<std::string>& args) {
-  CLI::App app{"Prints the PERFORMANCE block and the optimal bets of a run again from its JSON twin, for "
-               "another unit, bank, spread or risk, without running it again.",
-               "simulate summary"};
+int Summary(const std::vector<std::string>& args, const char*) {
+  CLI::App app;
+  SetUpCommandApp(app, "simulate summary", "Usage: simulate summary FILE.json [options]");
+  app.description("Prints the PERFORMANCE block and the optimal bets of a run again from its JSON twin, for "
+                  "another unit, bank, spread or risk, without running it again.");
+  app.footer(ExitStatusHelp());
   std::string file;
-  app.add_option("FILE", file, "the run's NAME.nnn.json")->required();
+  app.add_option("file", file, "the run's NAME.nnn.json")->required()->group("");
   FigureTexts texts;
   texts.Add(app);
-  if (const int status = Parse(app, args); status >= 0) return status;
+  if (const int status = ParseCommandLine(app, args); status >= 0) return status;
   FigureOptions figures;
   std::string problem;
   if (!texts.Take(figures, problem)) return Fail(problem);
@@ -144,18 +99,20 @@ bool WholeNumber(const std::string& text, bool allowSign) {
 }
 
 int Rerun(const std::vector<std::string>& args, const char* argv0) {
-  CLI::App app{"Runs a simulation again from the inputs held in its JSON twin; with the same seed it "
-               "gives the same report apart from the times.",
-               "simulate rerun"};
+  CLI::App app;
+  SetUpCommandApp(app, "simulate rerun", "Usage: simulate rerun FILE.json [--shoes N] [--seed S] [options]");
+  app.description("Runs a simulation again from the inputs held in its JSON twin; with the same seed it gives "
+                  "the same report apart from the times.");
+  app.footer(ExitStatusHelp());
   std::string file, shoes, seed, reports = "reports", binDir;
-  app.add_option("FILE", file, "the run's NAME.nnn.json")->required();
+  app.add_option("file", file, "the run's NAME.nnn.json")->required()->group("");
   app.add_option("--shoes", shoes, "play N shoes (maxShoes) instead of the run's number");
   app.add_option("--seed", seed, "another random seed");
   app.add_option("--reports", reports, "the directory for the report (default ./reports)");
   app.add_option("--bin", binDir, "the directory of the engine programs (default simulate's own)");
   FigureTexts texts;
   texts.Add(app);
-  if (const int status = Parse(app, args); status >= 0) return status;
+  if (const int status = ParseCommandLine(app, args); status >= 0) return status;
   FigureOptions figures;
   std::string problem;
   if (!texts.Take(figures, problem)) return Fail(problem);
@@ -202,15 +159,14 @@ int Rerun(const std::vector<std::string>& args, const char* argv0) {
   return run.status;
 }
 
+const SubcommandRegistration summaryCommand("summary",
+                                            "prints the PERFORMANCE block and optimal bets of a run's JSON twin "
+                                            "again, for another unit, bank, spread or risk",
+                                            Summary);
+const SubcommandRegistration rerunCommand("rerun", "runs a simulation again from the inputs in its JSON twin",
+                                          Rerun);
+
 }  // namespace
-
-bool IsResultsCommand(const std::string& first) { return first == "summary" || first == "rerun" || first == "plot"; }
-
-int RunResultsCommand(const std::vector<std::string>& args, const char* argv0) {
-  if (args[0] == "summary") return Summary(args);
-  if (args[0] == "rerun") return Rerun(args, argv0);
-  return PlotCommand(args);
-}
 
 bool IsResultsTwinFile(const std::string& name) {
   auto ends = [&name](const std::string& tail) {
@@ -240,7 +196,7 @@ std::string PrepareRunInputs(const Options& opt, const std::string& workDir,
     if (!ok) {
       runInputs.clear();
       // Without kept inputs the twins are still written, with null inputs.
-      return WriteWholeFile(workDir + "/Extensions.$$$", "resultsTwins = 1\n", problem) ? "" : problem;
+      return AddResultsExtensions(workDir, "", problem) ? "" : problem;
     }
     return WriteRunInputs(workDir, runInputs, problem) ? "" : problem;
   }

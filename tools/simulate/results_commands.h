@@ -1,4 +1,4 @@
-// simulate's results subcommands (summary, rerun, plot), the PERFORMANCE block printed after a
+// simulate's results subcommands summary and rerun (registered in their file), the PERFORMANCE block printed after a
 // run's report, and the run inputs handed to the engine and carried across a postponement.
 #pragma once
 #include <string>
@@ -6,12 +6,6 @@
 
 #include "figure_options.h"
 #include "options.h"
-
-// True when the first argument names a results subcommand.
-bool IsResultsCommand(const std::string& first);
-// Runs the subcommand args[0] with its arguments; argv0 finds simulate's own directory. Returns the
-// exit status: 0, 1 for a bad file or value, 2 for a bad command line.
-int RunResultsCommand(const std::vector<std::string>& args, const char* argv0);
 
 // Whether a file of the report directory is a twin (or page) of a report rather than a report.
 bool IsResultsTwinFile(const std::string& name);

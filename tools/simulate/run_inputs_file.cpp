@@ -113,8 +113,16 @@ std::string RunInputsText(const std::string& settingsDump, const std::vector<Ini
 bool WriteRunInputs(const std::string& workDir, const std::string& inputsText, std::string& error) {
   const std::string dir = workDir.empty() || workDir.back() == '/' ? workDir : workDir + "/";
   return WriteWholeFile(dir + kRunInputsName, inputsText, error) &&
-         WriteWholeFile(dir + "Extensions.$$$",
-                        std::string("runInputs = ") + kRunInputsName + "\nresultsTwins = 1\n", error);
+         AddResultsExtensions(workDir, std::string("runInputs = ") + kRunInputsName + "\n", error);
+}
+
+bool AddResultsExtensions(const std::string& workDir, const std::string& lines, std::string& error) {
+  const std::string dir = workDir.empty() || workDir.back() == '/' ? workDir : workDir + "/";
+  std::ofstream out(dir + "Extensions.$$$", std::ios::binary | std::ios::app);
+  out << "# The results twins beside the report.\n" << lines << "resultsTwins = 1\n";
+  out.close();
+  if (!out) error = "cannot write " + dir + "Extensions.$$$";
+  return bool(out);
 }
 
 std::string PostponedInputsName(const std::string& extension) { return "POSTPONE." + extension + ".inputs.json"; }

@@ -31,8 +31,11 @@ std::string RunInputsText(const std::string& settingsDump, const std::vector<Ini
                           const std::string& tablesPath, const std::string& countsPath, const std::string& build,
                           std::string& error);
 
-// Writes the inputs and "Extensions.$$$" (runInputs, resultsTwins = 1) into the working directory.
+// Writes the inputs into the working directory and adds runInputs and resultsTwins = 1 to its
+// "Extensions.$$$".
 bool WriteRunInputs(const std::string& workDir, const std::string& inputsText, std::string& error);
+// Adds the lines and resultsTwins = 1 to the working directory's "Extensions.$$$".
+bool AddResultsExtensions(const std::string& workDir, const std::string& lines, std::string& error);
 
 // The name of the inputs kept beside a postponed simulation: "POSTPONE.nnn.inputs.json".
 std::string PostponedInputsName(const std::string& extension);

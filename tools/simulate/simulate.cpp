@@ -2,15 +2,20 @@
 // fresh working directory with the four files the engine expects, starts the engine there, and
 // keeps the report in the user's report directory.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "ini_variables.h"
 #include "launch.h"
 #include "options.h"
+#include "merge_command.h"
 #include "results_commands.h"
+#include "run_shards.h"
+#include "shard_options.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +29,7 @@ constexpr const char* kIniName = "KVT_SC.INI";
 constexpr const char* kSettingsName = "Settings.$$$";
 constexpr const char* kTablesName = "TABLES.TBL";
 constexpr const char* kCountsName = "COUNTS.DAT";
+constexpr const char* kExtensionsName = "Extensions.$$$";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "simulate: %s\n", message.c_str());
@@ -107,11 +113,18 @@ std::string MakeSettingsRecord(const Plan& plan, const std::string& text, const 
   return "";
 }
 
+// The engine's extensions for this run: distinct exit statuses always.
+std::string ExtensionsText(const Plan&) {
+  return "# Written by simulate for one run of the engine.\n"
+         "exitStatuses = 1\n";
+}
+
 std::string FillWorkDir(const Options& opt, const Plan& plan, const std::string& work) {
   std::string error;
   if (!CopyFileTo(opt.tablesFile, Join(work, kTablesName), error)) return error;
   if (!CopyFileTo(opt.countsFile, Join(work, kCountsName), error)) return error;
   if (!WriteWholeFile(Join(work, kIniName), IniFileText(kTablesName, plan.variables), error)) return error;
+  if (!WriteWholeFile(Join(work, kExtensionsName), ExtensionsText(plan), error)) return error;
   return MakeSettingsRecord(plan, opt.settingsText, Join(work, kSettingsName));
 }
 
@@ -215,14 +228,25 @@ int Simulate(const Options& opt, const char* argv0) {
   const DirectorySnapshot reportsBefore = TakeSnapshot(plan.reportsAbs);
   const DirectorySnapshot postponeBefore = TakeSnapshot(plan.postponeAbs);
   std::fflush(stdout);
-  const LaunchResult run = RunProgram(plan.engine, params, work);
+  LaunchResult run;
+  {
+    TerminalGuard terminal;
+    run = RunProgram(plan.engine, params, work);
+  }
   if (!run.started) {
     RemoveWorkDir(work);
     return Fail("cannot start " + plan.engine + ": " + run.error);
   }
   const bool allKept = KeepResults(opt, plan, work, reportsBefore, postponeBefore);
-  if (run.status != 0) std::fprintf(stderr, "simulate: %s ended with status %d\n", build.c_str(), run.status);
+  if (run.signal != 0)
+    std::fprintf(stderr, "simulate: %s was killed by signal %d (%s)\n", build.c_str(), run.signal,
+                 strsignal(run.signal));
+  else if (run.status == exit_status::kAbandoned)
+    std::printf("simulate: the simulation was ended without a report\n");
+  else if (run.status != exit_status::kReport && run.status != exit_status::kPostponed)
+    std::fprintf(stderr, "simulate: %s ended with status %d\n", build.c_str(), run.status);
   if (allKept) RemoveWorkDir(work);
+  else if (run.status == exit_status::kReport) return exit_status::kBadInput;
   return run.status;
 }
 
@@ -230,16 +254,13 @@ int Simulate(const Options& opt, const char* argv0) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && IsResultsCommand(args[0])) return RunResultsCommand(args, argv[0]);
-  std::string error;
-  const auto opt = ParseOptions(args, error);
-  if (!opt) {
-    std::fprintf(stderr, "simulate: %s\nTry 'simulate --help'.\n", error.c_str());
-    return 2;
-  }
-  if (opt->help) {
-    std::fputs(HelpText(), stdout);
-    return 0;
-  }
-  return Simulate(*opt, argv[0]);
+  // A subcommand is the first argument; it parses the rest itself.
+  if (!args.empty())
+    if (const Subcommand* sub = FindSubcommand(args[0]))
+      return sub->run(std::vector<std::string>(args.begin() + 1, args.end()), argv[0]);
+  Options opt;
+  const int status = ParseRunOptions(args, opt);
+  if (status >= 0) return status;
+  if (opt.Sharded()) return RunShardedSimulation(opt, args, argv[0]);
+  return Simulate(opt, argv[0]);
 }

@@ -1,0 +1,182 @@
+#include "shard/merge.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <tuple>
+
+#include "console/console.h"
+#include "engine/statistics.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "run/build.h"
+#include "run/run_engine.h"
+#include "run/run_inputs.h"
+#include "tables/ini_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMergeTablesName = "SHARDTBL.TBL";
+
+// The ini file of the run with its SCRFILE line naming the tables file written beside it.
+std::vector<std::uint8_t> IniForMerge(const std::vector<std::uint8_t>& ini) {
+  std::string out = std::string("SCRFILE=") + kMergeTablesName + "\r\n";
+  std::string line;
+  auto flush = [&]() {
+    std::size_t start = line.find_first_not_of(' ');
+    std::string word = start == std::string::npos ? "" : line.substr(start, 7);
+    for (char& ch : word) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    if (word != "SCRFILE") out += line + "\n";
+    line.clear();
+  };
+  for (std::uint8_t b : ini) {
+    if (b == 26) break;
+    if (b == '\n') {
+      flush();
+    } else {
+      line += char(b);
+    }
+  }
+  if (!line.empty()) flush();
+  return {out.begin(), out.end()};
+}
+
+bool Earlier(const ShardState& a, const ShardState& b) {
+  auto key = [](const ShardState& s) {
+    return std::make_tuple(s.startDate.year, s.startDate.month, s.startDate.day, s.startTime.hour, s.startTime.minute,
+                           s.startTime.second, s.startTime.hundredths);
+  };
+  return key(a) < key(b);
+}
+
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "%s --merge: %s; nothing was written\n", kProgramName, message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+std::string CheckStateSet(const std::vector<std::string>& paths, std::vector<ShardState>& states) {
+  states.clear();
+  std::vector<ShardState> read;
+  std::vector<std::string> fileOfIndex;
+  for (const std::string& path : paths) {
+    ShardState state;
+    const std::string problem = ReadStateFile(path, state);
+    if (!problem.empty()) return path + ": " + problem;
+    if (state.program != kProgramName)
+      return path + ": written by " + state.program + ", not by " + kProgramName + " (merge it with " + state.program +
+             ")";
+    if (state.statistics.size() != StatisticsCount())
+      return path + ": holds " + std::to_string(state.statistics.size()) + " statistics, " + kProgramName + " keeps " +
+             std::to_string(StatisticsCount());
+    if (!read.empty()) {
+      const ShardState& first = read.front();
+      if (state.shardCount != first.shardCount)
+        return path + ": a shard of " + std::to_string(state.shardCount) + ", " + paths.front() + " one of " +
+               std::to_string(first.shardCount);
+      if (state.generator != first.generator)
+        return path + ": generator " + state.generator + ", " + paths.front() + " has " + first.generator;
+      if (state.inputsDigest != first.inputsDigest)
+        return path + ": a run of other inputs than " + paths.front() + " (the inputs digest differs)";
+    } else {
+      fileOfIndex.assign(state.shardCount, "");
+    }
+    if (!fileOfIndex[state.shardIndex].empty())
+      return path + ": shard " + std::to_string(state.shardIndex) + " is given twice (also " +
+             fileOfIndex[state.shardIndex] + ")";
+    fileOfIndex[state.shardIndex] = path;
+    read.push_back(std::move(state));
+  }
+  if (read.empty()) return "no state file given";
+  std::string missing;
+  int count = 0;
+  for (std::size_t i = 0; i < fileOfIndex.size(); ++i)
+    if (fileOfIndex[i].empty()) {
+      if (count < 10) missing += (missing.empty() ? "" : ", ") + std::to_string(i);
+      ++count;
+    }
+  if (count > 0)
+    return std::to_string(count) + " of " + std::to_string(fileOfIndex.size()) + " shards missing (" + missing +
+           (count > 10 ? ", ..." : "") + ") in the set of " + paths.front();
+  states.resize(read.size());
+  for (ShardState& s : read) states[s.shardIndex] = std::move(s);
+  return "";
+}
+
+std::string MergeStatistics(const std::vector<ShardState>& states) {
+  sim.session = 0;
+  const ShardState* earliest = &states.front();
+  for (const ShardState& state : states) {
+    std::string what;
+    if (!AddStatistics(state.statistics, what)) return what;
+    if (Earlier(state, *earliest)) earliest = &state;
+  }
+  sim.startTime = earliest->startTime;
+  sim.startDate = earliest->startDate;
+  return "";
+}
+
+int RunMerge(const std::vector<std::string>& args) {
+  if (args.size() < 2) {
+    std::fprintf(stderr, "usage: %s --merge REPORTDIR STATE...\n", kProgramName);
+    return 2;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(args[0], ec)) return Refuse("the report directory " + args[0] + " does not exist");
+  const std::string reportDir = fs::absolute(args[0], ec).string();
+  std::vector<ShardState> states;
+  const std::string problem = CheckStateSet({args.begin() + 1, args.end()}, states);
+  if (!problem.empty()) return Refuse(problem);
+
+  // The run is set up again from its own inputs in a private directory, so that the report has
+  // the rules, tables and variables of the shards.
+  std::string work = (fs::temp_directory_path(ec) / "simmerge-XXXXXX").string();
+  if (::mkdtemp(work.data()) == nullptr) return Refuse("no temporary directory can be made");
+  const ShardState& first = states.front();
+  const bool written = WriteFileBytes(work + "/Settings.$$$", first.settings) &&
+                       WriteFileBytes(work + "/KVT_SC.INI", IniForMerge(first.ini)) &&
+                       WriteFileBytes(work + "/" + kMergeTablesName, first.tables) &&
+                       WriteFileBytes(work + "/COUNTS.DAT", first.counts);
+  const fs::path home = fs::current_path(ec);
+  if (!written || ::chdir(work.c_str()) != 0) {
+    fs::remove_all(work, ec);
+    return Refuse("the run's inputs cannot be written into a temporary directory");
+  }
+  std::vector<ExtensionEntry> extensions;
+  for (const ExtensionEntry& e : first.extensions)
+    if (!IsPerShardExtension(e.name)) extensions.push_back(e);
+  SetExtensions(extensions);
+  runInputsText = first.runInputs;
+  SetCommandLine({"KVT_SC.INI", reportDir + "/", work + "/"});
+  ConsoleInit();
+  int status = 0;
+  try {
+    InitPlayingTables();
+    if (!AllocateResultDist()) ShowNoMemoryForCover();
+    ClearStatistics();
+    LoadSimulation();
+    if (sim.overIndex == 99 && sim.underIndex == -99) sim.overUnderOn = false;
+    if (sim.tcType > 0) ComputeCountFactors();
+    FinalizeStartCount(false);
+    ComputeStartCounts();
+    const std::string unfit = MergeStatistics(states);
+    if (!unfit.empty()) {
+      ConsoleRestore();
+      status = Refuse(unfit);
+    } else {
+      WriteRunReport();
+    }
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  ConsoleRestore();
+  if (::chdir(home.c_str()) != 0) status = status == 0 ? 1 : status;
+  fs::remove_all(work, ec);
+  return status;
+}

@@ -1,0 +1,30 @@
+// The counter-based generator of sharded runs: Philox4x32-10 keyed by the user's seed and the
+// shard's index. Shards with different indices draw from disjoint streams by construction (the key
+// differs), and each stream is a plain counter, so no two shards can overlap however long they run.
+#pragma once
+#include <cstdint>
+
+#include "run/types.h"
+
+struct PhiloxStream {
+  std::uint32_t key[2] = {0, 0};
+  std::uint64_t counter = 0;   // blocks of four words drawn so far
+  std::uint32_t block[4] = {0, 0, 0, 0};
+  int next = 4;                // next unused word of block; 4 = block used up
+};
+
+// True when the run draws its random numbers from Philox instead of the record's generator.
+extern bool philoxActive;
+extern PhiloxStream philox;
+
+// Keys the stream with the seed and the shard index and restarts its counter.
+void SeedPhilox(std::uint32_t seed, std::uint32_t shardIndex);
+// The next 32-bit word of the stream.
+std::uint32_t PhiloxWord();
+// A uniform whole number in 0..n-1 (n >= 1), without bias: a multiply-shift with rejection of the
+// few products that would favour some results.
+std::uint32_t PhiloxBelow(std::uint32_t n);
+// A uniform real in [0, 1) with 32 random bits.
+Real PhiloxReal();
+// Fisher-Yates shuffle of the shoe's cards 1..cardsInShoe, every order equally likely.
+void PhiloxShuffleShoe();

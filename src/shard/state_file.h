@@ -1,0 +1,55 @@
+// The shard state file: everything a merge needs from one shard, in a versioned little-endian
+// layout of its own (described in docs/state-file.md). It is written to a temporary name and
+// renamed, and read back refusing anything that does not check out.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run/extensions.h"
+#include "run/sim_state.h"
+
+inline constexpr char kStateMagic[8] = {'B', 'J', 'S', 'H', 'A', 'R', 'D', '\x1a'};
+inline constexpr std::uint32_t kStateLayoutVersion = 1;
+
+struct ShardState {
+  std::string program;     // simcov, simcovr, simstd or simstdr
+  std::uint32_t shardIndex = 0, shardCount = 1;
+  std::uint64_t inputsDigest = 0;
+  std::string generator;   // lcg or philox
+  // The run's inputs: settings record, ini file, playing-tables file and its name, counting
+  // systems, the front end's run inputs and the extensions.
+  std::vector<std::uint8_t> settings, ini, tables, counts;
+  std::string tablesName, runInputs;
+  std::vector<ExtensionEntry> extensions;
+  ClockTime startTime{};
+  ClockDate startDate{};
+  bool endedEarly = false;  // ended by a signal before its share of shoes
+  // The statistics in the order of ForEachStatistic; bets and session results in halves.
+  std::vector<std::int64_t> statistics;
+};
+
+// Extensions that differ from shard to shard and so stay out of the digest.
+bool IsPerShardExtension(const std::string& name);
+// 64-bit FNV-1a: the digest of the inputs and the checksum of the file.
+std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size, std::uint64_t hash = 0xcbf29ce484222325ull);
+std::uint64_t InputsDigest(const ShardState& state);
+
+// Number of statistics words of this build.
+std::size_t StatisticsCount();
+// The statistics of sim as words, and words added into sim.
+std::vector<std::int64_t> CollectStatistics();
+// Adds the words into sim; false (and what) when a sum leaves the width the report prints.
+bool AddStatistics(const std::vector<std::int64_t>& words, std::string& what);
+
+// The state of the shard that has just run.
+ShardState BuildShardState(bool endedEarly);
+std::vector<std::uint8_t> EncodeState(const ShardState& state);
+// Decodes and checks magic, layout version, checksum and the layout; empty text when good,
+// otherwise what is wrong.
+std::string DecodeState(const std::vector<std::uint8_t>& bytes, ShardState& state);
+
+// Writes the state to path through a temporary name; empty text when done, otherwise what failed.
+std::string WriteStateFile(const std::string& path, const ShardState& state);
+// Reads and decodes a state file; empty text when good, otherwise what is wrong (without the name).
+std::string ReadStateFile(const std::string& path, ShardState& state);

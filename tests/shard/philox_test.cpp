@@ -1,0 +1,139 @@
+// The shard generator: the Philox block function, the unbiased draw below n, the shuffle, and the
+// choice between it and the record's generator.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/shoe.h"
+#include "shard/philox.h"
+#include "shard/shard_mode.h"
+#include "support/test_support.h"
+
+namespace {
+
+class PhiloxTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FreshEngine(); }
+  void TearDown() override { philoxActive = false; }
+};
+
+}  // namespace
+
+// The known-answer vector of Philox4x32-10 published with Random123: counter and key all zero.
+TEST_F(PhiloxTest, FirstBlockOfZeroKeyIsThePublishedVector) {
+  SeedPhilox(0, 0);
+  EXPECT_EQ(PhiloxWord(), 0x6627e8d5u);
+  EXPECT_EQ(PhiloxWord(), 0xe169c58du);
+  EXPECT_EQ(PhiloxWord(), 0xbc57ac4cu);
+  EXPECT_EQ(PhiloxWord(), 0x9b00dbd8u);
+}
+
+TEST_F(PhiloxTest, StreamsOfDifferentShardsOrSeedsDiffer) {
+  std::vector<std::uint32_t> streams[3];
+  const std::pair<std::uint32_t, std::uint32_t> keys[3] = {{7, 0}, {7, 1}, {8, 0}};
+  for (int s = 0; s < 3; ++s) {
+    SeedPhilox(keys[s].first, keys[s].second);
+    for (int i = 0; i < 16; ++i) streams[s].push_back(PhiloxWord());
+  }
+  EXPECT_NE(streams[0], streams[1]);
+  EXPECT_NE(streams[0], streams[2]);
+  // Seeding again restarts the stream.
+  SeedPhilox(7, 1);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(PhiloxWord(), streams[1][std::size_t(i)]);
+}
+
+TEST_F(PhiloxTest, DrawsBelowNStayInRangeAndAreEvenlySpread) {
+  SeedPhilox(12345, 3);
+  for (std::uint32_t n : {1u, 2u, 3u, 52u, 311u, 65535u, 4294967295u}) {
+    for (int i = 0; i < 2000; ++i) ASSERT_LT(PhiloxBelow(n), n) << "n = " << n;
+  }
+  // Six faces, 60000 draws: each face 10000 expected, standard deviation about 91.
+  std::map<std::uint32_t, int> faces;
+  for (int i = 0; i < 60000; ++i) faces[PhiloxBelow(6)] += 1;
+  ASSERT_EQ(faces.size(), 6u);
+  for (const auto& [face, count] : faces) EXPECT_NEAR(count, 10000, 400) << "face " << face;
+}
+
+TEST_F(PhiloxTest, RealsLieInTheUnitInterval) {
+  SeedPhilox(1, 0);
+  double sum = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const Real x = PhiloxReal();
+    ASSERT_GE(x, 0);
+    ASSERT_LT(x, 1);
+    sum += double(x);
+  }
+  // Mean 0.5, standard error about 0.002.
+  EXPECT_NEAR(sum / 20000, 0.5, 0.01);
+}
+
+TEST_F(PhiloxTest, ShuffleIsAPermutationThatCanLeaveACardInPlace) {
+  StandardDecks(1);
+  SeedPhilox(99, 0);
+  philoxActive = true;
+  // Markers 1..52 instead of card values, so that each card can be followed.
+  int lastStayed = 0;
+  std::vector<int> firstCardAt(53, 0);
+  for (int round = 0; round < 5200; ++round) {
+    for (int i = 1; i <= 52; ++i) sim.shoe[i] = Byte(i);
+    ShuffleShoe();
+    std::vector<int> seen(53, 0);
+    for (int i = 1; i <= 52; ++i) seen[sim.shoe[i]] += 1;
+    for (int m = 1; m <= 52; ++m) ASSERT_EQ(seen[std::size_t(m)], 1) << "marker " << m;
+    if (sim.shoe[52] == 52) lastStayed += 1;
+    for (int i = 1; i <= 52; ++i)
+      if (sim.shoe[i] == 1) firstCardAt[std::size_t(i)] += 1;
+  }
+  // Every order equally likely: the last card stays last in 1 of 52 shuffles (100 expected, standard
+  // deviation about 10); a shuffle that always moves every card would give 0.
+  EXPECT_NEAR(lastStayed, 100, 40);
+  for (int i = 1; i <= 52; ++i) EXPECT_NEAR(firstCardAt[std::size_t(i)], 100, 40) << "position " << i;
+}
+
+TEST_F(PhiloxTest, RecordGeneratorIsUsedWhenPhiloxIsOff) {
+  philoxActive = false;
+  SetRandomSeed(1);
+  // seed 1 x 134775813 + 1 = 134775814; 134775814 x 10 / 2^32 = 0.31..., so 0.
+  EXPECT_EQ(Random(10), 0);
+  EXPECT_EQ(sim.randSeed, 134775814u);
+  SeedPhilox(1, 0);
+  philoxActive = true;
+  const std::uint32_t seedBefore = sim.randSeed;
+  Random(10);
+  RandomReal();
+  EXPECT_EQ(sim.randSeed, seedBefore) << "Philox draws must leave the record's generator alone";
+}
+
+TEST(ShardSpec, ParsesIndexOverCount) {
+  struct Case {
+    const char* text;
+    bool good;
+    std::uint32_t index, count;
+  };
+  const Case cases[] = {{"0/1", true, 0, 1},   {"3/4", true, 3, 4},   {"4/4", false, 0, 0}, {"0/0", false, 0, 0},
+                        {"-1/4", false, 0, 0}, {"1/", false, 0, 0},   {"/4", false, 0, 0},  {"1 /4", false, 0, 0},
+                        {"a/4", false, 0, 0},  {"14", false, 0, 0},   {"999/1000", true, 999, 1000}};
+  for (const Case& c : cases) {
+    ShardSpec spec;
+    EXPECT_EQ(ParseShardSpec(c.text, spec), c.good) << c.text;
+    if (c.good) {
+      EXPECT_EQ(spec.index, c.index) << c.text;
+      EXPECT_EQ(spec.count, c.count) << c.text;
+    }
+  }
+}
+
+TEST(ShardSpec, SharesOfShoesAddUpAndTheFirstShardsPlayOneMore) {
+  // 10 shoes over 4 shards: 3, 3, 2, 2.
+  EXPECT_EQ(ShardShare(10, 0, 4), 3);
+  EXPECT_EQ(ShardShare(10, 1, 4), 3);
+  EXPECT_EQ(ShardShare(10, 2, 4), 2);
+  EXPECT_EQ(ShardShare(10, 3, 4), 2);
+  for (std::int64_t shoes : {1ll, 7ll, 1000ll, 2147483647ll}) {
+    for (std::uint32_t k : {1u, 3u, 15u}) {
+      std::int64_t sum = 0;
+      for (std::uint32_t i = 0; i < k; ++i) sum += ShardShare(shoes, i, k);
+      EXPECT_EQ(sum, shoes) << shoes << " over " << k;
+    }
+  }
+}

@@ -1,0 +1,183 @@
+// simulate running a game as shards: --jobs and --shards, single shards merged by simulate merge,
+// the command-line checks, and the ends by signals and by a failed shard.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "run/build.h"
+#include "support/run_program.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSimulate = std::string(SIM_BIN_DIR) + "/simulate";
+
+std::string GameText(long long maxShoes, int maxSessions = 1) {
+  return "decks = 6\nshufflePoint = 234\n"
+         "ruleBits = doubleAfterSplit, doubleAnyTwo, softDoubling, hardDoubleAnyTwo, holeCardGame\n"
+         "tableName = BASIC\nsystemName = BASIC\nmaxSessions = " +
+         std::to_string(maxSessions) + "\nmaxShoes = " + std::to_string(maxShoes) +
+         "\nstartBank = 10000\naimBank = 20000\nrandomSeed = 4711\nreportName = RUN\n";
+}
+
+// A directory with the game's three inputs; runs of simulate in it.
+class ShardedGame {
+ public:
+  explicit ShardedGame(const std::string& settings) {
+    dir_.Write("game.txt", settings);
+    fs::copy_file(SIM_SOURCE_DIR "/tests/fixtures/tables/basic_multideck.tbl", dir_.path() + "/game.tbl");
+    fs::copy_file(SIM_SOURCE_DIR "/examples/COUNTS.DAT", dir_.path() + "/COUNTS.DAT");
+  }
+  std::vector<std::string> Inputs() const {
+    return {"--build", kProgramName, "--set", "DAS=TRUE", "--set", "H17=FALSE", "--set", "SURRENDER=FALSE",
+            "game.txt", "game.tbl", "COUNTS.DAT"};
+  }
+  ProgramResult Simulate(const std::vector<std::string>& options) const {
+    std::vector<std::string> args = options;
+    const auto inputs = Inputs();
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    return RunProgram(kSimulate, args, dir_.path(), ProgramInput{"", {}, true});
+  }
+  // Runs a shell script in the directory, with $SIM the command of simulate and its inputs.
+  ProgramResult Shell(const std::string& script, const std::vector<std::string>& options) const {
+    std::string command = kSimulate;
+    for (const auto& o : options) command += " " + o;
+    for (const auto& i : Inputs()) command += " " + i;
+    return RunProgram("/bin/sh", {"-c", script}, dir_.path(), ProgramInput{"", {"SIM=" + command, "PATH=/usr/bin:/bin"}, true});
+  }
+  std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
+  std::vector<std::string> Reports() const {
+    std::vector<std::string> names;
+    if (fs::exists(Path("reports")))
+      for (const auto& e : fs::directory_iterator(Path("reports"))) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  TempDir dir_;
+};
+
+std::vector<std::string> WithoutTimes(std::vector<std::string> lines) {
+  lines.erase(std::remove_if(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.rfind("Simulation started", 0) == 0 ||
+                                                               l.rfind("Simulation finished", 0) == 0; }),
+              lines.end());
+  return lines;
+}
+
+long long NumberAfter(const std::vector<std::string>& lines, const std::string& label) {
+  for (const auto& line : lines)
+    if (line.rfind(label, 0) == 0) return std::atoll(line.c_str() + label.size());
+  ADD_FAILURE() << "no line " << label;
+  return -1;
+}
+
+}  // namespace
+
+TEST(SimulateShards, ReportIsTheSameWhateverTheJobsAndForShardsRunAlone) {
+  ShardedGame game(GameText(403));
+  ProgramResult one = game.Simulate({"--jobs", "1", "--shards", "4"});
+  ASSERT_EQ(one.status, 0) << one.output << one.errors;
+  EXPECT_NE(one.output.find("report written to reports/RUN.001"), std::string::npos) << one.output;
+  ProgramResult four = game.Simulate({"--jobs", "4", "--shards", "4"});
+  ASSERT_EQ(four.status, 0) << four.errors;
+  // A progress line went to stderr, the shards' consoles did not reach the terminal.
+  EXPECT_NE(four.errors.find("rounds "), std::string::npos) << four.errors;
+  EXPECT_EQ(four.output.find("A SIMULATION IS RUNNING"), std::string::npos);
+  for (int i = 0; i < 4; ++i) {
+    ProgramResult alone = game.Simulate({"--shard", std::to_string(i) + "/4", "--state", "s" + std::to_string(i)});
+    ASSERT_EQ(alone.status, 0) << alone.errors;
+    EXPECT_NE(alone.output.find("A SIMULATION IS RUNNING"), std::string::npos) << "a single shard keeps its console";
+  }
+  ProgramResult merged = RunProgram(kSimulate, {"merge", "s2", "s0", "s3", "s1"}, game.Path(""), ProgramInput{"", {}, true});
+  ASSERT_EQ(merged.status, 0) << merged.errors;
+  EXPECT_NE(merged.output.find("report written to reports/RUN.003"), std::string::npos) << merged.output;
+  ASSERT_EQ(game.Reports(), (std::vector<std::string>{"RUN.001", "RUN.002", "RUN.003"}));
+  const auto first = FileLines(game.Path("reports/RUN.001"));
+  ASSERT_GT(first.size(), 60u);
+  EXPECT_EQ(NumberAfter(first, "Number of shoes played:"), 403);
+  EXPECT_EQ(WithoutTimes(first), WithoutTimes(FileLines(game.Path("reports/RUN.002"))));
+  EXPECT_EQ(WithoutTimes(first), WithoutTimes(FileLines(game.Path("reports/RUN.003"))));
+  // Another number of shards plays other cards.
+  ASSERT_EQ(game.Simulate({"--jobs", "2", "--shards", "3"}).status, 0);
+  EXPECT_NE(WithoutTimes(first), WithoutTimes(FileLines(game.Path("reports/RUN.004"))));
+}
+
+TEST(SimulateShards, BadShardOptionsAreRefusedBeforeAnythingRuns) {
+  ShardedGame game(GameText(10));
+  const std::vector<std::vector<std::string>> cases = {
+      {"--jobs", "x"},        {"--jobs", "-1"},          {"--shards", "0"},
+      {"--shards", "two"},    {"--shard", "4/4"},        {"--shard", "1/0"},
+      {"--shard", "1/4"},     {"--state", "s"},          {"--shard", "0/2", "--state", "s", "--jobs", "2"},
+      {"--jobs", "2", "--resume", "1", "RUN"}};
+  for (const auto& options : cases) {
+    std::vector<std::string> args = options;
+    ProgramResult r = options.back() == "RUN" ? RunProgram(kSimulate, args, game.Path(""), ProgramInput{"", {}, true})
+                                              : game.Simulate(options);
+    EXPECT_EQ(r.status, 2) << options[0] << " " << options[1] << ": " << r.errors;
+    EXPECT_NE(r.errors.find(options[0] == "--state" ? "--state" : options[0]), std::string::npos) << r.errors;
+  }
+  EXPECT_TRUE(game.Reports().empty());
+  ProgramResult text = RunProgram(kSimulate, {"merge", "game.txt"}, game.Path(""), ProgramInput{"", {}, true});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.errors.find("game.txt: not a shard state file"), std::string::npos) << text.errors;
+  EXPECT_EQ(RunProgram(kSimulate, {"merge"}, game.Path(""), ProgramInput{"", {}, true}).status, 2);
+}
+
+TEST(SimulateShards, InterruptEndsEveryShardAndReportsWhatWasPlayed) {
+  ShardedGame game(GameText(0, 0));
+  ProgramResult r = game.Shell("$SIM & p=$!; sleep 1; kill -INT $p; wait $p", {"--jobs", "4"});
+  ASSERT_EQ(r.status, 5) << r.errors;
+  ASSERT_EQ(game.Reports(), std::vector<std::string>{"RUN.001"});
+  const auto lines = FileLines(game.Path("reports/RUN.001"));
+  const long long shoes = NumberAfter(lines, "Number of shoes played:");
+  EXPECT_GT(shoes, 100);
+  // About 43 rounds a shoe of six decks cut at 234 cards, heads-up.
+  EXPECT_NEAR(double(NumberAfter(lines, "Number of rounds played:")) / double(shoes), 43, 4);
+  EXPECT_NE(r.errors.find("ended early"), std::string::npos) << r.errors;
+}
+
+TEST(SimulateShards, SecondInterruptAbandonsWithoutAReport) {
+  ShardedGame game(GameText(0, 0));
+    // Signals sent at once may arrive as one; three 10 ms apart are at least two.
+  ProgramResult r = game.Shell("$SIM & p=$!; sleep 1; kill -INT $p; sleep 0.01; kill -INT $p; sleep 0.01; kill -INT $p; wait $p",
+                               {"--jobs", "2"});
+  EXPECT_EQ(r.status, 4) << r.errors;
+  EXPECT_TRUE(game.Reports().empty());
+  EXPECT_NE(r.errors.find("abandoned"), std::string::npos) << r.errors;
+}
+
+TEST(SimulateShards, KilledShardFailsTheRunAndCanBeRerunAndMerged) {
+  // Four shards of about 10 million rounds each, without a session limit; one is killed early.
+  ShardedGame game(GameText(1000000, 0));
+  ProgramResult r = game.Shell("$SIM & p=$!; sleep 0.5; kill -KILL $(pgrep -P $p | head -n 1); wait $p",
+                               {"--jobs", "4", "--shards", "4"});
+  ASSERT_EQ(r.status, 1) << r.errors;
+  EXPECT_TRUE(game.Reports().empty());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("shard (\\d)/4 \\(\\w+\\) was killed by signal 9"))) << r.errors;
+  const std::string index = m[1];
+  ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("kept in (\\S+)\n"))) << r.errors;
+  const std::string kept = m[1];
+  ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("rerun shard " + index + " with: simulate (.*) --state (\\S+)\n")));
+  const std::string state = m[2];
+  for (int i = 0; i < 4; ++i) {
+    const bool isKilled = std::to_string(i) == index;
+    EXPECT_EQ(fs::exists(kept + "/shard-00" + std::to_string(i) + ".state"), !isKilled) << i;
+  }
+  ProgramResult rerun = game.Simulate({"--shard", index + "/4", "--state", state});
+  ASSERT_EQ(rerun.status, 0) << rerun.errors;
+  std::vector<std::string> merge = {"merge"};
+  for (int i = 0; i < 4; ++i) merge.push_back(kept + "/shard-00" + std::to_string(i) + ".state");
+  ProgramResult merged = RunProgram(kSimulate, merge, game.Path(""), ProgramInput{"", {}, true});
+  fs::remove_all(kept);
+  ASSERT_EQ(merged.status, 0) << merged.errors;
+  EXPECT_EQ(NumberAfter(FileLines(game.Path("reports/RUN.001")), "Number of shoes played:"), 1000000);
+}

@@ -1,0 +1,98 @@
+#include "merge_command.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "command_line.h"
+#include "job_runner.h"
+#include "shard/state_file.h"
+#include "work_dir.h"
+
+namespace fs = std::filesystem;
+
+std::string ProgramOfState(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  char header[20];
+  if (!in) {
+    error = path + ": cannot be read";
+    return "";
+  }
+  if (!in.read(header, sizeof header) || std::memcmp(header, kStateMagic, 8) != 0) {
+    error = path + ": not a shard state file";
+    return "";
+  }
+  std::string program(header + 12, 8);
+  program = program.substr(0, program.find('\0'));
+  if (program != "simcov" && program != "simcovr" && program != "simstd" && program != "simstdr") {
+    error = path + ": names no engine program it was written by";
+    return "";
+  }
+  return program;
+}
+
+int MergeStates(const std::string& engine, const std::string& reportsArg, const std::string& reportsAbs,
+                const std::vector<std::string>& states, const std::string& logPath) {
+  const DirectorySnapshot before = TakeSnapshot(reportsAbs);
+  std::vector<std::string> args = {"--merge", reportsAbs};
+  args.insert(args.end(), states.begin(), states.end());
+  std::string error;
+  std::fflush(stdout);
+  const pid_t pid = SpawnProcess(engine, args, "", logPath, true, true, error);
+  if (pid < 0) {
+    std::fprintf(stderr, "simulate: cannot start %s: %s\n", engine.c_str(), error.c_str());
+    return 1;
+  }
+  const int status = WaitProcess(pid);
+  for (const std::string& name : ChangedFiles(before, TakeSnapshot(reportsAbs)))
+    std::printf("simulate: report written to %s\n", (fs::path(reportsArg) / name).string().c_str());
+  if (status != 0) std::fprintf(stderr, "simulate: the merge ended with status %d\n", status);
+  return status;
+}
+
+int RunMergeCommand(const std::vector<std::string>& args, const char* argv0) {
+  std::string reports = "reports", bin;
+  std::vector<std::string> states;
+  CLI::App app;
+  SetUpCommandApp(app, "simulate merge", "Usage: simulate merge [--reports DIR] [--bin DIR] STATE...");
+  app.description("Merges the state files of all K shards of one run into one report, through the engine that wrote them.");
+  app.footer(ExitStatusHelp());
+  app.add_option("states", states)->expected(1, 1 << 20)->required()->group("");
+  app.add_option("--reports", reports, "the directory for the report (default ./reports); created when missing")
+      ->type_name("DIR");
+  app.add_option("--bin", bin, "the directory of the engine programs (default: the directory of simulate itself)")
+      ->type_name("DIR");
+  const int parsed = ParseCommandLine(app, args);
+  if (parsed >= 0) return parsed;
+  if (reports.empty()) return BadCommandLine("simulate merge", "--reports needs a value");
+  std::string error;
+  const std::string program = ProgramOfState(states.front(), error);
+  if (program.empty()) {
+    std::fprintf(stderr, "simulate merge: %s; nothing was written\n", error.c_str());
+    return 1;
+  }
+  const std::string binDir = bin.empty() ? OwnDirectory(argv0) : bin;
+  const std::string engine = (fs::path(binDir) / program).string();
+  std::string problem = CheckProgram(engine);
+  std::string reportsAbs;
+  if (problem.empty()) PrepareDirectory(reports, "report directory", reportsAbs, problem);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "simulate merge: %s\n", problem.c_str());
+    return 1;
+  }
+  std::string work;
+  if (!MakeWorkDir(work, problem)) {
+    std::fprintf(stderr, "simulate merge: %s\n", problem.c_str());
+    return 1;
+  }
+  const int status = MergeStates(engine, reports, reportsAbs, states, work + "/merge.log");
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  return status;
+}
+
+namespace {
+const SubcommandRegistration mergeCommand("merge", "merges the state files of a run's shards into one report",
+                                          RunMergeCommand);
+}  // namespace

@@ -1,0 +1,78 @@
+#include "progress.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+ShardProgress ReadProgress(const std::string& path) {
+  ShardProgress p;
+  std::ifstream in(path);
+  std::string key;
+  double value = 0;
+  while (in >> key >> value) {
+    p.known = true;
+    if (key == "rounds") p.rounds = value;
+    else if (key == "shoes") p.shoes = value;
+    else if (key == "maxShoes") p.maxShoes = value;
+    else if (key == "stake") p.stake = value;
+    else if (key == "net") p.net = value;
+    else if (key == "variance") p.variance = value;
+  }
+  return p;
+}
+
+namespace {
+
+std::string Grouped(double value) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%.0f", value);
+  std::string text = digits, out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i > 0 && (text.size() - i) % 3 == 0) out += ',';
+    out += text[i];
+  }
+  return out;
+}
+
+std::string Duration(double seconds) {
+  const long s = long(seconds + 0.5);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  return text;
+}
+
+}  // namespace
+
+std::string ProgressLine(const std::vector<ShardProgress>& shards, std::size_t count, double seconds) {
+  double rounds = 0, shoes = 0, knownShares = 0, stake = 0, net = 0, variance = 0;
+  std::size_t known = 0;
+  for (const ShardProgress& p : shards) {
+    if (!p.known) continue;
+    ++known;
+    rounds += p.rounds;
+    shoes += p.shoes;
+    knownShares += p.maxShoes;
+    stake += p.stake;
+    net += p.net;
+    variance += p.variance;
+  }
+  std::string line = "rounds " + Grouped(rounds);
+  // The shoes of the shards not yet started are taken to be like those of the others.
+  const double totalShoes = known > 0 ? knownShares * double(count) / double(known) : 0;
+  const bool limited = totalShoes > 0 && totalShoes < 2147483647.0 - double(count);
+  const double share = limited ? std::fmin(shoes / totalShoes, 1.0) : 0;
+  char text[160];
+  if (limited) {
+    std::snprintf(text, sizeof text, " (%.1f%%)", 100 * share);
+    line += text;
+  }
+  const double rate = seconds > 0 ? rounds / seconds : 0;
+  line += ", " + Grouped(rate) + " rounds/s";
+  if (limited && share > 0) line += ", " + Duration(seconds * (1 - share) / share) + " left";
+  if (stake > 0) {
+    std::snprintf(text, sizeof text, ", advantage %.3f%% (SE %.3f%%)", 100 * net / stake,
+                  100 * std::sqrt(variance) / stake);
+    line += text;
+  }
+  return line;
+}

@@ -1,0 +1,227 @@
+#include "run_shards.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "ini_variables.h"
+#include "job_runner.h"
+#include "launch.h"
+#include "merge_command.h"
+#include "shard/shard_mode.h"
+#include "work_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long long kSettingsRecordSize = 3188;
+constexpr const char* kInputNames[] = {"Settings.$$$", "KVT_SC.INI", "TABLES.TBL", "COUNTS.DAT"};
+
+// Exit statuses of a sharded run beyond 0, 1 and 2.
+constexpr int kStatusAbandoned = 4;
+constexpr int kStatusEndedEarly = 5;
+
+std::string Join(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "simulate: %s\n", message.c_str());
+  return 1;
+}
+
+std::string Padded(std::uint32_t index) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%03u", index);
+  return text;
+}
+
+// The command that reruns shard index alone: simulate's own arguments without --jobs and
+// --shards, then --shard and --state.
+std::string RerunCommand(const ShardPlan& plan, std::uint32_t index) {
+  std::string text = "simulate";
+  for (std::size_t i = 0; i < plan.args.size(); ++i) {
+    const std::string& a = plan.args[i];
+    if (a == "--jobs" || a == "--shards") {
+      ++i;
+      continue;
+    }
+    if (a.rfind("--jobs=", 0) == 0 || a.rfind("--shards=", 0) == 0) continue;
+    text += " " + a;
+  }
+  return text + " --shard " + std::to_string(index) + "/" + std::to_string(plan.count) + " --state " +
+         StatePath(plan, index);
+}
+
+}  // namespace
+
+int JobCount(int jobs) {
+  if (jobs > 0) return jobs;
+  const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return cores > 0 ? int(cores) : 1;
+}
+
+std::string ShardDir(const ShardPlan& plan, std::uint32_t index) { return Join(plan.runDir, "shard-" + Padded(index)); }
+std::string StatePath(const ShardPlan& plan, std::uint32_t index) {
+  return Join(plan.runDir, "shard-" + Padded(index) + ".state");
+}
+std::string ProgressPath(const ShardPlan& plan, std::uint32_t index) { return Join(ShardDir(plan, index), "progress"); }
+std::string LogPath(const ShardPlan& plan, std::uint32_t index) { return Join(ShardDir(plan, index), "console.log"); }
+
+std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
+                             std::uint32_t count, ShardPlan& plan) {
+  plan.opt = opt;
+  plan.args = args;
+  plan.count = count;
+  plan.binDir = opt.binDir.empty() ? OwnDirectory(argv0) : opt.binDir;
+  if (plan.binDir.empty()) return "cannot find the directory of the engine programs; name it with --bin DIR";
+  for (const auto& [path, what] : {std::pair{opt.settingsText, "settings text"},
+                                   std::pair{opt.tablesFile, "playing-tables file"},
+                                   std::pair{opt.countsFile, "counting-systems file"}}) {
+    const std::string problem = CheckInputFile(path, what);
+    if (!problem.empty()) return problem;
+  }
+  std::string error;
+  if (!opt.iniFile.empty()) {
+    error = CheckInputFile(opt.iniFile, "ini file");
+    if (!error.empty()) return error;
+    if (!ReadIniVariables(opt.iniFile, plan.variables, error)) return error;
+  }
+  MergeVariables(plan.variables, opt.variables);
+  plan.build = opt.build;
+  plan.engine = Join(plan.binDir, plan.build);
+  plan.mksettings = Join(plan.binDir, "mksettings");
+  for (const std::string& program : {plan.engine, plan.mksettings}) {
+    error = CheckProgram(program);
+    if (!error.empty()) return error;
+  }
+  if (!PrepareDirectory(opt.reportsDir, "report directory", plan.reportsAbs, error)) return error;
+  if (!MakeWorkDir(plan.runDir, error)) return error;
+  const std::string inputs = Join(plan.runDir, "inputs");
+  fs::create_directory(inputs);
+  if (!CopyFileTo(opt.tablesFile, Join(inputs, "TABLES.TBL"), error) ||
+      !CopyFileTo(opt.countsFile, Join(inputs, "COUNTS.DAT"), error) ||
+      !WriteWholeFile(Join(inputs, "KVT_SC.INI"), IniFileText("TABLES.TBL", plan.variables), error))
+    return error;
+  const std::string text = opt.settingsText.rfind('-', 0) == 0 ? "./" + opt.settingsText : opt.settingsText;
+  std::fflush(stdout);
+  const LaunchResult made = RunProgram(plan.mksettings, {text, Join(inputs, "Settings.$$$")}, "");
+  if (!made.started) return "cannot start " + plan.mksettings + ": " + made.error;
+  if (made.status != 0) return "the settings text " + opt.settingsText + " was refused (see above)";
+  if (SizeOfFile(Join(inputs, "Settings.$$$")) != kSettingsRecordSize)
+    return "mksettings made a settings record of the wrong size";
+  return "";
+}
+
+std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const std::string& statePath, bool endAtStart) {
+  const std::string dir = ShardDir(plan, index);
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return "cannot create " + dir + ": " + ec.message();
+  std::string error;
+  for (const char* name : kInputNames)
+    if (!CopyFileTo(Join(Join(plan.runDir, "inputs"), name), Join(dir, name), error)) return error;
+  std::string extensions = "generator = philox\nshard = " + std::to_string(index) + "/" + std::to_string(plan.count) +
+                           "\nstateFile = " + statePath + "\nprogressFile = " + ProgressPath(plan, index) + "\n";
+  if (endAtStart) extensions += "endAtStart = 1\n";
+  if (!WriteWholeFile(Join(dir, "Extensions.$$$"), extensions, error)) return error;
+  return "";
+}
+
+namespace {
+
+// simulate --shard I/K --state FILE: the one shard, its console on the terminal.
+int RunSingleShard(const Options& opt, const std::vector<std::string>& args, const char* argv0) {
+  ShardSpec spec;
+  ParseShardSpec(opt.shard, spec);
+  ShardPlan plan;
+  std::string problem = PrepareShardPlan(opt, args, argv0, spec.count, plan);
+  if (problem.empty()) {
+    std::error_code ec;
+    const fs::path state = fs::absolute(opt.stateFile, ec);
+    if (ec || !fs::is_directory(state.parent_path(), ec)) problem = "the directory of --state " + opt.stateFile + " does not exist";
+    if (problem.empty()) problem = PrepareShardDir(plan, spec.index, state.string(), false);
+    if (problem.empty()) {
+      std::fflush(stdout);
+      const pid_t pid = SpawnProcess(plan.engine, {"KVT_SC.INI", plan.reportsAbs + "/", ShardDir(plan, spec.index) + "/"},
+                                     ShardDir(plan, spec.index), "", false, false, problem);
+      if (pid >= 0) {
+        const int status = WaitProcess(pid);
+        if (status == 0 && fs::exists(state)) {
+          std::printf("simulate: state of shard %s written to %s\n", opt.shard.c_str(), opt.stateFile.c_str());
+          fs::remove_all(plan.runDir, ec);
+          return 0;
+        }
+        problem = "shard " + opt.shard + " ended with status " + std::to_string(status) + "; no state was written";
+      }
+    }
+  }
+  if (!plan.runDir.empty()) {
+    std::error_code ec;
+    fs::remove_all(plan.runDir, ec);
+  }
+  return Fail(problem);
+}
+
+}  // namespace
+
+int RunShardedSimulation(const Options& opt, const std::vector<std::string>& args, const char* argv0) {
+  if (!opt.shard.empty()) return RunSingleShard(opt, args, argv0);
+  const int jobs = JobCount(opt.jobs < 0 ? 0 : opt.jobs);
+  const std::uint32_t count = std::uint32_t(opt.shards > 0 ? opt.shards : jobs);
+  ShardPlan plan;
+  const std::string problem = PrepareShardPlan(opt, args, argv0, count, plan);
+  if (!problem.empty()) {
+    if (!plan.runDir.empty()) {
+      std::error_code ec;
+      fs::remove_all(plan.runDir, ec);
+    }
+    return Fail(problem + "; the engine was not started");
+  }
+  // The handlers stay for the merge too: a late second Ctrl-C then leaves the report whole.
+  StopSignals signals;
+  const JobsResult jobsResult = RunJobs(plan, jobs, true);
+  std::error_code ec;
+  if (jobsResult.abandoned) {
+    fs::remove_all(plan.runDir, ec);
+    std::fprintf(stderr, "simulate: the run was abandoned; no report was written\n");
+    return kStatusAbandoned;
+  }
+  std::vector<std::string> failed;
+  for (std::uint32_t i = 0; i < plan.count; ++i) {
+    const ShardOutcome& o = jobsResult.outcomes[i];
+    std::string why;
+    if (!o.started) why = "could not be started: " + o.error;
+    else if (o.status > 128) why = "was killed by signal " + std::to_string(o.status - 128);
+    else if (o.status != 0) why = "ended with status " + std::to_string(o.status);
+    else if (!fs::exists(StatePath(plan, i))) why = "wrote no state";
+    if (why.empty()) continue;
+    failed.push_back(std::to_string(i));
+    std::fprintf(stderr, "simulate: shard %u/%u (%s) %s; its console log is %s\n", i, plan.count, plan.build.c_str(),
+                 why.c_str(), LogPath(plan, i).c_str());
+  }
+  if (!failed.empty()) {
+    std::fprintf(stderr, "simulate: no report was written; the states of the other shards are kept in %s\n",
+                 plan.runDir.c_str());
+    for (const std::string& i : failed)
+      std::fprintf(stderr, "simulate: rerun shard %s with: %s\n", i.c_str(), RerunCommand(plan, std::uint32_t(std::stoul(i))).c_str());
+    std::fprintf(stderr, "simulate: then merge with: simulate merge --reports %s %s\n", opt.reportsDir.c_str(),
+                 Join(plan.runDir, "shard-*.state").c_str());
+    return 1;
+  }
+  std::vector<std::string> states;
+  for (std::uint32_t i = 0; i < plan.count; ++i) states.push_back(StatePath(plan, i));
+  const int status = MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, Join(plan.runDir, "merge.log"));
+  if (status != 0) {
+    std::fprintf(stderr, "simulate: the states are kept in %s; the merge's console log is %s\n", plan.runDir.c_str(),
+                 Join(plan.runDir, "merge.log").c_str());
+    return 1;
+  }
+  fs::remove_all(plan.runDir, ec);
+  if (jobsResult.stopped) {
+    std::fprintf(stderr, "simulate: the run was ended early; the report holds the shoes played\n");
+    return kStatusEndedEarly;
+  }
+  return 0;
+}

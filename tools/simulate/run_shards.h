@@ -1,0 +1,35 @@
+// A simulation run as K shards: the plan (checked inputs, the run directory with the staged
+// inputs), each shard's working directory, and the runs of simulate --jobs and --shard.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+struct ShardPlan {
+  Options opt;
+  std::vector<std::string> args;  // simulate's own arguments, for the rerun message
+  std::string binDir, build, engine, mksettings;
+  std::string reportsAbs;
+  std::string runDir;   // holds inputs/, shard-I/ and shard-I.state
+  std::uint32_t count = 1;
+  std::vector<IniVariable> variables;
+};
+
+// Checks the inputs and programs, makes the run directory and stages the four inputs in it (the
+// settings record made once by mksettings). Empty text when done, otherwise what is wrong.
+std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
+                             std::uint32_t count, ShardPlan& plan);
+std::string ShardDir(const ShardPlan& plan, std::uint32_t index);
+std::string StatePath(const ShardPlan& plan, std::uint32_t index);
+std::string ProgressPath(const ShardPlan& plan, std::uint32_t index);
+std::string LogPath(const ShardPlan& plan, std::uint32_t index);
+// Makes the shard's working directory: the inputs and the extensions of shard index. With
+// endAtStart the shard ends at its first shoe (a run stopped before the shard began).
+std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const std::string& statePath, bool endAtStart);
+// The number of jobs that --jobs N means (0: the cores of this machine).
+int JobCount(int jobs);
+
+// simulate --jobs N [--shards K] and simulate --shard I/K --state FILE; the exit status.
+int RunShardedSimulation(const Options& opt, const std::vector<std::string>& args, const char* argv0);
