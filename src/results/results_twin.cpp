@@ -70,9 +70,15 @@ Counter StakeAtCount(int k) {
   return stake;
 }
 
-// The generator's name and the number of shards, from the extensions.
+// The generator's name and the number of shards, from the extensions: "shards" (K, set by a merge)
+// or "shard" (I/K, a single shard).
 std::string Generator() { return ExtensionValue("generator").value_or("lcg"); }
 long long Shards() {
+  if (const auto merged = ExtensionValue("shards")) {
+    long long k = 0;
+    const auto [p, ec] = std::from_chars(merged->data(), merged->data() + merged->size(), k);
+    if (ec == std::errc() && k > 0) return k;
+  }
   const auto shard = ExtensionValue("shard");
   if (!shard) return 1;
   const auto slash = shard->find('/');

@@ -1,4 +1,5 @@
-// simulate plot: the SVG plots of a real twin hold one point a tracked count, the PNG files are
+// simulate plot: the SVG plots of a real twin hold one point a tracked count (the advantage at every
+// count that was played), the PNG files are
 // PNG, the HTML page is well-formed XML holding every plot inline, and a missing gnuplot is named
 // with the package to install.
 #include <gtest/gtest.h>
@@ -70,7 +71,10 @@ TEST(Plot, EveryTrackedCountIsAPointAndThePageHoldsEveryPlot) {
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string base = run.dir->path() + "/plots/" + run.reportName;
   const std::string advantage = Read(base + ".advantage.svg");
-  EXPECT_EQ(PointsOfPlot(advantage, 1), 18);
+  int played = 0;
+  for (const Json& c : twin["counts"]) played += c["hands"].get<long long>() > 0 ? 1 : 0;
+  ASSERT_GT(played, 8);
+  EXPECT_EQ(PointsOfPlot(advantage, 1), played);  // a point at every count where hands were played
   EXPECT_NE(advantage.find("break-even"), std::string::npos);
   EXPECT_EQ(PointsOfPlot(Read(base + ".ramp.svg"), 2), 18);  // the optimal bet at every count
   for (const char* key : {"advantage", "share", "ramp"}) {

@@ -230,6 +230,23 @@ TEST(SimulateResults, APostponedRunKeepsItsInputsForTheResume) {
   EXPECT_FALSE(fs::exists(kept));  // the resumed run has consumed them
 }
 
+TEST(SimulateResults, AShardedRunsMergedReportHasItsTwinsWithTheInputs) {
+  TempDir dir;
+  dir.Write("game.settings", HiLoSettings(200, "SHARDS"));
+  const ProgramResult r = Simulate(dir, {"--build", kProgramName, "--jobs", "2", "--shards", "2", "--ini",
+                                         kSource + "examples/hilo-s17-das-ls.ini", "game.settings",
+                                         kSource + "examples/hilo.tbl", kSource + "examples/COUNTS.DAT"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_NE(r.output.find("report written to reports/SHARDS.001\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("report written to reports/SHARDS.001.json"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("PERFORMANCE"), std::string::npos) << r.output;
+  const Json twin = TwinOf(dir.path() + "/reports/SHARDS.001.json");
+  EXPECT_EQ(twin["shards"], 2);
+  EXPECT_EQ(twin["generator"], "philox");
+  EXPECT_EQ(twin["main"]["shoesPlayed"], 200);
+  EXPECT_EQ(twin["inputs"]["tables"]["sha256"], Sha256Sum(kSource + "examples/hilo.tbl"));
+}
+
 // The printed optimal ramp of a Hi-Lo 1-12 run, run again as the settings text takes it, does at
 // least as well by DI as the 1-12 ramp it came from, within their standard errors.
 TEST(SimulateResults, TheOptimalRampOfAHiLoRunDoesAtLeastAsWell) {

@@ -85,9 +85,11 @@ const Plot kPlots[] = {{"advantage", "Advantage by true count (bars: two standar
 std::string WriteData(const Json& twin, const Json& optimal, const std::string& work, const std::string& outBase,
                       std::string& error) {
   std::string counts = "# index tc advantage twoSe percentDealt\n";
+  // A count where no hand was played has no advantage to show: its point is left out.
   for (const Json& c : twin["counts"]) {
+    const bool played = c["hands"].is_number() && c["hands"].get<double>() > 0;
     const double se = c["advantageSe"].is_number() ? c["advantageSe"].get<double>() : 0;
-    counts += Number(c["index"]) + " " + Number(c["tc"]) + " " + Number(c["advantage"]) + " " +
+    counts += Number(c["index"]) + " " + Number(c["tc"]) + " " + (played ? Number(c["advantage"]) : "NaN") + " " +
               Number(Json(2 * se)) + " " + Number(c["percentDealt"]) + "\n";
   }
   std::string ramp = "# tc runBet optimalBet\n";
@@ -95,7 +97,8 @@ std::string WriteData(const Json& twin, const Json& optimal, const std::string& 
     ramp += Number(twin["counts"][i]["tc"]) + " " + Number(optimal["bets"][i]["runBet"]) + " " +
             Number(optimal["bets"][i]["bet"]) + "\n";
   const std::string breakEven = "0";
-  std::string script = "set datafile missing 'NaN'\nset grid\nset key top left\nset xlabel 'true count'\n";
+  std::string script =
+      "set datafile missing 'NaN'\nset grid\nset key top left\nset xlabel 'true count'\nset offsets 0.5, 0.5, 0, 0\n";
   auto both = [&](const std::string& key, const std::string& body) {
     for (const char* format : {"svg", "png"}) {
       script += std::string("set terminal ") + (format[0] == 's' ? "svg size 800,480 dynamic" : "pngcairo size 800,480") +

@@ -168,6 +168,17 @@ const SubcommandRegistration rerunCommand("rerun", "runs a simulation again from
 
 }  // namespace
 
+std::string BuildNewRunInputs(const Options& opt, const std::string& recordDir, const std::vector<IniVariable>& variables,
+                              const std::string& build) {
+  // The settings by name as mksettings --dump writes them, from the record made for the engine.
+  const auto bytes = ReadFileBytes(recordDir + "/Settings.$$$");
+  if (!bytes || bytes->size() != kSettingsRecordSize) return "cannot read back the settings record made";
+  const std::string settings = DumpSettingsRecord(SettingsRecordFromBytes(*bytes));
+  std::string problem;
+  runInputs = RunInputsText(settings, variables, opt.tablesFile, opt.countsFile, build, problem);
+  return runInputs.empty() ? problem : "";
+}
+
 bool IsResultsTwinFile(const std::string& name) {
   auto ends = [&name](const std::string& tail) {
     return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
@@ -200,13 +211,24 @@ std::string PrepareRunInputs(const Options& opt, const std::string& workDir,
     }
     return WriteRunInputs(workDir, runInputs, problem) ? "" : problem;
   }
-  // The settings by name as mksettings --dump writes them, from the record made for the engine.
-  const auto bytes = ReadFileBytes(workDir + "/Settings.$$$");
-  if (!bytes || bytes->size() != kSettingsRecordSize) return "cannot read back the settings record made";
-  const std::string settings = DumpSettingsRecord(SettingsRecordFromBytes(*bytes));
-  runInputs = RunInputsText(settings, variables, opt.tablesFile, opt.countsFile, build, problem);
-  if (runInputs.empty()) return problem;
+  problem = BuildNewRunInputs(opt, workDir, variables, build);
+  if (!problem.empty()) return problem;
   return WriteRunInputs(workDir, runInputs, problem) ? "" : problem;
+}
+
+std::string PrepareShardRunInputs(const Options& opt, const std::string& inputsDir,
+                                  const std::vector<IniVariable>& variables, const std::string& build) {
+  std::string problem = BuildNewRunInputs(opt, inputsDir, variables, build);
+  if (!problem.empty()) return problem;
+  return WriteWholeFile(inputsDir + "/" + kRunInputsName, runInputs, problem) ? "" : problem;
+}
+
+std::string AddShardRunInputs(const std::string& inputsDir, const std::string& shardDir) {
+  std::string problem;
+  if (!CopyFileTo(inputsDir + "/" + kRunInputsName, shardDir + "/" + kRunInputsName, problem) ||
+      !AddResultsExtensions(shardDir, std::string("runInputs = ") + kRunInputsName + "\n", problem))
+    return problem;
+  return "";
 }
 
 void KeepInputsBesidePostponed(const std::string& postponeDir, const std::string& extension) {

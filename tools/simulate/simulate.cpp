@@ -151,6 +151,11 @@ bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, 
     std::fprintf(stderr, "simulate: the report REPORT.TMP could not be moved out of %s\n", work.c_str());
     allKept = false;
   }
+  for (const char* twin : {"REPORT.TMP.json", "REPORT.TMP.counts.csv"})
+    if (fs::exists(Join(work, twin)) && RescueFile(work, twin, plan.reportsAbs).empty()) {
+      std::fprintf(stderr, "simulate: %s could not be moved out of %s\n", twin, work.c_str());
+      allKept = false;
+    }
   for (const char* name : {"POSTPONE.000", "START.000"}) {
     if (!fs::exists(Join(work, name))) continue;
     std::error_code ec;
