@@ -1,6 +1,10 @@
-// Benchmark of the game engine: rounds per second of this program on two fixed tables, and the peak
-// resident memory. Six decks, 75 % penetration, Hi-Lo with true count per deck and the eighteen
-// main index plays, insurance at +3, a 1-8 spread. Prints "scenario<TAB>figure" lines.
+// Benchmark of the game engine: rounds per second of this program on three fixed tables, and the peak
+// resident memory. Six decks S17 DAS, 75 % penetration:
+//   - the counting path: Hi-Lo heads-up, true counts to the half deck, the eighteen main index plays
+//     and four surrender plays, insurance at +3, a 1-12 spread, leaving the shoe below -1;
+//   - basic strategy heads-up, flat bets, no count;
+//   - seven seats, the Hi-Lo counter in the fourth playing two spots from +2, a 1-8 spread.
+// Prints "scenario<TAB>figure" lines.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -9,6 +13,10 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#if __has_include("engine/count_tables.h")
+#include "engine/count_tables.h"
+#define BENCH_COUNT_TABLES 1
+#endif
 #include "engine/shoe.h"
 #include "engine/simulation.h"
 #include "engine/statistics.h"
@@ -130,14 +138,83 @@ void Table(int players, int counterSeat, bool twoSpotsAtHighCounts) {
   sim.roundsInShoe = 0;
 }
 
+// The counting path of the Hi-Lo 1-12 example: heads-up, late surrender with four index plays,
+// bets of 1, 2, 4, 8 and 12 units, the shoe left at a true count of -1.01 or lower.
+void CountingTable() {
+  Table(1, 1, false);
+  sim.lateSurrender = true;
+  sim.LST[14][10] = 3;
+  sim.LST[15][10] = 0;
+  sim.LST[15][9] = 2;
+  sim.LST[15][11] = 1;
+  sim.minObs = -10;
+  sim.maxObs = 10;
+  sim.minObsTc = -10;
+  sim.maxObsTc = 10;
+  for (int c = -90; c <= 90; ++c) sim.betUnits[kRowLo][c] = sim.betUnits[kRowHi][c] = sim.betUnits[0][c] =
+      Byte(c <= 1 ? 1 : c == 2 ? 2 : c == 3 ? 4 : c == 4 ? 8 : 12);
+  sim.startBank = 1000;
+  sim.aimBank = 2000;
+  sim.bank = Integer(sim.startBank);
+  sim.leaveOn = true;
+  sim.leaveSegments = 1;
+  sim.cutCards[1] = sim.cardsInShoe;
+  sim.leaveCounts[1] = -1.01f;
+}
+
+// Basic strategy heads-up: no count, flat bets of one unit.
+void BasicTable() {
+  Table(1, 1, false);
+  for (int v = 2; v <= 11; ++v) sim.countValues[v] = 0;
+  sim.tcType = 0;
+  sim.tcOn = false;
+  sim.deckResolution = 0;
+  sim.estimateDecks = false;
+  // Basic strategy: the index plays' entries back to always or never.
+  sim.HHT[16][10] = sim.HHT[15][10] = sim.HHT[16][9] = kNever;
+  sim.HHT[12][3] = sim.HHT[12][2] = kNever;
+  sim.HHT[13][2] = sim.HHT[12][4] = sim.HHT[12][5] = sim.HHT[12][6] = sim.HHT[13][3] = kAlways;
+  sim.SPT[10][5] = sim.SPT[10][6] = kNever;
+  sim.HDT[10][10] = sim.HDT[10][11] = sim.HDT[11][11] = kNever;
+  sim.HDT[9][2] = sim.HDT[9][7] = kNever;
+  sim.insuranceIndex = kNever;
+  for (int r = kRowLo; r <= kRowHi; ++r) sim.betUnits[r].fill(1);
+  sim.startBank = 1000;
+  sim.aimBank = 2000;
+  sim.bank = Integer(sim.startBank);
+  sim.startCount = 0;
+  ComputeStartCounts();
+}
+
+using SetUp = void (*)();
+void FullTable() { Table(7, 4, true); }
+
+struct Scenario {
+  const char* name;
+  SetUp setUp;
+};
+const Scenario kScenarios[] = {
+    {"Hi-Lo 1-12 heads-up (rounds/s)", CountingTable},
+    {"basic strategy heads-up (rounds/s)", BasicTable},
+    {"7 seats, 2 spots at +2 (rounds/s)", FullTable},
+};
+
 Counter RoundsDealt() {
   Counter rounds = 0;
   for (int c = -90; c <= 90; ++c) rounds += sim.roundsAtCount[c];
   return rounds;
 }
 
-double RoundsPerSecond(LongInt shoes) {
+// The count tables are built before the clock starts: a run builds them once, whatever its length.
+void PrepareRun(LongInt shoes) {
   sim.maxShoes = shoes;
+#ifdef BENCH_COUNT_TABLES
+  PrepareCountTables();
+#endif
+}
+
+double RoundsPerSecond(LongInt shoes) {
+  PrepareRun(shoes);
   const auto start = std::chrono::steady_clock::now();
   RunSimulation();
   const auto stop = std::chrono::steady_clock::now();
@@ -148,23 +225,31 @@ double RoundsPerSecond(LongInt shoes) {
 }  // namespace
 
 // An optional argument gives the shoes of each scenario (200000 by default), e.g. a few thousand
-// for a run under valgrind --tool=callgrind.
+// for a run under valgrind --tool=callgrind; with a second argument, the number of a scenario (1 to 3),
+// only that one is run and the rounds it dealt are printed (instructions per round under callgrind).
 int main(int argc, char** argv) {
   const int shoes = argc > 1 ? std::atoi(argv[1]) : 200000;
-  if (shoes < 1) {
-    std::fprintf(stderr, "usage: %s [SHOES]\n", argv[0]);
+  const int only = argc > 2 ? std::atoi(argv[2]) : 0;
+  const int count = int(sizeof kScenarios / sizeof kScenarios[0]);
+  if (shoes < 1 || only < 0 || only > count) {
+    std::fprintf(stderr, "usage: %s [SHOES [SCENARIO]]\n", argv[0]);
     return 2;
   }
   ConsoleInitSilent();
   KeyboardScript("");
-  Table(1, 1, false);
-  const double headsUp = RoundsPerSecond(shoes);
-  Table(7, 4, true);
-  const double fullTable = RoundsPerSecond(shoes);
+  if (only > 0) {
+    kScenarios[only - 1].setUp();
+    PrepareRun(shoes);
+    RunSimulation();
+    std::printf("rounds\t%lld\n", static_cast<long long>(RoundsDealt()));
+    return 0;
+  }
+  for (const Scenario& scenario : kScenarios) {
+    scenario.setUp();
+    std::printf("%s\t%.0f\n", scenario.name, RoundsPerSecond(shoes));
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("heads-up, one spot (rounds/s)\t%.0f\n", headsUp);
-  std::printf("7 seats, 2 spots at +2 (rounds/s)\t%.0f\n", fullTable);
   std::printf("peak resident memory (KB)\t%ld\n", usage.ru_maxrss);
   return 0;
 }

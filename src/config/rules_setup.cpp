@@ -305,6 +305,33 @@ void SetCountLimits() {
   if (sim.acMult * sim.acCorrLow < sim.minObs) sim.acCorrLow = ShortInt(sim.minObs / sim.acMult);
 }
 
+void CheckSessionsCanPlay() {
+  if (sim.maxSessions < 0)
+    StopWithSettingsLimit({" The number of sessions (maxSessions) is " + std::to_string(sim.maxSessions) + ".",
+                           " It must be 0 (no limit) or more."});
+  if (sim.maxShoes < 0)
+    StopWithSettingsLimit({" The number of shoes (maxShoes) is " + std::to_string(sim.maxShoes) + ".",
+                           " It must be 0 (no limit) or more."});
+  // A session plays while its bank is above 0 and below the aim.
+  if (sim.startBank == 0)
+    StopWithSettingsLimit({" The session bankroll (startBank) is 0: every session would end before its",
+                           " first round, and no round could ever be played. It must be at least 1."});
+  if (sim.aimBank <= sim.startBank)
+    StopWithSettingsLimit({" The aim bankroll (aimBank) is " + std::to_string(sim.aimBank) +
+                               " sub-units, not above the session bankroll",
+                           " (startBank) of " + std::to_string(sim.startBank) +
+                               ": every session would end before its first round, and",
+                           " no round could ever be played. The aim must be above the bankroll."});
+  for (int k = sim.minObs; k <= sim.maxObs; ++k) {
+    if (sim.handsByCount[k] == 0) continue;
+    for (int r = kRowLo; r <= kRowHi; ++r)
+      if (sim.betUnits[r][k] != 0) return;
+  }
+  StopWithSettingsLimit({" No count from minObs to maxObs has both a spot (handsByCount) and a bet",
+                         " (betsByCount or coverBets): the counter would only ever watch, and no",
+                         " round could be played."});
+}
+
 void SetUpNewSimulation() {
   ReadSettingsRecord();                                       // B1
   ConvertSettings();                                          // B2
@@ -312,6 +339,7 @@ void SetUpNewSimulation() {
   LoadStrategyTables();                                       // B3
   ReadCountingSystem();                                       // B4
   SetCountLimits();                                           // C1
+  CheckSessionsCanPlay();
   if (sim.aceAdjust == 0) sim.aceSideCount = false;           // C2
   sim.dealerSoftStand = Byte(17 + (sim.dealerHitsSoft17 ? 1 : 0));  // C3
   sim.tensSameProb = TensSameProb(sim.decks, sim.composition);      // C4

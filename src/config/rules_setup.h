@@ -11,6 +11,9 @@ void ConvertSettings();
 // per count, money in 16 bits, leave segments, count ranges, the report name), each with a screen
 // naming the setting and its allowed range, status 1.
 void CheckSettingsLimits();
+// Refuses settings that can never play a round (after the count limits are set): negative session or
+// shoe limits, a bankroll of 0, an aim not above the bankroll, no count with both a spot and a bet.
+void CheckSessionsCanPlay();
 // True when the name can be a report file's base name: no "/", "\", ".." or control character.
 bool IsPlainFileName(const std::string& name);
 // The whole set-up of a new simulation (B1 to C8): settings, tables, counting system, count limits,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "report/results.h"
@@ -38,12 +39,6 @@ std::string SignedCount(int k) {
   text += Int(k);
   return text;
 }
-// The figure with a blank before it when it is below 10.
-std::string Padded(Real value, int decimals) {
-  std::string text(value < 10 ? 1 : 0, ' ');
-  text += Fixed(value, decimals);
-  return text;
-}
 // A label followed by the count with its blank.
 std::string CountLabel(const char* lead, int k, const char* tail) {
   std::string text(lead);
@@ -52,6 +47,65 @@ std::string CountLabel(const char* lead, int k, const char* tail) {
   return text;
 }
 Real Sqrt(Real x) { return x > 0 ? std::sqrt(x) : 0; }
+
+// A piece of a screen row: a fixed text, or a figure that gives up decimals when the row cannot hold
+// it, and becomes the mark "*" when even its whole number does not fit, so that a figure is never
+// shown cut short.
+struct Piece {
+  std::string text;  // the fixed text, or what follows the figure in its colour ("%")
+  Byte colour;
+  bool figure = false;
+  bool whole = false;  // a whole number: no decimals to give up
+  Real value = 0;
+  long long wholeValue = 0;
+  int decimals = 0;
+  bool marked = false;
+};
+
+Piece Label(std::string text, Byte colour) { return {std::move(text), colour}; }
+Piece Figure(Real value, int decimals, Byte colour, std::string suffix = "") {
+  Piece p{std::move(suffix), colour};
+  p.figure = true;
+  p.value = value;
+  p.decimals = decimals;
+  return p;
+}
+Piece WholeFigure(long long value, Byte colour) {
+  Piece p{"", colour};
+  p.figure = p.whole = true;
+  p.wholeValue = value;
+  return p;
+}
+
+std::string Rendered(const Piece& p) {
+  if (!p.figure) return p.text;
+  if (p.marked) return "*" + p.text;
+  return (p.whole ? Int(p.wholeValue) : Fixed(p.value, p.decimals)) + p.text;
+}
+
+// Writes the pieces from pos on so that their text (trailing blanks aside) ends by lastColumn: the
+// figure with the most decimals gives up one at a time, then figures from the last become marks.
+// A row that fits is written exactly as composed.
+void PutFitted(RowPos& pos, std::vector<Piece> pieces, int lastColumn) {
+  const auto width = [&pieces] {
+    std::string all;
+    for (const Piece& p : pieces) all += Rendered(p);
+    const std::size_t end = all.find_last_not_of(' ');
+    return end == std::string::npos ? 0 : int(end) + 1;
+  };
+  const int room = lastColumn + 1 - pos.x;
+  while (width() > room) {
+    Piece* most = nullptr;
+    for (Piece& p : pieces)
+      if (p.figure && !p.whole && !p.marked && p.decimals > 0 && (most == nullptr || p.decimals >= most->decimals))
+        most = &p;
+    if (most == nullptr) break;
+    most->decimals -= 1;
+  }
+  for (auto it = pieces.rbegin(); it != pieces.rend() && width() > room; ++it)
+    if (it->figure) it->marked = true;
+  for (const Piece& p : pieces) Put(pos, Rendered(p), p.colour);
+}
 
 constexpr int kBetRow = kCoverBetting ? 1 : 0;  // the won row in the cover builds
 constexpr int kResultsColumn = 23;
@@ -118,29 +172,31 @@ void DrawParameterBlock() {
 void DrawCountRow(int k) {
   const int y = k + 7;
   RowPos pos{1, y};
-  const Real p = 100 * Real(sim.roundsAtCount[k]) / Real(sim.roundsObserved);
-  Put(pos, CountLabel("TC ", k, ": "), kLightGreen);
-  Put(pos, Padded(p, 3), kLightRed);
+  const Real p = TrueCountShare(k);  // of all rounds dealt
+  PutFitted(pos,
+            {Label(CountLabel("TC ", k, ": "), kLightGreen), Label(p < 10 ? " " : "", kLightRed),
+             Figure(p, 3, kLightRed)},
+            15);
 
   if (sim.countShareVar[k] < 0) sim.countShareVar[k] = 0;
   const Real s = 100 * Real(sim.countShare[k]);
   const Real e = 100 * Sqrt(sim.countShareVar[k]);
   pos = {16, y};
-  Put(pos, CountLabel("AC ", k, ": "), kLightGreen);
-  Put(pos, Padded(s, 3), kLightRed);
-  Put(pos, ", SEr. ", kLightGreen);
-  Put(pos, Fixed(e, 4) + "  ", kLightRed);
+  PutFitted(pos,
+            {Label(CountLabel("AC ", k, ": "), kLightGreen), Label(s < 10 ? " " : "", kLightRed),
+             Figure(s, 3, kLightRed), Label(", SEr. ", kLightGreen), Figure(e, 4, kLightRed, "  ")},
+            43);
 
   const Real a = 100 * Real(sim.countAdvantage[k]);
   const Real v = 100 * Sqrt((0.36L * (Real(sim.handsByCount[k]) - 1) + 1) * Real(sim.countAdvantageVar[k]));
   pos = {44, y};
-  Put(pos, CountLabel("Adv. of AC ", k, ":"), kLightGreen);
   std::string blanks;
   if (sim.countAdvantage[k] >= 0) blanks += ' ';
   if (std::fabs(a) < 10) blanks += ' ';
-  Put(pos, blanks + Fixed(a, 3), kLightRed);
-  Put(pos, ", SEr. ", kLightGreen);
-  Put(pos, Fixed(v, 5) + "  ", kLightRed);
+  PutFitted(pos,
+            {Label(CountLabel("Adv. of AC ", k, ":"), kLightGreen), Label(blanks, kLightRed), Figure(a, 3, kLightRed),
+             Label(", SEr. ", kLightGreen), Figure(v, 5, kLightRed, "  ")},
+            kScreenCols);
 }
 
 void DrawCountTable() {
@@ -179,29 +235,26 @@ void DrawResultsBlock() {
   const Real advantage = stakes != 0 ? 100 * won / stakes : 0;
   const Real averageBetUnits = sim.unitMult > 0 ? sim.averageBet / sim.unitMult : sim.averageBet;
   RowPos pos{kResultsColumn, 15};
-  Put(pos, "Average adv.: ", kYellow);
-  Put(pos, Fixed(advantage, 4) + "%", kLightRed);
-  Put(pos, ", SEr. ", kYellow);
-  Put(pos, Fixed(100 * sim.initialBetAdvantageSe, 5) + "%", kLightRed);
-  Put(pos, ", Average bet: ", kYellow);
-  Put(pos, Fixed(averageBetUnits, 4), kLightRed);
-  Put(pos, " ", kYellow);
+  PutFitted(pos,
+            {Label("Average adv.: ", kYellow), Figure(advantage, 4, kLightRed, "%"), Label(", SEr. ", kYellow),
+             Figure(100 * sim.initialBetAdvantageSe, 5, kLightRed, "%"), Label(", Average bet: ", kYellow),
+             Figure(averageBetUnits, 4, kLightRed), Label(" ", kYellow)},
+            kScreenCols);
 
   pos = {kResultsColumn, 16};
-  Put(pos, "Winnings: ", kYellow);
-  Put(pos, Int(sim.sessionsWon), kLightRed);
-  Put(pos, ", losses: ", kYellow);
-  Put(pos, Int(static_cast<long long>(sim.session) - sim.sessionsWon), kLightRed);
-  Put(pos, ", sessions: ", kYellow);
-  Put(pos, Int(sim.session), kLightRed);
+  PutFitted(pos,
+            {Label("Winnings: ", kYellow), WholeFigure(sim.sessionsWon, kLightRed), Label(", losses: ", kYellow),
+             WholeFigure(static_cast<long long>(sim.session) - sim.sessionsWon, kLightRed),
+             Label(", sessions: ", kYellow), WholeFigure(sim.session, kLightRed)},
+            kScreenCols);
 
   const Real w = sim.session != 0 ? Real(sim.sessionsWon) / Real(sim.session) : 0;
   const Real wSe = sim.session != 0 ? Sqrt(w * (1 - w) / Real(sim.session)) : 0;
   pos = {kResultsColumn, 17};
-  Put(pos, "Sessions won:           ", kYellow);
-  Put(pos, Fixed(100 * w, 4) + "%", kLightRed);
-  Put(pos, " St.Err. ", kYellow);
-  Put(pos, Fixed(100 * wSe, 6) + "% ", kLightRed);
+  PutFitted(pos,
+            {Label("Sessions won:           ", kYellow), Figure(100 * w, 4, kLightRed, "%"),
+             Label(" St.Err. ", kYellow), Figure(100 * wSe, 6, kLightRed, "% ")},
+            kScreenCols);
 
   pos = {kResultsColumn, 18};
   Put(pos, "Surplus bank: ", kYellow);
@@ -211,9 +264,10 @@ void DrawResultsBlock() {
   // The side-bet totals stand in the state: ComputeResults formed them with the other figures.
   // A very long surplus figure pushes the insurance text right instead of being overwritten.
   pos = {std::max(47, surplusEnd + 1), 18};
-  Put(pos, "Insurance contribution: ", kYellow);
-  Put(pos, Fixed(100 * SideBetContribution(sim.insuranceNet, sim.insuranceHalves, rounds), 5) + "%",
-      kLightRed);
+  PutFitted(pos,
+            {Label("Insurance contribution: ", kYellow),
+             Figure(100 * SideBetContribution(sim.insuranceNet, sim.insuranceHalves, rounds), 5, kLightRed, "%")},
+            kScreenCols);
 
   pos = {kResultsColumn, 19};
   Put(pos, "Number of dropouts:     ", kYellow);
@@ -221,13 +275,15 @@ void DrawResultsBlock() {
 
   if (sim.overUnderOn) {
     pos = {kResultsColumn, 20};
-    Put(pos, "Over contrib.: ", kYellow);
-    Put(pos, Fixed(100 * SideBetContribution(sim.overNet, sim.overUnderHalves, rounds), 4) + "%",
-        kLightRed);
+    PutFitted(pos,
+              {Label("Over contrib.: ", kYellow),
+               Figure(100 * SideBetContribution(sim.overNet, sim.overUnderHalves, rounds), 4, kLightRed, "%")},
+              46);
     pos = {47, 20};
-    Put(pos, "Under contribution: ", kYellow);
-    Put(pos, Fixed(100 * SideBetContribution(sim.underNet, sim.overUnderHalves, rounds), 4) + "%",
-        kLightRed);
+    PutFitted(pos,
+              {Label("Under contribution: ", kYellow),
+               Figure(100 * SideBetContribution(sim.underNet, sim.overUnderHalves, rounds), 4, kLightRed, "%")},
+              kScreenCols);
   }
 
   pos = {kResultsColumn, 21};
@@ -238,10 +294,10 @@ void DrawResultsBlock() {
   const Real q = sim.shoesPlayed > 0 ? Real(sim.shoesLeftOnCount) / Real(sim.shoesPlayed) : 0;
   const Real qSe = sim.shoesPlayed > 0 ? Sqrt(q * (1 - q) / Real(sim.shoesPlayed)) : 0;
   pos = {kResultsColumn, 22};
-  Put(pos, "Percentage of dropouts: ", kYellow);
-  Put(pos, Fixed(100 * q, 4) + "%", kLightRed);
-  Put(pos, ", St.Err. ", kYellow);
-  Put(pos, Fixed(100 * qSe, 5) + "%", kLightRed);
+  PutFitted(pos,
+            {Label("Percentage of dropouts: ", kYellow), Figure(100 * q, 4, kLightRed, "%"),
+             Label(", St.Err. ", kYellow), Figure(100 * qSe, 5, kLightRed, "%")},
+            kScreenCols);
 
   pos = {kResultsColumn, 23};
   Put(pos, "Num. of rounds played:  ", kYellow);

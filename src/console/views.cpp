@@ -37,7 +37,8 @@ std::string DivisorBlanks(int value) { return std::string(value < 10 ? "  " : " 
 
 // A predefined variable's line at column 3: name and " = " in yellow, the value in light red and
 // the explanation in white.
-void WriteVariableLine(int row, PredefinedVariable which, const std::string& blanks, const char* explanation) {
+void WriteVariableLine(int row, PredefinedVariable which, const std::string& blanks, const char* explanation,
+                       const char* shortForm = nullptr) {
   if (playingVariables.size() <= static_cast<std::size_t>(which)) return;
   const PlayingVariable& variable = playingVariables[which];
   GotoXY(3, row);
@@ -46,9 +47,12 @@ void WriteVariableLine(int row, PredefinedVariable which, const std::string& bla
   Write(" = ");
   TextColor(kLightRed);
   Write(blanks + Int(variable.value));
-  // The explanation is cut at the right edge rather than run on into the next row.
-  const std::string_view text(explanation);
-  const std::size_t room = static_cast<std::size_t>(kScreenCols + 1 - WhereX());
+  // An explanation too long for the rest of the row first loses leading blanks (one stays), then
+  // gives way to its short form; only that is cut at the right edge, never run on into the next row.
+  std::string_view text(explanation);
+  const std::size_t room = static_cast<std::size_t>(std::max(0, kScreenCols + 1 - WhereX()));
+  while (text.size() > room && text.size() > 1 && text[0] == ' ' && text[1] == ' ') text.remove_prefix(1);
+  if (text.size() > room && shortForm != nullptr) text = shortForm;
   TextColor(kWhite);
   Write(text.substr(0, std::min(room, text.size())));
 }
@@ -214,7 +218,8 @@ void ShowVariables(bool lateSurrender, bool earlySurrenderVsTen, bool earlySurre
   const int startCount = PredefinedValue(kStartCnt, 99);
   if (startCount != 99) {
     WriteVariableLine(row, kStartCnt, DivisorBlanks(startCount),
-                      "    The running count starts at STARTCNT for a standard deck");
+                      "    The running count starts at STARTCNT for a standard deck",
+                      " The running count starts at STARTCNT (standard deck)");
     ++row;
   }
   WriteVariableLine(row, kH7710, "    Hit 7,7 versus dealer's 10 if true count < H7710");
@@ -252,7 +257,7 @@ void ShowRules() {
   WriteLn(SystemLine());
   WriteLn(sim.faceUp ? "   Face up game" : "   Face down game");
   WriteTrueCountLines();
-  if (sim.blackjackPayHalves != 3) WriteLn("   " + BlackjackPayoffText());
+  if (BlackjackPayoffNamed()) WriteLn("   " + BlackjackPayoffText());
   if (sim.overUnderOn) WriteLn("   Over/Under 13 rules is available");
   WriteLn(sim.holeCardGame ? "   American rules - hole card game" : "   European rules - no hole card game");
   WriteLn(SurrenderLine());

@@ -7,6 +7,7 @@
 #include "engine/shoe.h"
 #include "engine/simulation.h"
 #include "engine/statistics.h"
+#include "run/extensions.h"
 
 namespace {
 
@@ -228,6 +229,7 @@ void PlayRound() {
 
   PostDealCounts();
   sim.postDealFreq[sim.postDealCount] += 1;
+  sim.handsByPostDeal[sim.postDealCount] += spots;  // the counter's hands dealt at this count
 
   int before = int(sim.counterPosition) - 1;
   if (before < 0) before = 0;
@@ -374,7 +376,10 @@ void SettleHand(int k) {
     return;
   }
   if (sim.card1 + sim.card2 == 21 && sim.splitCount == 0 && sim.dealerTwoCards != 21) {
-    WinHalves(int(sim.blackjackPayHalves) * x);
+    // A payoff A:B of the extensions pays 2xA/B halves, exact when the money unit makes x a
+    // multiple of B (simulate and mksettings choose it so).
+    WinHalves(extensionPayoff.den != 0 ? 2 * x * extensionPayoff.num / extensionPayoff.den
+                                       : int(sim.blackjackPayHalves) * x);
     sim.blackjacksPaid[r][c] += 1;
     return;
   }

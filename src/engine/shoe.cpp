@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "console/running_screen.h"
+#include "engine/count_tables.h"
 #include "shard/philox.h"
 #include "shard/shard_mode.h"
 
@@ -25,10 +26,8 @@ void BuildDeckUnitsTable() {
   deckUnitsFactor = sim.unitsPerCard;
 }
 
-long CardsNotDealt() { return long(sim.cardsInShoe) + 1 - long(sim.dealPos); }
-long CardsNotSeen() { return CardsNotDealt() + sim.pendingCards; }
-
 }  // namespace
+
 
 void RenewShoeAtLastCard() {
   NewShoe();
@@ -99,15 +98,38 @@ void ShuffleShoe() {
     PhiloxShuffleShoe();
     return;
   }
-  // The generator is stepped in a local copy of the seed (the same draws as Random(i - 1)), so that
-  // the loop does not store the seed into the state at every card.
+  // The draws of Random(i - 1) for i = N down to 2, stepped in two interleaved chains: each chain
+  // moves two draws at a time (seed x a^2 + a + 1), so consecutive draws do not wait for each other's
+  // multiplication. The seeds, their order and the final seed are those of single steps.
+  constexpr std::uint32_t kA = 134775813u;
+  constexpr std::uint32_t kA2 = kA * kA;
+  constexpr std::uint32_t kC2 = kA + 1u;
   std::uint32_t seed = sim.randSeed;
-  for (int i = sim.cardsInShoe; i >= 2; --i) {
-    seed = seed * 134775813u + 1u;
-    int j = int((std::uint64_t(seed) * std::uint32_t(i - 1)) >> 32) + 1;
-    Byte t = sim.shoe[i];
-    sim.shoe[i] = sim.shoe[j];
-    sim.shoe[j] = t;
+  Byte* card = sim.shoe.data;  // card[k] is shoe[k + 1]
+  int i = sim.cardsInShoe;
+  if (i >= 2) {
+    std::uint32_t x = seed * kA + 1u;
+    std::uint32_t y = x * kA + 1u;
+    for (; i >= 3; i -= 2) {
+      const std::uint32_t j1 = std::uint32_t((std::uint64_t(x) * std::uint32_t(i - 1)) >> 32);
+      const Byte t1 = card[i - 1];
+      card[i - 1] = card[j1];
+      card[j1] = t1;
+      const std::uint32_t j2 = std::uint32_t((std::uint64_t(y) * std::uint32_t(i - 2)) >> 32);
+      const Byte t2 = card[i - 2];
+      card[i - 2] = card[j2];
+      card[j2] = t2;
+      seed = y;
+      x = x * kA2 + kC2;
+      y = y * kA2 + kC2;
+    }
+    if (i == 2) {
+      // The last draw, Random(1), is always 0: positions 2 and 1 are exchanged.
+      seed = x;
+      const Byte t = card[1];
+      card[1] = card[0];
+      card[0] = t;
+    }
   }
   sim.randSeed = seed;
 }
@@ -127,48 +149,116 @@ void CloseRoundCounts() {
   if (sim.aceSideCount) sim.acesRemaining = Byte(sim.acesRemaining - sim.pendingAces);
 }
 
-Real BettingCount() {
-  const Real rc = sim.runningCount;
+long CountDepth(long cards) { return sim.deckResolution > 0 ? DeckUnits(cards) : cards; }
+
+Real BettingCountAt(int rcount, long D, int aces) {
+  const Real rc = rcount;
   const Real V = sim.deckResolution;
   const Real M = sim.acMult;
   const Real A = sim.aceAdjust;
-  const long R = CardsNotDealt();
-  Real result;
-  if (!sim.tcOn) {
-    result = M * rc;
-  } else if (sim.aceSideCount) {
-    const Real E = sim.acesRemaining;
+  if (!sim.tcOn) return M * rc;
+  if (sim.aceSideCount) {
+    const Real E = aces;
     if (sim.deckResolution > 0) {
-      const long U = DeckUnits(R);
-      sim.deckUnitsLeft = Word(U);
-      if (A * (E - (4 / V) * Real(U)) + rc == 0) {
-        result = 0;
-      } else if (U > 0) {
-        result = (E * A + rc) * Real(sim.acUnitFactor) / Real(U) - Real(sim.aceTermAc);
-      } else {
-        Integer product = Integer(2 * int(sim.deckResolution) * int(sim.acMult) *
-                                  (int(sim.acesRemaining) * int(sim.aceAdjust) + int(sim.runningCount)));
-        result = Real(product) - Real(sim.aceTermAc);
-      }
-    } else {
-      if (A * (E - Real(R) / 13) + rc == 0) {
-        result = 0;
-      } else {
-        result = (E * A + rc) / Real(R) * Real(sim.acCardFactor) - Real(sim.aceTermAc);
-      }
+      const long U = D;
+      if (A * (E - (4 / V) * Real(U)) + rc == 0) return 0;
+      if (U > 0) return (E * A + rc) * Real(sim.acUnitFactor) / Real(U) - Real(sim.aceTermAc);
+      Integer product =
+          Integer(2 * int(sim.deckResolution) * int(sim.acMult) * (aces * int(sim.aceAdjust) + rcount));
+      return Real(product) - Real(sim.aceTermAc);
     }
-  } else if (sim.runningCount == 0) {
-    result = 0;
-  } else if (sim.deckResolution > 0) {
-    const long U = DeckUnits(R);
-    sim.deckUnitsLeft = Word(U);
-    if (U > 0)
-      result = rc * Real(sim.acUnitFactor) / Real(U);
-    else
-      result = Real(Integer(int(sim.runningCount) * 2 * int(sim.deckResolution) * int(sim.acMult)));
-  } else {
-    result = rc / Real(R) * Real(sim.acCardFactor);
+    const long R = D;
+    if (A * (E - Real(R) / 13) + rc == 0) return 0;
+    return (E * A + rc) / Real(R) * Real(sim.acCardFactor) - Real(sim.aceTermAc);
   }
+  if (rcount == 0) return 0;
+  if (sim.deckResolution > 0) {
+    const long U = D;
+    if (U > 0) return rc * Real(sim.acUnitFactor) / Real(U);
+    return Real(Integer(rcount * 2 * int(sim.deckResolution) * int(sim.acMult)));
+  }
+  return rc / Real(D) * Real(sim.acCardFactor);
+}
+
+Integer BetCountOf(Single countNow) {
+  int c = CountToInt(countNow);
+  if (c > sim.maxObs) c = sim.maxObs;
+  if (c < sim.minObs) c = sim.minObs;
+  return Integer(c);
+}
+
+Integer SideCountAt(int rcount, long D) {
+  const Real rc = rcount;
+  int value;
+  if (rcount == 0) {
+    value = 0;
+  } else if (!sim.tcOn) {
+    value = rcount;
+  } else if (sim.deckResolution > 0) {
+    const long U = D;
+    if (U > 0)
+      value = CountToInt(rc * Real(sim.acUnitFactor) / Real(U));
+    else
+      value = Integer(rcount * 2 * int(sim.deckResolution) * int(sim.acMult));
+  } else {
+    value = CountToInt(rc / Real(D) * Real(sim.acCardFactor));
+  }
+  Integer side = Integer(value);
+  if (side > sim.maxObs) side = sim.maxObs;
+  if (side < sim.minObs) side = sim.minObs;
+  return side;
+}
+
+PostDealValues PostDealCountsAt(int rcount, long D) {
+  if (rcount == 0) return PostDealValues{};
+  const Real rc = rcount;
+  Real T;
+  if (!sim.tcOn) {
+    T = rc;
+  } else if (sim.deckResolution > 0) {
+    const long Up = D;
+    if (Up > 0)
+      T = rc * Real(sim.tcUnitFactor) / Real(Up);
+    else
+      T = Real(Integer(rcount * 2 * int(sim.deckResolution)));
+  } else {
+    T = rc / Real(D) * Real(sim.tcCardFactor);
+  }
+  if (T > sim.maxObsTc) T = sim.maxObsTc;
+  if (T < sim.minObsTc) T = sim.minObsTc;
+  PostDealValues v;
+  v.setsCountNow = true;
+  v.countNow = Single(T);
+  v.insuranceCount = Integer(CountToInt(Real(sim.insuranceDivisor) * T));
+  v.playCount = SaturateToShortInt(CountToInt(T));
+  v.postDealCount = Integer(CountToInt(Real(sim.acMult) * T));
+  return v;
+}
+
+ShortInt PlayingTrueCountAt(int rcount, long D) {
+  if (rcount == 0) return 0;
+  const Real rc = rcount;
+  long value;
+  if (!sim.tcOn) {
+    value = rcount;
+  } else if (sim.deckResolution > 0) {
+    const long Up = D;
+    if (Up > 0)
+      value = CountToInt(rc * Real(sim.tcUnitFactor) / Real(Up));
+    else
+      value = long(rcount) * 2 * long(sim.deckResolution);
+  } else {
+    value = CountToInt(rc / Real(D) * Real(sim.tcCardFactor));
+  }
+  return SaturateToShortInt(value);
+}
+
+Real BettingCount() {
+  const long R = CardsNotDealt();
+  // The remaining decks are noted whenever the formula divides by them.
+  if (sim.tcOn && sim.deckResolution > 0 && (sim.aceSideCount || sim.runningCount != 0))
+    sim.deckUnitsLeft = Word(DeckUnits(R));
+  const Real result = BettingCountAt(sim.runningCount, CountDepth(R), sim.acesRemaining);
   sim.countNow = Single(result);
   return result;
 }
@@ -178,55 +268,42 @@ void ComputeSideCount() {
     sim.sideCount = sim.betCount;
     return;
   }
-  const Real rc = sim.runningCount;
-  const long R = CardsNotDealt();
-  int value;
-  if (sim.runningCount == 0) {
-    value = 0;
-  } else if (!sim.tcOn) {
-    value = sim.runningCount;
-  } else if (sim.deckResolution > 0) {
-    const long U = DeckUnits(R);
-    if (U > 0)
-      value = CountToInt(rc * Real(sim.acUnitFactor) / Real(U));
-    else
-      value = Integer(int(sim.runningCount) * 2 * int(sim.deckResolution) * int(sim.acMult));
-  } else {
-    value = CountToInt(rc / Real(R) * Real(sim.acCardFactor));
+  if (CountTablesActive()) {
+    const long e = CountTableEntry(sim.runningCount, CardsNotDealt());
+    if (e >= 0) {
+      sim.sideCount = countTables.sideCount[std::size_t(e)];
+      return;
+    }
   }
-  Integer side = Integer(value);
-  if (side > sim.maxObs) side = sim.maxObs;
-  if (side < sim.minObs) side = sim.minObs;
-  sim.sideCount = side;
+  sim.sideCount = SideCountAt(sim.runningCount, CountDepth(CardsNotDealt()));
 }
 
-void PostDealCounts() {
-  if (sim.runningCount == 0) {
+void StorePostDealValues(const PostDealValues& v) {
+  if (!v.setsCountNow) {
     sim.insuranceCount = 0;
     sim.playCount = 0;
     sim.postDealCount = 0;
     return;
   }
-  const Real rc = sim.runningCount;
-  const long Rp = CardsNotSeen();
-  Real T;
-  if (!sim.tcOn) {
-    T = rc;
-  } else if (sim.deckResolution > 0) {
-    const long Up = DeckUnits(Rp);
-    if (Up > 0)
-      T = rc * Real(sim.tcUnitFactor) / Real(Up);
-    else
-      T = Real(Integer(int(sim.runningCount) * 2 * int(sim.deckResolution)));
-  } else {
-    T = rc / Real(Rp) * Real(sim.tcCardFactor);
+  sim.countNow = v.countNow;
+  sim.insuranceCount = v.insuranceCount;
+  sim.playCount = v.playCount;
+  sim.postDealCount = v.postDealCount;
+}
+
+void PostDealCounts() {
+  if (sim.runningCount == 0) {
+    StorePostDealValues(PostDealValues{});
+    return;
   }
-  if (T > sim.maxObsTc) T = sim.maxObsTc;
-  if (T < sim.minObsTc) T = sim.minObsTc;
-  sim.countNow = Single(T);
-  sim.insuranceCount = Integer(CountToInt(Real(sim.insuranceDivisor) * T));
-  sim.playCount = SaturateToShortInt(CountToInt(T));
-  sim.postDealCount = Integer(CountToInt(Real(sim.acMult) * T));
+  if (CountTablesActive()) {
+    const long e = CountTableEntry(sim.runningCount, CardsNotSeen());
+    if (e >= 0) {
+      StorePostDealValues(countTables.postDeal[std::size_t(e)]);
+      return;
+    }
+  }
+  StorePostDealValues(PostDealCountsAt(sim.runningCount, CountDepth(CardsNotSeen())));
 }
 
 void PlayingTrueCount() {
@@ -234,19 +311,12 @@ void PlayingTrueCount() {
     sim.decisionCount = 0;
     return;
   }
-  const Real rc = sim.runningCount;
-  const long Rp = CardsNotSeen();
-  long value;
-  if (!sim.tcOn) {
-    value = sim.runningCount;
-  } else if (sim.deckResolution > 0) {
-    const long Up = DeckUnits(Rp);
-    if (Up > 0)
-      value = CountToInt(rc * Real(sim.tcUnitFactor) / Real(Up));
-    else
-      value = long(sim.runningCount) * 2 * long(sim.deckResolution);
-  } else {
-    value = CountToInt(rc / Real(Rp) * Real(sim.tcCardFactor));
+  if (CountTablesActive()) {
+    const long e = CountTableEntry(sim.runningCount, CardsNotSeen());
+    if (e >= 0) {
+      sim.decisionCount = countTables.decisionCount[std::size_t(e)];
+      return;
+    }
   }
-  sim.decisionCount = SaturateToShortInt(value);
+  sim.decisionCount = PlayingTrueCountAt(sim.runningCount, CountDepth(CardsNotSeen()));
 }

@@ -28,6 +28,29 @@ void PlayingTrueCount();
 // Remaining decks in 1/deckResolution units for a number of cards, rounded with ties to even.
 long DeckUnits(long cards);
 
+// Cards not yet dealt, and cards the counter has not seen (those plus the round's face-down cards).
+inline long CardsNotDealt() { return long(sim.cardsInShoe) + 1 - long(sim.dealPos); }
+inline long CardsNotSeen() { return CardsNotDealt() + sim.pendingCards; }
+
+// The count formulas on explicit inputs: rc a running count, D a depth (the remaining decks in
+// 1/deckResolution units when deckResolution > 0, otherwise the cards), aces the aces left. The
+// operations above apply them to the state; the count tables hold their results.
+long CountDepth(long cards);
+Real BettingCountAt(int rc, long D, int aces);
+// betCount from the real betting count: converted, then clamped to the observed counts.
+Integer BetCountOf(Single countNow);
+// sideCount with the ace side count: the betting count without the ace term, clamped.
+Integer SideCountAt(int rc, long D);
+struct PostDealValues {
+  bool setsCountNow = false;  // false for a running count of 0, which leaves countNow alone
+  Single countNow = 0;
+  Integer insuranceCount = 0;
+  ShortInt playCount = 0;
+  Integer postDealCount = 0;
+};
+PostDealValues PostDealCountsAt(int rc, long D);
+ShortInt PlayingTrueCountAt(int rc, long D);
+
 // The end of the shoe, met when the last card has just been taken: the shoe is renewed in the middle
 // of the round.
 void RenewShoeAtLastCard();
@@ -65,16 +88,20 @@ inline int CountToInt(Real x) {
   }
 }
 
+// 1 for an ace under the ace side count, else 0: added without a branch, since whether a card is an
+// ace cannot be predicted.
+inline int SideCountedAce(Byte card) { return int(sim.aceSideCount) & int(card == 11); }
+
 inline void CountSeen(Byte card) {
   sim.runningCount = Integer(sim.runningCount + sim.countValues[card]);
-  if (sim.aceSideCount && card == 11) sim.acesRemaining = Byte(sim.acesRemaining - 1);
+  sim.acesRemaining = Byte(sim.acesRemaining - SideCountedAce(card));
   if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
 }
 
 inline void CountFaceDown(Byte card) {
   sim.pendingCards = Byte(sim.pendingCards + 1);
   sim.pendingCount = Integer(sim.pendingCount + sim.countValues[card]);
-  if (sim.aceSideCount && card == 11) sim.pendingAces = Byte(sim.pendingAces + 1);
+  sim.pendingAces = Byte(sim.pendingAces + SideCountedAce(card));
   if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
 }
 

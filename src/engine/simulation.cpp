@@ -2,6 +2,7 @@
 // a low count, the shoe and session limits, and each spot's bet.
 #include "engine/simulation.h"
 
+#include "engine/count_tables.h"
 #include "engine/round.h"
 #include "engine/shoe.h"
 
@@ -41,6 +42,16 @@ void EndSession() {
   sim.bankHalf = false;
 }
 
+// LeaveThreshold(pos) >= countNow, in double: a Byte times a Single and a Single are exact in double,
+// so the comparison is the same as in extended precision.
+bool LeavesShoe(Word pos, Single countNow) {
+  int k = 1;
+  while (k <= sim.leaveSegments && k <= 10 && pos >= sim.cutCards[k]) k += 1;
+  const double threshold =
+      (k > sim.leaveSegments || k > 10) ? -99.0 : double(sim.acMult) * double(sim.leaveCounts[k]);
+  return threshold >= double(countNow);
+}
+
 // One pass of the round loop; false when the run is over.
 bool PlayOneRound() {
   // A shoe renewed in the middle of the last round may have passed the limit.
@@ -49,26 +60,25 @@ bool PlayOneRound() {
     return false;
   }
   sim.handBaseline = 2 * LongInt(sim.bank) + LongInt(sim.bankHalf);
-  BettingCount();
+  int betCount = BettingFromTables();
+  if (betCount == kNoTabulatedCount) BettingCount();
   sim.roundsInShoe = Byte(sim.roundsInShoe + 1);
 
   const bool shoeEnds = (sim.useShufflePoint && sim.dealPos > sim.shufflePoint) ||
                         (sim.useRoundsPerShoe && sim.roundsInShoe > sim.roundsPerShoe);
-  const bool shoeLeft = sim.leaveOn && LeaveThreshold(sim.dealPos) >= Real(sim.countNow);
+  const bool shoeLeft = sim.leaveOn && LeavesShoe(sim.dealPos, sim.countNow);
   if (shoeEnds || shoeLeft) {
     if (shoeLeft && !shoeEnds) sim.shoesLeftOnCount += 1;
     NewShoe();
     sim.countNow = sim.startAc;
+    betCount = kNoTabulatedCount;
     if (ShoeLimitPassed()) {
       EndAtShoeLimit();
       return false;
     }
   }
 
-  int c = CountToInt(sim.countNow);
-  if (c > sim.maxObs) c = sim.maxObs;
-  if (c < sim.minObs) c = sim.minObs;
-  sim.betCount = Integer(c);
+  sim.betCount = betCount != kNoTabulatedCount ? Integer(betCount) : BetCountOf(sim.countNow);
   ComputeSideCount();
   sim.roundsAtCount[sim.sideCount] += 1;
 
@@ -81,6 +91,7 @@ bool PlayOneRound() {
 
 void RunSimulation() {
   if (sim.firstSession > sim.maxSessions) return;
+  const CountTablesInUse tables;
   for (LongInt s = sim.firstSession;; ++s) {
     sim.session = s;
     if (sim.keepBank)

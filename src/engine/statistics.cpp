@@ -33,6 +33,7 @@ void ClearStatistics() {
   Zero(sim.surrenders);
   Zero(sim.roundsAtCount);
   Zero(sim.postDealFreq);
+  Zero(sim.handsByPostDeal);
   Zero(sim.insuranceWonByCount);
   Zero(sim.insuranceLostByCount);
   Zero(sim.overWonBySide);

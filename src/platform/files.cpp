@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -97,6 +100,46 @@ bool WriteFileBytes(const std::string& name, const std::vector<std::uint8_t>& by
   return ok;
 }
 
+bool WriteFileBytesSynced(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  std::FILE* f = std::fopen(ResolvePath(name).c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = ::fsync(::fileno(f)) == 0 && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  return ok;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  std::string target = to;
+  for (char& ch : target)
+    if (ch == '\\') ch = '/';
+  if (FileExists(to)) target = ResolvePath(to);
+  return std::rename(ResolvePath(from).c_str(), target.c_str()) == 0;
+}
+
+bool DirectoryWritable(const std::string& dir) {
+  const std::string path = dir.empty() ? "." : ResolvePath(dir);
+  return ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string ReadProblem(const std::string& name) {
+  const std::string path = ResolvePath(name);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "it is a directory";
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return std::strerror(errno);
+  char byte;
+  const bool readable = std::fread(&byte, 1, 1, f) == 1 || std::ferror(f) == 0;
+  const int error = errno;
+  std::fclose(f);
+  if (!readable) return std::strerror(error);
+  return "";
+}
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
 std::optional<std::vector<std::string>> ReadTextLines(const std::string& name, std::size_t maxLength) {
   auto bytes = ReadFileBytes(name);
   if (!bytes) return std::nullopt;
@@ -106,7 +149,16 @@ std::optional<std::vector<std::string>> ReadTextLines(const std::string& name, s
   for (std::size_t i = 0; i < bytes->size(); ++i) {
     char ch = static_cast<char>((*bytes)[i]);
     if (ch == 26) break;  // Ctrl-Z ends a DOS text file
-    if (ch == '\r' && i + 1 < bytes->size() && (*bytes)[i + 1] == '\n') continue;
+    if (ch == '\r') {
+      // CRs followed by an LF are one line end with it; a CR followed by anything else ends its line.
+      std::size_t j = i;
+      while (j + 1 < bytes->size() && (*bytes)[j + 1] == '\r') ++j;
+      if (j + 1 < bytes->size() && (*bytes)[j + 1] == '\n') {
+        i = j;
+        continue;
+      }
+      ch = '\n';
+    }
     if (ch == '\n') {
       lines.push_back(line.substr(0, maxLength));
       line.clear();

@@ -16,13 +16,25 @@ bool DeleteFile(const std::string& name);
 // Size in bytes, or -1 when the file cannot be read.
 long long FileSize(const std::string& name);
 
-// Reads a text file as lines: CR LF or LF line ends, a last line without an end, and Ctrl-Z (26)
-// ending the file. Lines longer than maxLength are cut. Returns nothing when the file cannot be read.
+// Reads a text file as lines: CR LF, LF or a lone CR ends a line (CRs before an LF, as in CR CR LF,
+// end it once), a last line without an end is kept, and Ctrl-Z (26) ends the file. Lines longer than maxLength are cut. Returns nothing when the file cannot be read.
 std::optional<std::vector<std::string>> ReadTextLines(const std::string& name, std::size_t maxLength = 255);
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& name);
 // Creates (replaces) the file with these bytes; false when it cannot be created or written whole.
 bool WriteFileBytes(const std::string& name, const std::vector<std::uint8_t>& bytes);
+
+// Like WriteFileBytes, and the bytes are on the disk (flushed and synced) before it returns true.
+bool WriteFileBytesSynced(const std::string& name, const std::vector<std::uint8_t>& bytes);
+// Renames a file, replacing a file of the new name in one step; false when it cannot.
+bool RenameFile(const std::string& from, const std::string& to);
+// Whether new files can be made and files deleted in the directory ("" is the current directory).
+bool DirectoryWritable(const std::string& dir);
+// Why the file cannot be read, in a few words ("it is a directory", "permission denied", "no such file
+// or directory"); empty when it can be opened for reading.
+std::string ReadProblem(const std::string& name);
+// A write beyond the process's file-size limit fails with an error instead of ending the process.
+void IgnoreFileSizeSignal();
 
 // A text file written line by line with CR LF line ends. Every write reports failure through ok().
 class TextFileWriter {

@@ -162,6 +162,11 @@ bool ConfirmPostpone(std::string& path) {
     return true;
   }
   ShowPostponeDirMissing(PostponeDirectoryOf(chosen));
+  // An earlier postponed simulation in the current directory is replaced only when the user says so.
+  if (FileExists("POSTPONE.000") && !ConfirmOverwrite("000")) {
+    ShowRunningScreen();
+    return false;
+  }
   path = "POSTPONE.000";
   return true;
 }

@@ -1,5 +1,8 @@
 #include "postpone/postpone_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "console/console.h"
@@ -7,8 +10,10 @@
 #include "console/message_screen.h"
 #include "console/running_screen.h"
 #include "platform/files.h"
+#include "postpone/postpone_digest.h"
 #include "postpone/postpone_io.h"
 #include "postpone/postpone_sections.h"
+#include "postpone/resume.h"
 #include "run/sim_state.h"
 #include "tables/playing_variables.h"
 
@@ -38,17 +43,31 @@ std::vector<std::uint8_t> PlayingVariableRecords() {
   return bytes;
 }
 
-// Removes what a failed save has left: the temporary files, and the postponed and marker files once
-// their writing had begun.
-void RemoveSaveFiles(const std::string& dir, const std::string& path, bool postponedBegun,
-                     const std::string& markerPath) {
+// The save's own temporary files beside the postponed file: the nine sections, the joined file, the
+// digest and the marker. Only the final renames touch an earlier postponed simulation.
+constexpr const char* kJoinedTemp = "PFJoined.tmp";
+constexpr const char* kDigestTemp = "PFDigest.tmp";
+constexpr const char* kMarkerTemp = "PFStart.tmp";
+
+SaveStepHook saveStepHook = nullptr;
+
+void AfterStep(int step) {
+  if (saveStepHook != nullptr) saveStepHook(step);
+}
+
+// Removes the save's temporary files, those of this save or left by an earlier one that was cut off.
+void RemoveTempFiles(const std::string& dir) {
   if (joinFile != nullptr) {
     std::fclose(joinFile);
     joinFile = nullptr;
   }
   for (int s = kFirstSection; s <= kLastSection; ++s) DeleteFile(dir + SectionTempFile(s));
-  if (postponedBegun) DeleteFile(path);
-  if (!markerPath.empty()) DeleteFile(markerPath);
+  for (const char* name : {kJoinedTemp, kDigestTemp, kMarkerTemp}) DeleteFile(dir + name);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Tells the user that nothing was saved, then returns to the running screen.
@@ -113,10 +132,16 @@ bool AppendTempFile(const std::string& name) {
   return std::fwrite(bytes->data(), 1, bytes->size(), joinFile) == bytes->size();
 }
 
+void SetSaveStepHook(SaveStepHook hook) { saveStepHook = hook; }
+
 bool SavePostponed(const std::string& path) {
   ShowSavingLine();
+  IgnoreFileSizeSignal();
   sim.variableBytes = LongInt(16 * playingVariables.size());
   const std::string dir = PostponeDirectoryOf(path);
+  const std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+  const std::string markerPath = dir + "START" + extension;
+  const std::string digestPath = DigestPathOf(path);
 
   // Every section is built before anything is written, so that a counter too large for its record
   // leaves no file behind.
@@ -128,39 +153,73 @@ bool SavePostponed(const std::string& path) {
     if (!overflowName.empty()) return ReportCounterTooLarge(overflowName, overflowValue);
   }
 
+  // Whatever an earlier save that was cut off has left goes first.
+  RemoveTempFiles(dir);
   for (int s = kFirstSection; s <= kLastSection; ++s) {
     if (!WriteFileBytes(dir + SectionTempFile(s), sections[s])) {
-      RemoveSaveFiles(dir, path, false, "");
+      RemoveTempFiles(dir);
       return ReportFileFailure(dir + SectionTempFile(s));
     }
+    AfterStep(s);
   }
 
+  // The new file is joined under a temporary name and reaches the disk before it replaces anything.
   joinDir = dir;
-  joinFile = std::fopen(ResolvePath(path).c_str(), "wb");
-  if (joinFile == nullptr) {
-    RemoveSaveFiles(dir, path, false, "");
-    return ReportFileFailure(path);
+  joinFile = std::fopen(ResolvePath(dir + kJoinedTemp).c_str(), "wb");
+  bool joined = joinFile != nullptr;
+  for (int s = kFirstSection; joined && s <= kLastSection; ++s) joined = AppendTempFile(SectionTempFile(s));
+  if (joinFile != nullptr) {
+    joined = std::fflush(joinFile) == 0 && joined;
+    joined = ::fsync(::fileno(joinFile)) == 0 && joined;
+    joined = std::fclose(joinFile) == 0 && joined;
+    joinFile = nullptr;
   }
-  for (int s = kFirstSection; s <= kLastSection; ++s) {
-    if (!AppendTempFile(SectionTempFile(s))) {
-      RemoveSaveFiles(dir, path, true, "");
-      return ReportFileFailure(path);
-    }
-  }
-  const bool closed = std::fclose(joinFile) == 0;
-  joinFile = nullptr;
-  if (!closed) {
-    RemoveSaveFiles(dir, path, true, "");
-    return ReportFileFailure(path);
-  }
-
   for (int s = kFirstSection; s <= kLastSection; ++s) DeleteFile(dir + SectionTempFile(s));
+  if (!joined) {
+    RemoveTempFiles(dir);
+    return ReportFileFailure(path);
+  }
+  AfterStep(kSaveJoined);
 
-  const std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : path;
-  const std::string markerPath = dir + "START" + extension;
-  if (!WriteFileBytes(markerPath, MarkerBytes())) {
-    RemoveSaveFiles(dir, path, true, markerPath);
+  std::vector<std::uint8_t> whole;
+  for (int s = kFirstSection; s <= kLastSection; ++s) whole.insert(whole.end(), sections[s].begin(), sections[s].end());
+  const std::string digest = DigestText(whole) + HandsByPostDealLine();
+  if (!WriteFileBytesSynced(dir + kDigestTemp, std::vector<std::uint8_t>(digest.begin(), digest.end()))) {
+    RemoveTempFiles(dir);
+    return ReportFileFailure(digestPath);
+  }
+  AfterStep(kSaveDigestWritten);
+  if (!WriteFileBytesSynced(dir + kMarkerTemp, MarkerBytes())) {
+    RemoveTempFiles(dir);
     return ReportFileFailure(markerPath);
   }
+  AfterStep(kSaveMarkerWritten);
+  if (IsDirectory(path) || IsDirectory(markerPath) || IsDirectory(digestPath)) {
+    RemoveTempFiles(dir);
+    return ReportFileFailure(IsDirectory(path) ? path : IsDirectory(markerPath) ? markerPath : digestPath);
+  }
+
+  // The renames: at every point in between, the directory holds the earlier postponed file or the
+  // new one, each whole. The earlier digest goes before the new file arrives, so that it is never
+  // held against the new file; a file without a digest is still resumed, with its fields checked.
+  const bool hadMarker = FileExists(markerPath);
+  if (!RenameFile(dir + kMarkerTemp, markerPath)) {
+    RemoveTempFiles(dir);
+    return ReportFileFailure(markerPath);
+  }
+  AfterStep(kSaveMarkerRenamed);
+  DeleteFile(digestPath);
+  AfterStep(kSaveOldDigestRemoved);
+  if (!RenameFile(dir + kJoinedTemp, path)) {
+    if (!hadMarker) DeleteFile(markerPath);
+    RemoveTempFiles(dir);
+    return ReportFileFailure(path);
+  }
+  AfterStep(kSavePostponedRenamed);
+  if (!RenameFile(dir + kDigestTemp, digestPath)) DeleteFile(dir + kDigestTemp);
+  AfterStep(kSaveDigestRenamed);
+
+  // A resumed simulation postponed again: its earlier file is superseded by this one.
+  RetireResumedFile(path);
   return true;
 }

@@ -5,9 +5,26 @@
 #include <string>
 #include <vector>
 
-// Writes the postponed-simulation file and its marker file; false when the save failed (the
-// temporary and partial files are then removed and the simulation goes on).
+// Writes the postponed-simulation file, its marker file and its digest file ("POSTPONE.nnn.sum").
+// The new file is written whole under a temporary name, synced, and renamed over an earlier file of
+// the same number only then; false when the save failed (the earlier file is kept, the temporary
+// files are removed and the simulation goes on).
 bool SavePostponed(const std::string& path);
+
+// The steps of a save, for tests that cut a save off after any of them: 1 to 9 are the section
+// temporary files, then these.
+enum SaveStep {
+  kSaveJoined = 10,
+  kSaveDigestWritten,
+  kSaveMarkerWritten,
+  kSaveMarkerRenamed,
+  kSaveOldDigestRemoved,
+  kSavePostponedRenamed,
+  kSaveDigestRenamed,
+};
+// Called after each step of a save when set (tests only; nothing sets it in the programs).
+using SaveStepHook = void (*)(int step);
+void SetSaveStepHook(SaveStepHook hook);
 
 // Appends all bytes of the temporary file of this name (in the directory of the postponed file being
 // saved) to the open postponed-simulation file; false when it cannot be read or written.

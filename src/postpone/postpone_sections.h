@@ -135,7 +135,7 @@ void LayoutLongInts(Io& io) {
 
   io.Counter32(sim.sessionsWon, "sessionsWon");
   io.Long(sim.maxSessions);
-  io.Long(sim.sessionResultSum);
+  io.Counter32(sim.sessionResultSum, "sessionResultSum");
   io.Counter32(sim.shoesPlayed, "shoesPlayed");
   io.Counter32(sim.shoesLeftOnCount, "shoesLeftOnCount");
 }

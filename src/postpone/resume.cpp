@@ -6,11 +6,14 @@
 
 #include "config/rules_setup.h"
 #include "console/console.h"
+#include "console/keyboard.h"
 #include "console/message_screen.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "postpone/postpone_digest.h"
 #include "postpone/postpone_io.h"
 #include "postpone/postpone_sections.h"
+#include "postpone/resume_checks.h"
 #include "run/sim_state.h"
 #include "tables/ini_file.h"
 #include "tables/playing_variables.h"
@@ -37,18 +40,52 @@ bool ReadVariableBytes(const std::string& text, long& variableBytes) {
 }
 
 // The marker file beside the postponed file tells which kind of build wrote it; a missing or short
-// marker file tells nothing and is accepted.
+// marker file tells nothing and is accepted. A file of the other rounding would go on with true counts
+// made integers another way than the run so far, so it is refused as the other layout is.
 void CheckMarker(const std::string& path, const std::string& markerPath) {
   if (!FileExists(markerPath)) return;
   auto marker = ReadFileBytes(markerPath);
   if (!marker || marker->size() < 2) return;
+  const bool writtenRounding = (*marker)[0] != 0;
   const bool writtenWithCover = (*marker)[1] != 0;
-  if (writtenWithCover == kCoverBetting) return;
-  StopResume(path, {std::string(" It was postponed by a build ") + (writtenWithCover ? "with" : "without") +
-                        " cover betting (marker file",
-                    " " + markerPath + "), and this program (" + kProgramName + ") runs " +
-                        (kCoverBetting ? "with" : "without") + " cover betting."});
+  if (writtenWithCover == kCoverBetting && writtenRounding == kRoundTrueCount) return;
+  const char* writer = writtenWithCover ? (writtenRounding ? "simcovr" : "simcov")
+                                        : (writtenRounding ? "simstdr" : "simstd");
+  if (writtenWithCover != kCoverBetting)
+    StopResume(path, {std::string(" It was postponed by a build ") + (writtenWithCover ? "with" : "without") +
+                          " cover betting (marker file",
+                      " " + markerPath + "), and this program (" + kProgramName + ") runs " +
+                          (kCoverBetting ? "with" : "without") + " cover betting."});
+  StopResume(path, {std::string(" It was postponed by ") + writer + ", which " +
+                        (writtenRounding ? "rounds" : "truncates") + " the true count (marker file",
+                    " " + markerPath + "), and this program (" + kProgramName + ") " +
+                        (kRoundTrueCount ? "rounds" : "truncates") + " it. Resume it with " + writer + "."});
 }
+
+// The digest file written with the postponed file; a file saved without one is read all the same.
+// Its second line gives the counter's hands by post-deal count, which are unknown without it.
+void CheckFileDigest(const std::string& path, const std::vector<std::uint8_t>& file) {
+  const std::string digestPath = DigestPathOf(path);
+  std::optional<std::string> text;
+  if (FileExists(digestPath)) {
+    auto bytes = ReadFileBytes(digestPath);
+    text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+  }
+  const DigestCheck check = CheckDigest(text, file);
+  sim.handsByPostDealKnown = check == DigestCheck::kMatches && ReadHandsByPostDeal(*text);
+  switch (check) {
+    case DigestCheck::kAbsent:
+    case DigestCheck::kMatches: return;
+    case DigestCheck::kDiffers:
+      StopResume(path, {" The file is damaged: it does not match the digest saved with it",
+                        " (" + digestPath + ")."});
+    case DigestCheck::kUnreadable:
+      StopResume(path, {" The digest saved with the file (" + digestPath + ") is damaged."});
+  }
+}
+
+// The postponed file this run was resumed from; it is deleted once the run's report is written.
+std::string resumedPath;
 
 void ReadPlayingVariables(const std::uint8_t* records, long count) {
   std::vector<PlayingVariable> list;
@@ -67,6 +104,16 @@ void ReadPlayingVariables(const std::uint8_t* records, long count) {
     list.push_back(v);
   }
   playingVariables = std::move(list);
+}
+
+// The postponed file cannot be deleted after the run: it could then be resumed a second time.
+void WarnFileStays(const std::string& path) {
+  ShowMessageScreen({{"\a Note: the postponed simulation " + path},
+                     {{" cannot be deleted after this run: its directory cannot be written.",
+                       " The same simulation could then be resumed a second time, counting its",
+                       " rounds twice. Delete the file yourself once this run has ended."}},
+                     "                     Press any key to continue"});
+  WaitForAnyKey();
 }
 
 // Reads one section: the records from its first record on, with the layout it was written with.
@@ -103,7 +150,7 @@ void ResumePostponed() {
   CheckMarker(path, sim.postponeDir + "START." + sim.postponeNumber);
 
   auto contents = ReadFileBytes(path);
-  if (!contents) StopResume(path, {" The file cannot be read."});
+  if (!contents) StopResume(path, {" The file cannot be read: " + ReadProblem(path) + "."});
   const std::vector<std::uint8_t>& file = *contents;
 
   const long stringBytes = SectionBytes(kStringSection, 0);
@@ -132,10 +179,18 @@ void ResumePostponed() {
   ReadSection(file, kShortIntSection, variableBytes, [](SectionReader& io) { LayoutShortInts(io); });
   ReadSection(file, kByteSection, variableBytes, [](SectionReader& io) { LayoutBytes(io); });
   ReadSection(file, kBooleanSection, variableBytes, [](SectionReader& io) { LayoutBooleans(io); });
-  // acMult divides the count limits below and every betting count of the run.
-  if (sim.acMult == 0) StopResume(path, {" The file is damaged: its true-count multiplier is 0."});
+  // Every field the run indexes, divides by or loops over is held to the range a run can give it.
+  const std::string problem =
+      FirstFieldOutOfRange(file.data() + SectionStart(kBooleanSection, variableBytes),
+                           SectionBytes(kBooleanSection, variableBytes));
+  if (!problem.empty()) StopResume(path, {" The file is damaged: " + problem + "."});
+  // Damage that leaves every field within its range shows in the digest.
+  CheckFileDigest(path, file);
 
-  DeleteFile(path);
+  // The file stays until the resumed run has written its report, so that a run that ends any other
+  // way can be resumed again.
+  resumedPath = path;
+  if (!DirectoryWritable(sim.postponeDir)) WarnFileStays(path);
   if (sim.shoesPlayed > 0) sim.shoesPlayed = sim.shoesPlayed - 1;
   ClrScr();
 
@@ -144,3 +199,14 @@ void ResumePostponed() {
   sim.maxObsTc = ShortInt(sim.maxObs / sim.acMult);
   sim.minObsTc = ShortInt(sim.minObs / sim.acMult);
 }
+
+void RetireResumedFile(const std::string& keptPath) {
+  if (resumedPath.empty()) return;
+  if (ResolvePath(resumedPath) != ResolvePath(keptPath)) {
+    DeleteFile(resumedPath);
+    DeleteFile(DigestPathOf(resumedPath));
+  }
+  resumedPath.clear();
+}
+
+std::string ResumedFile() { return resumedPath; }

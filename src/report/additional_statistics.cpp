@@ -69,7 +69,11 @@ void WriteInsuranceTable(int first, int last) {
     for (int k = first; k <= last; ++k) {
       const Counter won = sim.insuranceWonByCount[k], lost = sim.insuranceLostByCount[k];
       ReportText("\r\n" + CountValueColumn(k));
-      WritePercentCell(won + lost, Real(Counter(sim.handsByCount[k]) * sim.postDealFreq[k]));
+      // The counter's hands dealt at the post-deal count; the spots of the betting count applied to
+      // every round dealt only where that count is unknown (a run resumed from an older file).
+      const Counter dealt = sim.handsByPostDealKnown ? sim.handsByPostDeal[k]
+                                                     : Counter(sim.handsByCount[k]) * sim.postDealFreq[k];
+      WritePercentCell(won + lost, Real(dealt));
       if (won > 0 || lost > 0) {
         ReportText(" ");
         ReportText(SideBetColumns(2 * won - lost, won, lost, " "));

@@ -22,7 +22,8 @@ Real UnitMult() { return Real(sim.unitMult); }
 
 std::string PercentColumns(int k) {
   std::string text;
-  const Real p = Ratio(Real(sim.roundsAtCount[k]), Real(sim.roundsObserved)) * 100;
+  // The share of all rounds dealt: rounds at a count where the counter only watches count too.
+  const Real p = TrueCountShare(k);
   if (p > 99.9999L)
     text += "100.000";
   else

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "report/report_file.h"
+#include "run/extensions.h"
 #include "tables/playing_variables.h"
 
 namespace {
@@ -113,7 +114,7 @@ void WriteCountingRules() {
 }
 
 void WritePayoffRules() {
-  if (sim.blackjackPayHalves != 3) {
+  if (BlackjackPayoffNamed()) {
     ReportLine();
     ReportLine(BlackjackPayoffText());
   }
@@ -390,7 +391,16 @@ std::string SplitRuleText() {
   return "Hand can be split " + IntText(sim.maxSplits) + " times, up to " + IntText(sim.maxSplits + 1) + " hands";
 }
 
+bool BlackjackPayoffNamed() { return extensionPayoff.den != 0 || sim.blackjackPayHalves != 3; }
+
+long double BlackjackPayoffRatio() {
+  if (extensionPayoff.den != 0) return (long double)extensionPayoff.num / extensionPayoff.den;
+  return (long double)sim.blackjackPayHalves / 2;
+}
+
 std::string BlackjackPayoffText() {
+  if (extensionPayoff.den != 0)
+    return "BLACKJACK PAYOFF IS " + IntText(extensionPayoff.num) + ":" + IntText(extensionPayoff.den);
   const int n = sim.blackjackPayHalves;
   return "BLACKJACK PAYOFF IS " + (n % 2 == 0 ? IntText(n / 2) + ":1" : IntText(n) + ":2");
 }

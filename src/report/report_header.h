@@ -17,6 +17,10 @@ void WriteBettingUnits();
 std::vector<std::string> DoublingRuleTexts();
 std::string SplitRuleText();
 std::string BlackjackPayoffText();
+// True when the blackjack payoff is other than 3:2 (the rules then name it).
+bool BlackjackPayoffNamed();
+// The blackjack payoff in bets: 1.5 for 3:2, 1.2 for 6:5 (the extension blackjackPays).
+long double BlackjackPayoffRatio();
 
 // "MM-DD-YYYY at HH:MM:SS", the hour led by a blank when below 10.
 std::string ReportDateTime(const ClockDate& date, const ClockTime& time);

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "report/report_header.h"
+
 namespace {
 
 // The correlation between two spots of one round is taken as 0.36.
@@ -39,7 +41,7 @@ Real RowNet(int r, int k) {
                          sim.handsPushed[r][k] - sim.blackjackPushes[r][k];
   const Real mainLosses = std::trunc(Real(losses) - insuranceHalves * Real(insured) / 2 -
                                      overUnderHalves * Real(overUnder) / 2 - Real(sim.surrenders[r][k]) + 0.5L);
-  return Real(sim.handsWon[r][k]) + (Real(sim.blackjackPayHalves) / 2) * Real(sim.blackjacksPaid[r][k]) -
+  return Real(sim.handsWon[r][k]) + Real(BlackjackPayoffRatio()) * Real(sim.blackjacksPaid[r][k]) -
          Real(sim.surrenders[r][k]) / 2 - mainLosses + insuranceHalves * Real(sim.insuranceWon[r][k]) -
          insuranceHalves * Real(sim.insuranceLost[r][k]) / 2 +
          overUnderHalves *
@@ -163,5 +165,13 @@ Counter RowRounds(int r, int k) {
 }
 
 Counter RoundsPlayed() { return sim.roundsObserved - sim.roundsWatched; }
+
+Counter RoundsDealt() {
+  Counter sum = 0;
+  for (int k = kMinCount; k <= kMaxCount; ++k) sum += sim.roundsAtCount[k];
+  return sum;
+}
+
+Real TrueCountShare(int k) { return 100 * Ratio0(Real(sim.roundsAtCount[k]), Real(RoundsDealt())); }
 
 Real Wagered(int r, int k) { return Real(sim.betsPlaced[r][k]) + (sim.betsPlacedHalf[r][k] ? 0.5L : 0); }

@@ -17,5 +17,10 @@ Counter HandsAtCount(int k);
 Counter RowRounds(int r, int k);
 // Rounds played: all rounds dealt less the rounds only watched.
 Counter RoundsPlayed();
+// Every round dealt, whether the counter played a spot in it or only watched the count (a count with
+// no spots in handsByCount): the sum of roundsAtCount. The true-count shares divide by it.
+Counter RoundsDealt();
+// The share in per cent of all rounds dealt that were dealt at true count k (0 when none was dealt).
+Real TrueCountShare(int k);
 // The base bets put at risk at row r and count k, side bets included.
 Real Wagered(int r, int k);

@@ -230,7 +230,7 @@ Json CountRow(int k) {
   for (int r = kRowLo; r <= kRowHi; ++r)
     if (sim.betUnits[r][k] > 0) rounds += RowRounds(r, k);
   j["rounds"] = rounds;
-  j["percentDealt"] = Quotient(Real(sim.roundsAtCount[k]) * 100, Real(sim.roundsObserved));
+  j["percentDealt"] = RoundsDealt() > 0 ? Num(TrueCountShare(k)) : Json(nullptr);
   const Real share = sim.countShare[k];
   j["percent"] = Num(100 * share);
   const Single shareVar = Single(share * (1 - share) / Real(RoundsPlayed()));
@@ -324,6 +324,7 @@ Json MainStatistics() {
   j["dropoutSe"] = sim.shoesPlayed > 0 ? Num(100 * SafeSqrt(d * (1 - d) / Real(sim.shoesPlayed))) : Json(nullptr);
   j["roundsPlayed"] = RoundsPlayed();
   j["roundsObserved"] = sim.roundsObserved;
+  j["roundsDealt"] = RoundsDealt();
   j["roundsWatched"] = sim.roundsWatched;
   // Raw figures behind the lines above.
   j["averageBetSubUnits"] = Num(sim.averageBet);
@@ -380,7 +381,10 @@ Json InsuranceRows(int last) {
     Json j;
     j["index"] = k;
     j["tc"] = Num(CountValue(k));
-    j["insured"] = Percent(won + lost, Real(Counter(sim.handsByCount[k]) * sim.postDealFreq[k]));
+    // The counter's hands dealt at the post-deal count, as the report divides by them.
+    const Counter dealt =
+        sim.handsByPostDealKnown ? sim.handsByPostDeal[k] : Counter(sim.handsByCount[k]) * sim.postDealFreq[k];
+    j["insured"] = Percent(won + lost, Real(dealt));
     SideBetRate(j, "advantage", "advantageSe", 2 * won - lost, won, lost);
     rows.push_back(j);
   }

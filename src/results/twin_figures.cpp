@@ -47,7 +47,9 @@ std::string CheckTwin(const Json& twin) {
 
 std::vector<CountFigures> CountFiguresOfTwin(const Json& twin) {
   std::vector<CountFigures> counts;
-  const double roundsObserved = Number(twin["main"], "roundsObserved").value_or(0);
+  // Shares of all rounds dealt, watched ones included.
+  const double roundsObserved =
+      Number(twin["main"], "roundsDealt").value_or(Number(twin["main"], "roundsObserved").value_or(0));
   for (const Json& row : twin["counts"]) {
     CountFigures c;
     c.index = row.value("index", 0);

@@ -1,5 +1,6 @@
 #include "run/extensions.h"
 
+#include "config/settings_record.h"
 #include "platform/files.h"
 
 namespace {
@@ -13,7 +14,29 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+// Reads blackjackPays = A:B into extensionPayoff; an empty text when all is well.
+std::string TakePayoff() {
+  extensionPayoff = {};
+  for (const ExtensionEntry& e : entries) {
+    if (e.name != "blackjackPays") continue;
+    const auto colon = e.value.find(':');
+    int a = -1, b = -1;
+    if (colon != std::string::npos) {
+      const auto num = ParseIntegerText(e.value.substr(0, colon));
+      const auto den = ParseIntegerText(e.value.substr(colon + 1));
+      if (num && den) a = int(*num), b = int(*den);
+    }
+    if (a < 0 || a > 100 || b < 1 || b > 10)
+      return std::string(kExtensionsFile) + ":" + std::to_string(e.line) +
+             ": blackjackPays must be A:B with B from 1 to 10 and A from 0 to 100";
+    extensionPayoff = {a, b};
+  }
+  return "";
+}
+
 }  // namespace
+
+BlackjackPayoff extensionPayoff;
 
 std::string LoadExtensions() {
   entries.clear();
@@ -33,10 +56,13 @@ std::string LoadExtensions() {
     entries.push_back({Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), number});
   }
   DeleteFile(kExtensionsFile);
-  return "";
+  return TakePayoff();
 }
 
-void SetExtensions(const std::vector<ExtensionEntry>& given) { entries = given; }
+void SetExtensions(const std::vector<ExtensionEntry>& given) {
+  entries = given;
+  TakePayoff();
+}
 
 std::optional<std::string> ExtensionValue(const std::string& name) {
   for (auto it = entries.rbegin(); it != entries.rend(); ++it)

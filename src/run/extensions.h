@@ -31,3 +31,11 @@ const std::vector<ExtensionEntry>& Extensions();
 constexpr int kExitPostponed = 3;
 constexpr int kExitAbandoned = 4;
 int EndStatusWithoutReport(int distinct);
+
+// The blackjack payoff A:B of the extension blackjackPays (for payoffs the record cannot hold in
+// halves of the bet, such as 6:5), read when the extensions are loaded or set; den is 0 when it
+// was not given.
+struct BlackjackPayoff {
+  int num = 0, den = 0;
+};
+extern BlackjackPayoff extensionPayoff;

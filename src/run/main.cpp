@@ -12,6 +12,7 @@
 #include "run/run_inputs.h"
 #include "shard/shard_mode.h"
 #include "tables/ini_file.h"
+#include "tables/table_files.h"
 
 int main(int argc, char** argv) {
   if (IsEngineMode(argc, argv)) return RunEngineMode(std::vector<std::string>(argv + 1, argv + argc));
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     InitPlayingTables();
     RunEngine();
   } catch (const ProgramEnd& end) {
+    RemoveCreatedTableFiles();  // hardening: an early end leaves none of the compiled tables behind
     ConsoleRestore();
     return end.status;
   } catch (const std::exception& e) {

@@ -185,4 +185,6 @@ void WriteRunReport() {
   CreateReportFile();
   WriteReport();
   WriteResultsTwins();
+  // Hardening: a resumed run's postponed file is deleted only now that its report is written.
+  RetireResumedFile();
 }

@@ -141,7 +141,7 @@ struct SimState {
   LongInt session = 0, firstSession = 1;
   bool keepBank = false;
   Counter sessionsWon = 0;
-  LongInt sessionResultSum = 0;
+  Counter sessionResultSum = 0;  // 64-bit: a long run's session results may pass 32 bits
   bool sessionResultHalf = false;
 
   // 8. Round scratch.
@@ -200,6 +200,13 @@ struct SimState {
   Counter overNet = 0, overStake = 0, underNet = 0, underStake = 0;
 
   // Report additions (fields a subsystem needs beyond the list above).
+
+  // Hardening additions. The counter's hands dealt at each post-deal count (the denominator of the
+  // insurance share by true count, which handsByCount x postDealFreq gets wrong when the spots vary
+  // or the counter only watches). Kept beside a postponed file in its digest file; a resume without
+  // it marks it unknown and the report falls back to handsByCount x postDealFreq.
+  CountTable<Counter> handsByPostDeal{};
+  bool handsByPostDealKnown = true;
 
   // 11. Run identification and console.
   ClockTime startTime{};

@@ -116,7 +116,8 @@ std::string FixedName(const std::string& name) {
 }  // namespace
 
 bool IsPerShardExtension(const std::string& name) {
-  return name == "shard" || name == "stateFile" || name == "progressFile" || name == "endAtStart";
+  return name == "shard" || name == "stateFile" || name == "progressFile" || name == "endAtStart" ||
+         name == "runInputs";
 }
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size, std::uint64_t hash) {

@@ -29,7 +29,8 @@ struct ShardState {
   std::vector<std::int64_t> statistics;
 };
 
-// Extensions that differ from shard to shard and so stay out of the digest.
+// Extensions that differ from shard to shard (the shard's number and its files' paths; the run
+// inputs' text itself is in the state) and so stay out of the digest and out of the merge.
 bool IsPerShardExtension(const std::string& name);
 // 64-bit FNV-1a: the digest of the inputs and the checksum of the file.
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size, std::uint64_t hash = 0xcbf29ce484222325ull);

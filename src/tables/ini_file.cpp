@@ -71,6 +71,12 @@ int OpenErrorCode(const std::string& path) {
   return 0;
 }
 
+// Why a file that opened could not be read.
+std::string ReadFailure(const std::string& path) {
+  const std::string reason = ReadProblem(path);
+  return reason.empty() ? "a read error" : reason;
+}
+
 // ---- The ini file ---------------------------------------------------------------------------------
 
 [[noreturn]] void StopMissingEquals(int n, const std::string& asRead) {
@@ -152,12 +158,14 @@ bool ReadIniFile(const std::string& iniName) {
   if (const int code = OpenErrorCode(path))
     StopWithLines({"", kBell + "DOS error when opening ini-file: " + iniName + " code: " + std::to_string(code)});
   const auto lines = ReadTextLines(path);
+  // A file that opens but cannot be read (a directory, an I/O error) is said as such, and kept.
+  if (!lines)
+    StopWithLines({"", kBell + "   The ini file " + iniName + " cannot be read: " + ReadFailure(path) + ".",
+                   "   It must be a readable text file naming the playing tables in a line SCRFILE = file name"});
   bool haveScrFile = false;
-  if (lines) {
-    int n = 0;
-    for (const auto& line : *lines)
-      if (ProcessIniLine(line, ++n)) haveScrFile = true;
-  }
+  int n = 0;
+  for (const auto& line : *lines)
+    if (ProcessIniLine(line, ++n)) haveScrFile = true;
   DeleteFile(path);
   if (!haveScrFile)
     StopWithLines({"", kBell + "   Error in ini-file " + iniName + ": the key word SCRFILE is missing",

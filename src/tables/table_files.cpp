@@ -41,7 +41,15 @@ ShortInt EntryValue(const std::string& name, const std::string& entry) {
   return ShortInt(value);
 }
 
+// The table files this run has created, so that an early end does not leave them behind.
+std::vector<std::string> createdTableFiles;
+
 }  // namespace
+
+void RemoveCreatedTableFiles() {
+  for (const std::string& name : createdTableFiles) DeleteFile(name);
+  createdTableFiles.clear();
+}
 
 std::string TableFileName(const std::string& tableName) { return tableName.substr(0, 8) + ".$tb"; }
 
@@ -51,6 +59,7 @@ void WriteTableFile(const std::string& tableName, int first, int last) {
   TableFile out;
   out.file = std::fopen(ResolvePath(fileName).c_str(), "wb");
   if (out.file == nullptr) StopWithLines({kBell + "   DOS error when creating file: " + fileName});
+  createdTableFiles.push_back(fileName);
 
   int n = 0;
   int p = first;

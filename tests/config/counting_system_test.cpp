@@ -33,6 +33,16 @@ TEST_F(CountingSystemTest, HiloLine) {
   EXPECT_EQ(sim.systemName, "HILO");
 }
 
+// CR CR LF line ends, as some editors leave them, end each line once; the system after them is found.
+TEST_F(CountingSystemTest, CrCrLfLineEnds) {
+  Names("HIOPT1");
+  WriteText(kCountsFileName, std::string(kHiloLine) + "1\r\r\nHIOPT1 ( 0, 1, 1, 1, 1, 0, 0, 0, -1, 0 ) 1 -1\r\r\n");
+  ReadCountingSystem();
+  Values({0, 1, 1, 1, 1, 0, 0, 0, -1, 0});
+  EXPECT_EQ(sim.tcType, 1);
+  EXPECT_EQ(sim.aceAdjust, 1);
+}
+
 TEST_F(CountingSystemTest, ConversionAndAceColumns) {
   const struct {
     const char* tail;

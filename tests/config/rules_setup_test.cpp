@@ -380,6 +380,67 @@ TEST_F(RulesSetupTest, LimitsAcceptedAtTheirBounds) {
   EXPECT_EQ(sim.startBank, 32767);
 }
 
+// Settings under which no round can ever be played are refused before the run.
+const LimitCase kUnplayableCases[] = {
+    {"an aim of 0 with unlimited sessions",
+     [](RecordBytes& r) {
+       r.Text(off::aimBank, 5, "0");
+       r.Text(off::maxSessions, 8, "0");
+     },
+     "(aimBank) is 0 sub-units, not above the session bankroll\n (startBank) of 100", "no round could ever"},
+    {"an aim equal to the bankroll", [](RecordBytes& r) { r.Text(off::aimBank, 5, "100"); }, "(aimBank) is 100",
+     "(startBank) of 100"},
+    {"a bankroll of 0", [](RecordBytes& r) { r.Text(off::startBank, 5, "0"); }, "(startBank) is 0",
+     "no round could ever be played"},
+    {"negative sessions", [](RecordBytes& r) { r.Text(off::maxSessions, 8, "-5"); }, "(maxSessions) is -5",
+     "0 (no limit) or more"},
+    {"negative shoes", [](RecordBytes& r) { r.Text(off::maxShoes, 8, "-1"); }, "(maxShoes) is -1",
+     "0 (no limit) or more"},
+    {"no spots at the observed counts",
+     [](RecordBytes& r) {
+       for (int k = -10; k <= 10; ++k) r.CountEntry(off::handsByCount, k, "0");
+     },
+     "No count from minObs to maxObs has both a spot", "would only ever watch"},
+    {"no bets where there are spots",
+     [](RecordBytes& r) {
+       for (int k = -10; k <= 10; ++k) {
+         r.CountEntry(off::betsByCount, k, "0");
+         for (int row = -1; row <= 1; ++row) r.CoverEntry(row, k, "0");
+       }
+     },
+     "has both a spot (handsByCount) and a bet", "would only ever watch"},
+};
+
+TEST_F(RulesSetupTest, SettingsThatCanNeverPlayARoundRefused) {
+  for (const LimitCase& c : kUnplayableCases) {
+    ResetSimState();
+    ClrScr();
+    RecordBytes r = RecordBytes::SixDeckGame();
+    c.change(r);
+    settingsRecord = r.Record();
+    ConvertSettings();
+    CheckSettingsLimits();
+    SetCountLimits();
+    ExpectStop([] { CheckSessionsCanPlay(); });
+    const std::string screen = Screen();
+    EXPECT_NE(screen.find("The settings cannot be simulated."), std::string::npos) << c.what << "\n" << screen;
+    EXPECT_NE(screen.find(c.expected1), std::string::npos) << c.what << "\n" << screen;
+    EXPECT_NE(screen.find(c.expected2), std::string::npos) << c.what << "\n" << screen;
+    for (int y = 1; y <= kScreenRows; ++y) EXPECT_LT(Row(y).size(), 80u) << c.what << ": a line runs over";
+  }
+}
+
+TEST_F(RulesSetupTest, PlayableSettingsPassTheSessionCheck) {
+  RecordBytes r = RecordBytes::SixDeckGame();
+  r.Text(off::aimBank, 5, "101");  // one sub-unit above the bankroll
+  for (int k = -10; k <= 9; ++k) r.CountEntry(off::handsByCount, k, "0");  // spots at 10 only
+  settingsRecord = r.Record();
+  ConvertSettings();
+  SetCountLimits();
+  CheckSessionsCanPlay();
+  EXPECT_EQ(sim.aimBank, 101);
+}
+
 TEST_F(RulesSetupTest, TenLeaveSegmentsRefused) {
   // The record keeps one digit; the state's limit is checked all the same.
   settingsRecord = RecordBytes::SixDeckGame().Record();

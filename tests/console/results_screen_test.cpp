@@ -36,6 +36,7 @@ class ResultsScreenTest : public ConsoleScreenTest {
     sim.roundsWatched = 200;
     sim.roundsAtCount[0] = 500;
     sim.roundsAtCount[1] = 95;
+    sim.roundsAtCount[2] = 405;  // 1000 rounds dealt in all
     sim.countShare[2] = 0.095f;
     sim.countShare[3] = 0.1225f;
     sim.countShareVar[2] = 0.0001f;
@@ -153,7 +154,7 @@ TEST_F(ResultsScreenTest, BetListStopsWhereTheResultsBlockBegins) {
 TEST_F(ResultsScreenTest, CountTableAndResultsBlock) {
   SetPlayedFigures();
   DrawCurrentResults();
-  // Count table: p = 100 x roundsAtCount / roundsObserved.
+  // Count table: p = 100 x roundsAtCount / the 1000 rounds dealt.
   EXPECT_EQ(Cells(1, 7, 14), "TC  0: 50.000 ");
   EXPECT_EQ(Cells(1, 8, 14), "TC  1:  9.500 ");
   EXPECT_EQ(Cells(1, 6, 14), "TC -1:  0.000 ");
@@ -228,16 +229,32 @@ TEST_F(ResultsScreenTest, NoOverUnderLeavesRowTwentyOfTheResultsBlockEmpty) {
   EXPECT_EQ(RowText(18).substr(46), "Insurance contribution: -0.75000%");
 }
 
-TEST_F(ResultsScreenTest, LongFiguresAreCutAtTheRightEdge) {
+TEST_F(ResultsScreenTest, LongFiguresGiveUpDecimalsToFit) {
   SetPlayedFigures();
   sim.sessionResultSum = -1234567890;
   DrawCurrentResults();
-  // The advantage is now a long negative figure: the row is longer than the screen and is cut
-  // instead of going on at the next row.
-  EXPECT_EQ(ScreenRow(15).substr(22, 15), "Average adv.: -");
+  // The advantage is 100 x (30 x 200 - 40 x 100 - 1234567890 + 0.5) / 3482 = -35455654.4945...: with
+  // its four decimals the row would run 7 columns past the screen, so the figures give up decimals,
+  // the most first, until the row ends in column 80; no figure loses a digit.
+  EXPECT_EQ(ScreenRow(15).substr(22), "Average adv.: -35455654.49%, SEr. 1.23%, Average bet: 2.50");
   EXPECT_EQ(ScreenRow(16).substr(0, 14), "# of decks:   ");
   // The surplus figure stays whole: the insurance text moves right.
   EXPECT_EQ(RowText(18).substr(22, 34), "Surplus bank: -1234567890 Insuranc");
+}
+
+TEST_F(ResultsScreenTest, WidestFiguresFitTheirFields) {
+  SetPlayedFigures();
+  // An advantage of -1234.568 % with an error of 100 x sqrt(1.72 x 1) = 131.14877 at count 2.
+  sim.countAdvantage[2] = -12.345678f;
+  sim.countAdvantageVar[2] = 1.0f;
+  sim.sessionsWon = 1000000000;
+  sim.session = 2147483647;
+  sim.sessionResultSum = 0;
+  DrawCurrentResults();
+  // The error gives up two decimals so that the row ends in column 80.
+  EXPECT_EQ(ScreenRow(9).substr(43), "Adv. of AC  2:-1234.568, SEr. 131.149");
+  // Whole numbers have no decimals to give up: the last that cannot fit is shown as a mark.
+  EXPECT_EQ(RowText(16).substr(22), "Winnings: 1000000000, losses: 1147483647, sessions: *");
 }
 
 TEST_F(ResultsScreenTest, ShowCurrentResultsWritesOverTheScreenWithoutClearing) {

@@ -90,12 +90,27 @@ TEST_F(VariablesViewTest, StartCountNinetyNineLeavesNoLineAndNoEmptyRow) {
   EXPECT_EQ(RowText(6), "  User defined variables:");
 }
 
-TEST_F(VariablesViewTest, StartCountLineIsCutAtTheRightEdge) {
+TEST_F(VariablesViewTest, StartCountExplanationFitsTheRow) {
   SetPredefined("STARTCNT", -4);
   ShowVariables(false, false, false, false);
-  // A blank for a value below 10, then always a blank.
-  EXPECT_EQ(ScreenRow(4), "  STARTCNT       =   -4    The running count starts at STARTCNT for a standard d");
+  // A blank for a value below 10, then always a blank; the explanation keeps one of its leading
+  // blanks so that it ends in column 80 instead of being cut.
+  EXPECT_EQ(ScreenRow(4), "  STARTCNT       =   -4 The running count starts at STARTCNT for a standard deck");
   EXPECT_EQ(RowText(5), "  H7710          =  99    Hit 7,7 versus dealer's 10 if true count < H7710");
+}
+
+// The widest values: an explanation that cannot fit even without its leading blanks takes its short
+// form; the others lose only the blanks they must.
+TEST_F(VariablesViewTest, WidestValuesKeepEveryExplanationWhole) {
+  SetPredefined("STARTCNT", -128);
+  SetPredefined("OVERINDEX", -128);
+  SetPredefined("UNDERINDEX", -128);
+  SetPredefined("SU8810", -128);
+  ShowVariables(true, false, false, true);
+  EXPECT_EQ(RowText(4), "  OVERINDEX      = -128    Take the OVER 13 side bet if true count >= OVERINDEX");
+  EXPECT_EQ(RowText(5), "  UNDERINDEX     = -128    Take the UNDER 13 bet if true count <= UNDERINDEX");
+  EXPECT_EQ(RowText(6), "  STARTCNT       =   -128 The running count starts at STARTCNT (standard deck)");
+  EXPECT_EQ(RowText(8), "  SU8810         = -128    Surrender 8,8 vs. dealer's 10 if true count >= SU8810");
 }
 
 TEST_F(VariablesViewTest, EachSurrenderRuleListsTheSurrenderIndexes) {

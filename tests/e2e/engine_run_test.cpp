@@ -76,12 +76,30 @@ TEST(EngineRun, PostponedAndResumedRunGivesTheUninterruptedResults) {
   ProgramResult first = parts.RunNew("xxxPY7\r");
   ASSERT_EQ(first.status, 0) << first.output;
   EXPECT_TRUE(parts.Names("rep").empty());
-  EXPECT_EQ(parts.Names("post"), (std::vector<std::string>{"POSTPONE.007", "START.007"}));
+  EXPECT_EQ(parts.Names("post"), (std::vector<std::string>{"POSTPONE.007", "POSTPONE.007.sum", "START.007"}));
 
   ProgramResult second = parts.Run({"KVT_SC.INI", "rep", "post", "007", "LATER"});
   ASSERT_EQ(second.status, 0) << second.output;
   EXPECT_EQ(parts.Names("post"), std::vector<std::string>{"START.007"});
   EXPECT_EQ(parts.Names("rep"), std::vector<std::string>{"LATER.001"});
+  EXPECT_EQ(parts.ResultLines("rep/LATER.001"), whole.ResultLines("rep/RUN.001"));
+}
+
+TEST(EngineRun, AResumedRunEndedWithoutReportKeepsItsPostponedFile) {
+  EngineDirectory whole(BasicGameSettings());
+  ASSERT_EQ(whole.RunNew().status, 0);
+
+  EngineDirectory parts(BasicGameSettings());
+  ASSERT_EQ(parts.RunNew("xxxPY7\r").status, 0);
+  // Resumed, then abandoned without a report: the file can be resumed again.
+  ProgramResult abandoned = parts.Run({"KVT_SC.INI", "rep", "post", "007", "LATER"}, "\x1bINA");
+  ASSERT_EQ(abandoned.status, 0) << abandoned.output;
+  EXPECT_TRUE(parts.Names("rep").empty());
+  EXPECT_EQ(parts.Names("post"), (std::vector<std::string>{"POSTPONE.007", "POSTPONE.007.sum", "START.007"}));
+
+  ProgramResult again = parts.Run({"KVT_SC.INI", "rep", "post", "007", "LATER"});
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(parts.Names("post"), std::vector<std::string>{"START.007"});
   EXPECT_EQ(parts.ResultLines("rep/LATER.001"), whole.ResultLines("rep/RUN.001"));
 }
 
@@ -105,8 +123,37 @@ TEST(EngineRun, BadInputStopsWithStatusOne) {
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(dir.Names("rep").empty());
 
+  // What the engine itself made (the compiled tables) is gone; the user's inputs stay.
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"COUNTS.DAT", "TABLES.TBL", "post", "rep", "settings.txt"}));
+
   EngineDirectory wrongStart(BasicGameSettings());
   ProgramResult front = wrongStart.Run({"kvt_sc.ini", "rep", "post"});
   EXPECT_EQ(front.status, 1);
   EXPECT_NE(front.output.find("To run KVT, type \"KVT\" at the DOS prompt"), std::string::npos);
+}
+
+// A Hi-Lo counter who watches the count and plays only from +1: the report's TC PERCEN column is
+// the share of every round dealt, watched rounds included, so it adds up to 100 % and the watched
+// counts have their shares.
+TEST(EngineRun, BackCountingSharesAddUpToAllRoundsDealt) {
+  EngineDirectory dir(BasicGameSettings(300, "systemName = HILO\ndeckResolution = 2\nminObs = -3\nmaxObs = 3\n"
+                                             "handsByCount = -90..0: 0, 1..90: 1\n"));
+  ProgramResult run = dir.RunNew();
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<std::string> lines = FileLines(dir.path() + "/rep/RUN.001");
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at] != "COUNT STATISTICS:") ++at;
+  ASSERT_LT(at + 5, lines.size());
+  double sum = 0;
+  int rows = 0;
+  for (std::size_t i = at + 5; i < lines.size() && rows < 7; ++i, ++rows) {
+    const std::string& row = lines[i];
+    ASSERT_GE(row.size(), 11u) << row;
+    const double share = std::stod(row.substr(3, 8));
+    sum += share;
+    const int count = std::stoi(row.substr(0, 3));
+    if (count <= 0) EXPECT_GT(share, 1.0) << row;  // watched, yet dealt
+  }
+  EXPECT_EQ(rows, 7);
+  EXPECT_NEAR(sum, 100.0, 7 * 0.00005 + 1e-9);
 }

@@ -31,6 +31,26 @@ TEST(ReadTextLines, LineEndsCtrlZAndCut) {
   EXPECT_FALSE(ReadTextLines("missing.txt"));
 }
 
+TEST(ReadTextLines, LoneCrAndCrCrLfEndLines) {
+  TempDir dir;
+  const struct {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"one\r\r\ntwo\r\r\n", {"one", "two"}},
+      {"one\rtwo\rthree", {"one", "two", "three"}},
+      {"a\r\r\r\nb\r\n\r\nc", {"a", "b", "", "c"}},
+      {"a\r\rb\r", {"a", "", "b"}},
+      {"\r", {""}},
+  };
+  for (const auto& c : cases) {
+    dir.Write("t.txt", c.text);
+    auto lines = ReadTextLines("t.txt");
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, c.lines) << c.text;
+  }
+}
+
 TEST(ResolvePath, BackslashesAndCaseInsensitiveComponents) {
   TempDir dir;
   std::filesystem::create_directory("Tables");

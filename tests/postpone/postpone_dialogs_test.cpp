@@ -150,7 +150,6 @@ TEST_F(PostponeDialogs, EndOfInputGoesBackToTheSimulation) {
 
 TEST_F(PostponeDialogs, MissingPostponeDirectoryFallsBackToPostpone000) {
   sim.postponeDir = "nodir/";
-  dir.Write("POSTPONE.000", "old");
   ClrScr();
   KeyboardScript("Y5\rk");
   std::string path;
@@ -168,10 +167,29 @@ TEST_F(PostponeDialogs, MissingPostponeDirectoryFallsBackToPostpone000) {
   EXPECT_EQ(ScreenAt(22, 15).fg, kWhite);
   for (int row : {1, 2, 3, 4, 6, 9, 11, 12, 13, 14}) EXPECT_EQ(Trimmed(ScreenRow(row)), "") << row;
 
-  // The existing POSTPONE.000 there is replaced by the save, without a question.
   ASSERT_TRUE(SavePostponed(path));
   EXPECT_EQ(BytesOf("POSTPONE.000").size(), kCoverBetting ? 74556u : 52094u);
   EXPECT_TRUE(Exists("START.000"));
+}
+
+// An earlier POSTPONE.000 in the current directory is replaced only after the overwrite question.
+TEST_F(PostponeDialogs, FallbackAsksBeforeReplacingPostpone000) {
+  sim.postponeDir = "nodir/";
+  dir.Write("POSTPONE.000", "old");
+  ConsoleInitCapture();  // the question is followed by the running screen
+  for (const auto& [keys, confirmed] : {std::pair{"Y5\rkN", false}, std::pair{"Y5\rk", false},
+                                        std::pair{"Y5\rkY", true}}) {
+    ClrScr();
+    KeyboardScript(keys);
+    std::string path;
+    EXPECT_EQ(ConfirmPostpone(path), confirmed) << keys;
+    EXPECT_NE(ScreenText().find("A postponed simulation under the number 000 already exists."), std::string::npos)
+        << keys;
+    if (confirmed) {
+      EXPECT_EQ(path, "POSTPONE.000");
+    }
+    EXPECT_EQ(dir.Read("POSTPONE.000"), "old");  // the dialog itself never empties the file
+  }
 }
 
 }  // namespace

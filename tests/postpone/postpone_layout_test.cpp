@@ -281,7 +281,7 @@ TEST_F(PostponeLayout, FilesGoBesideThePostponedFile) {
   EXPECT_EQ(BytesOf("store/START.005").size(), 2u);
   for (const auto& entry : std::filesystem::directory_iterator("store")) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "POSTPONE.005" || name == "START.005") << name;
+    EXPECT_TRUE(name == "POSTPONE.005" || name == "START.005" || name == "POSTPONE.005.sum") << name;
   }
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     EXPECT_EQ(entry.path().filename().string(), "store");
@@ -293,7 +293,7 @@ TEST_F(PostponeLayout, InTheCurrentDirectoryAsPostpone000) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"POSTPONE.000", "START.000"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"POSTPONE.000", "POSTPONE.000.sum", "START.000"}));
   EXPECT_EQ(ScreenRow(4).substr(0, 40), "     KVT is saving data, please wait... ");
   EXPECT_EQ(ScreenAt(6, 4).fg, 14);
 }

@@ -89,6 +89,7 @@ TEST_P(PostponeCounterWidth, CounterOutsideItsRecordRefusesTheSave) {
   if (name == "resultDist") (*sim.resultDist)[0][0] = c.value;
   if (name == "dealerHandSize") sim.dealerHandSize[17] = c.value;
   if (name == "shoesPlayed") sim.shoesPlayed = c.value;
+  if (name == "sessionResultSum") sim.sessionResultSum = c.value;
   EXPECT_EQ(SavePostponed("POSTPONE.003"), c.saved);
   if (c.saved) {
     EXPECT_TRUE(Exists("POSTPONE.003"));
@@ -108,12 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CounterCase{"spotCovariance", -2147483649LL, false},
                       CounterCase{"resultDist", 5000000000LL, false},
                       CounterCase{"dealerHandSize", 4294967296LL, false},
-                      CounterCase{"shoesPlayed", 2147483648LL, false}));
+                      CounterCase{"shoesPlayed", 2147483648LL, false},
+                      CounterCase{"sessionResultSum", -2147483648LL, true},
+                      CounterCase{"sessionResultSum", -2147483649LL, false}));
 
 class PostponeResumeRefused : public ::testing::Test {
  protected:
   void SetUp() override {
     FreshEngine();
+    SetResumableState();
     ASSERT_TRUE(SavePostponed("POSTPONE.009"));
     saved = BytesOf("POSTPONE.009");
     FreshEngine();
@@ -186,12 +190,15 @@ TEST_F(PostponeResumeRefused, NumberThatLeadsIntoAnotherDirectory) {
 TEST_F(PostponeResumeRefused, MissingMarkerIsAccepted) {
   std::filesystem::remove("START.009");
   EXPECT_EQ(EndStatusOf(ResumePostponed), -1);
-  EXPECT_FALSE(Exists("POSTPONE.009"));
+  EXPECT_TRUE(Exists("POSTPONE.009"));  // kept until the resumed run's report is written
 }
 
-TEST_F(PostponeResumeRefused, MarkerOfTheOtherRoundingIsAccepted) {
+TEST_F(PostponeResumeRefused, MarkerOfTheOtherRounding) {
   WriteBytes("START.009", {std::uint8_t(kRoundTrueCount ? 0 : 1), std::uint8_t(kCoverBetting ? 1 : 0)});
-  EXPECT_EQ(EndStatusOf(ResumePostponed), -1);
+  const std::string other = kCoverBetting ? (kRoundTrueCount ? "simcov" : "simcovr")
+                                          : (kRoundTrueCount ? "simstd" : "simstdr");
+  ExpectRefused("It was postponed by " + other + ", which " + (kRoundTrueCount ? "truncates" : "rounds") +
+                " the true count");
 }
 
 }  // namespace

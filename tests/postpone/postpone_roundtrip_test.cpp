@@ -30,7 +30,7 @@ struct Filler {
   template <class T>
   void operator()(T& v) {
     if constexpr (std::is_same_v<T, Counter>)
-      v = LongInt(Next());  // any value of the 32-bit record, negative ones too
+      v = LongInt(Next() >> 1);  // any count the 32-bit record holds
     else
       v = T(Next() >> 8);
   }
@@ -39,6 +39,52 @@ struct Filler {
     for (auto& x : r) (*this)(x);
   }
 };
+
+int Mod(long v, long n) { return int(((v % n) + n) % n); }
+
+// The filled values moved into the ranges a run can give them (a resume refuses any other), each
+// still drawn from the sequence; the fields that depend on others are made to agree with them.
+void KeepWithinRanges(Filler& f) {
+  for (auto& c : sim.spotCovariance) c = -c;  // a covariance may be negative
+  sim.decks = Byte(1 + Mod(sim.decks, 11));
+  for (int v = 2; v <= 11; ++v) sim.composition[v] = Byte(1 + Mod(sim.composition[v], 9));
+  int cards = 0;
+  for (int v = 2; v <= 11; ++v) cards += sim.decks * sim.composition[v];
+  sim.cardsInShoe = Word(cards);
+  sim.acesInShoe = Byte(sim.decks * sim.composition[11]);
+  int pos = 1;
+  for (int v = 2; v <= 11; ++v)
+    for (int n = 0; n < sim.decks * sim.composition[v]; ++n) sim.shoe[pos++] = Byte(v);
+  for (int i = cards; i > 1; --i) std::swap(sim.shoe[i], sim.shoe[1 + Mod(f.Next() >> 1, i)]);
+  sim.shufflePoint = Word(Mod(sim.shufflePoint, cards + 1));
+  sim.useShufflePoint = sim.shufflePoint != 0;
+  sim.useRoundsPerShoe = sim.roundsPerShoe != 0;
+  sim.players = Byte(1 + Mod(sim.players, 9));
+  sim.counterPosition = Byte(1 + Mod(sim.counterPosition, sim.players));
+  sim.splitCount = ShortInt(Mod(sim.splitCount, 10));
+  sim.dealerSoftStand = Byte(17 + (sim.dealerHitsSoft17 ? 1 : 0));
+  if (sim.overUnderHalves == 0) sim.overUnderOn = false;
+  sim.tcType = Byte(1 + Mod(sim.tcType, 9));
+  sim.tcOn = true;
+  sim.estimateDecks = sim.deckResolution != 0;
+  sim.insuranceDivisor = Byte(1 + Mod(sim.insuranceDivisor, 255));
+  sim.betViewLow = ShortInt(Mod(sim.betViewLow, 181) - 90);
+  sim.betViewHigh = ShortInt(Mod(sim.betViewHigh, 181) - 90);
+  for (auto& h : sim.handsByCount) h = Byte(Mod(h, 10));
+  if constexpr (kCoverBetting) {
+    for (auto& r : sim.spotRow) r = ShortInt(Mod(r, 3) - 1);
+    for (auto& r : sim.spotLastRow) r = ShortInt(Mod(r, 3) - 1);
+  }
+  sim.unitMult = Byte(1 + Mod(sim.unitMult, 255));
+  sim.startBank = Word(Mod(sim.startBank, 32768));
+  sim.aimBank = Word(Mod(sim.aimBank, 32768));
+  sim.leaveSegments = Byte(Mod(sim.leaveSegments, 10));
+  sim.leaveOn = sim.leaveSegments != 0;
+  sim.maxSessions = LongInt(1 + Mod(sim.maxSessions, 2147483647L));
+  sim.session = LongInt(1 + Mod(sim.session, sim.maxSessions));
+  sim.maxShoes = LongInt(1 + Mod(sim.maxShoes, 2147483647L));
+  sim.shoesLeftOnCount = Mod(sim.shoesLeftOnCount, sim.shoesPlayed + 1);
+}
 
 // Every field the file holds, by name.
 void FillSavedFields() {
@@ -181,6 +227,7 @@ void FillSavedFields() {
   sim.bankHalf = true;
   sim.sessionResultHalf = true;
   sim.keepBank = true;
+  KeepWithinRanges(f);
 }
 
 template <class T>
@@ -376,8 +423,13 @@ TEST_F(PostponeRoundTrip, ResumeRestoresEverySavedField) {
   // The count limits in true counts, divided back by acMult = 4 and truncated toward zero.
   EXPECT_EQ(sim.maxObsTc, 22);
   EXPECT_EQ(sim.minObsTc, -9);
-  // The postponed file is gone, the marker file stays for the front end.
+  // The postponed file stays until the resumed run's report is written; then it and its digest go,
+  // and the marker file stays for the front end.
+  EXPECT_TRUE(Exists(dir.path() + "/POSTPONE.007"));
+  EXPECT_EQ(ResumedFile(), dir.path() + "/POSTPONE.007");
+  RetireResumedFile();
   EXPECT_FALSE(Exists(dir.path() + "/POSTPONE.007"));
+  EXPECT_FALSE(Exists(dir.path() + "/POSTPONE.007.sum"));
   EXPECT_TRUE(Exists(dir.path() + "/START.007"));
 
   std::vector<Word> resumedDraws;
@@ -386,6 +438,7 @@ TEST_F(PostponeRoundTrip, ResumeRestoresEverySavedField) {
 }
 
 TEST_F(PostponeRoundTrip, ShoesPlayedZeroStaysZero) {
+  SetResumableState();
   sim.shoesPlayed = 0;
   ASSERT_TRUE(SavePostponed("POSTPONE.001"));
   FreshEngine();
@@ -398,6 +451,7 @@ TEST_F(PostponeRoundTrip, ShoesPlayedZeroStaysZero) {
 }
 
 TEST_F(PostponeRoundTrip, LongestStringsComeBackWhole) {
+  SetResumableState();
   sim.systemName = "FIFTEEN CHARS!!";
   sim.tableName = "EIGHTCHR";
   ASSERT_TRUE(SavePostponed("POSTPONE.002"));

@@ -6,7 +6,9 @@
 #include <iterator>
 
 #include "console/console.h"
+#include "engine/shoe.h"
 #include "platform/process.h"
+#include "support/test_support.h"
 #include "tables/playing_variables.h"
 
 std::vector<std::uint8_t> BytesOf(const std::string& path) {
@@ -49,4 +51,21 @@ void SetTenPlayingVariables() {
   SetPredefinedPlayingVariables();
   playingVariables.push_back({PlayingVariableName("MYINDEX"), 7});
   playingVariables.push_back({PlayingVariableName("LOWCOUNT"), -3});
+}
+
+void SetResumableState() {
+  StandardDecks(1);
+  BuildShoe();
+  sim.players = 1;
+  sim.counterPosition = 1;
+  sim.dealerSoftStand = 17;
+  sim.acMult = 1;
+  sim.insuranceDivisor = 1;
+  sim.unitMult = 1;
+  sim.minObs = -10;
+  sim.maxObs = 10;
+  sim.maxSessions = 1;
+  sim.maxShoes = 1;
+  sim.session = 1;
+  sim.firstSession = 1;
 }

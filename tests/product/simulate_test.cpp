@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,7 @@ log="$FAKE_LOG"
 [ -f KVT_SC.INI ] && cp KVT_SC.INI "$log.ini"
 [ -f TABLES.TBL ] && cp TABLES.TBL "$log.tbl"
 [ -f COUNTS.DAT ] && cp COUNTS.DAT "$log.dat"
+[ -f 'Extensions.$$$' ] && cp 'Extensions.$$$' "$log.ext"
 IFS= read -r line && echo "stdin=$line" >> "$log"
 [ -n "$FAKE_REPORT" ] && echo report > "$2$FAKE_REPORT"
 [ -n "$FAKE_REPORT_TMP" ] && echo tmp > REPORT.TMP
@@ -192,8 +194,10 @@ TEST_F(SimulateTest, MissingOrBadInputsStopBeforeTheEngineStarts) {
                     c = (user_ / "counts.dat").string(), missing = (user_ / "nothing.txt").string();
   WriteAll(user_ / "bad.ini", "; variables\nDAS = TRUE\nH17 = MAYBE\n");
   WriteAll(user_ / "noeq.ini", "DAS TRUE\n");
-  WriteAll(user_ / "refused.txt", "decks = REFUSE\n");
-  WriteAll(user_ / "short.txt", "SHORT\n");
+  // Texts that simulate's own checks pass but the stand-in mksettings refuses or cuts short.
+  WriteAll(user_ / "refused.txt", "# REFUSE\n");
+  WriteAll(user_ / "short.txt", "# SHORT\n");
+  WriteAll(user_ / "faulty.txt", "decks = 6\ndecks = many\n");
   WriteAll(user_ / "afile", "x");
   const std::vector<BadCommandLine> cases = {
       {{missing, t, c}, "the settings text " + missing + " does not exist"},
@@ -204,6 +208,7 @@ TEST_F(SimulateTest, MissingOrBadInputsStopBeforeTheEngineStarts) {
       {{"--ini", (user_ / "noeq.ini").string(), s, t, c}, "noeq.ini, line 1: expected NAME = TRUE or NAME = FALSE"},
       {{(user_ / "refused.txt").string(), t, c}, "refused.txt was refused (see above); the engine was not started"},
       {{(user_ / "short.txt").string(), t, c}, "a settings record of 100 bytes instead of 3188"},
+      {{(user_ / "faulty.txt").string(), t, c}, "faulty.txt:2: decks is given twice (first on line 1)"},
       {{"--build", "simcovr", s, t, c}, "simcovr does not exist"},
       {{"--reports", (user_ / "afile").string(), s, t, c}, "is not a directory"},
       {{"--resume", "7", "NAME"}, "there is no postponed simulation 007 (POSTPONE.007)"},
@@ -248,6 +253,9 @@ TEST_F(SimulateTest, EngineRunsInAFreshDirectoryWithItsFourInputsAndThreeParamet
                                       "H17 = TRUE", "DAS = TRUE", "LS = TRUE"}));
   EXPECT_EQ(ReadAll(log_.string() + ".tbl"), ReadAll(user_ / "tables.tbl"));
   EXPECT_EQ(ReadAll(log_.string() + ".dat"), ReadAll(user_ / "counts.dat"));
+  // The engine is asked for distinct exit statuses.
+  const std::vector<std::string> extensions = Lines(ReadAll(log_.string() + ".ext"));
+  EXPECT_NE(std::find(extensions.begin(), extensions.end(), "exitStatuses = 1"), extensions.end());
   // mksettings got the user's text and wrote the record into the working directory.
   EXPECT_EQ(ReadAll(log_.string() + ".mk"), (user_ / "game.txt").string() + "|" + cwd + "/Settings.$$$\n");
   EXPECT_NE(r.out.find("simulate: report written to reports/GAME.001"), std::string::npos) << r.out;

@@ -93,6 +93,10 @@ class InsuranceTable : public ::testing::Test {
     sim.insuranceLostByCount[3] = 3;
     sim.postDealFreq[4] = 10;
     sim.insuranceLostByCount[4] = 5;
+    // The counter's hands dealt at those post-deal counts: two spots in each of the ten rounds at 3,
+    // one in each at 4.
+    sim.handsByPostDeal[3] = 20;
+    sim.handsByPostDeal[4] = 10;
   }
   std::string Heading() const { return std::string(kCoverBetting ? "TC " : "InsTC ") + "INSUR  INSADV  ST.ERR."; }
   TempWorkDir dir;
@@ -134,6 +138,18 @@ TEST_F(InsuranceTable, SingleRowAndNoRows) {
   EXPECT_EQ(FindLine(lines, Heading()), -1);
   EXPECT_EQ(lines.back().substr(0, 4), "  2 ");
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+// At 4 the counter played one spot in 8 of the 10 rounds dealt and only watched the other two: the
+// share is of the 8 hands dealt to him.
+TEST_F(InsuranceTable, ShareIsOfTheCountersHandsDealtAtTheCount) {
+  sim.acCorrHigh = 4;
+  sim.handsByPostDeal[4] = 8;
+  const auto lines = WriteReportLines(WriteAdditionalStatistics);
+  EXPECT_EQ(lines.back().substr(0, 11), "  4  62.500");
+  // A run resumed from a file without those hands falls back to the spots of the count in every round.
+  sim.handsByPostDealKnown = false;
+  EXPECT_EQ(WriteReportLines(WriteAdditionalStatistics).back().substr(0, 11), "  4  50.000");
 }
 
 TEST_F(InsuranceTable, IndexIsTruncatedTowardZero) {

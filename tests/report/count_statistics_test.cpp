@@ -33,8 +33,9 @@ class CountTable : public ::testing::Test {
     // Count -2 and 5: advantages of 25%, below and above the start count.
     sim.countAdvantage[-2] = 0.25f;
     sim.countAdvantage[5] = 0.25f;
-    // Count 12: every round, three spots, advantage 25%.
-    sim.roundsAtCount[12] = 200;
+    // Count 12: the other 95% of the rounds dealt, every round played there, three spots,
+    // advantage 25%.
+    sim.roundsAtCount[12] = 190;
     sim.countShare[12] = 1.0f;
     sim.countShareVar[12] = 0.0f;
     sim.countAdvantage[12] = 0.25f;
@@ -78,8 +79,16 @@ TEST_F(CountTable, RowLayouts) {
   EXPECT_EQ(rows[1], " -2  0.0000   -2.00  0.00000  0.000000 -16.000   0.0000  0.0000  1.0000");
   EXPECT_EQ(rows[3], "  0  0.0000    0.00  0.00000  0.000000   0.000   0.0000  0.0000  1.0000");
   EXPECT_EQ(rows[8], "  5  0.0000    5.00  0.00000  0.000000  16.000   0.0000  0.0000  1.0000");
-  // Every round at 12: the share columns read 100; three spots widen the error by sqrt(1.72).
-  EXPECT_EQ(rows[15], "12 100.000  12.00 100.0000  0.000000  16.000   2.6230  0.6000  4.5000");
+  // Every round played at 12: the adjusted share reads 100; three spots widen the error by
+  // sqrt(1.72); 900 bets in 190 rounds.
+  EXPECT_EQ(rows[15], "12 95.0000  12.00 100.0000  0.000000  16.000   2.6230  0.6000  4.7368");
+}
+
+TEST_F(CountTable, EveryRoundDealtAtOneCountReads100) {
+  sim.roundsAtCount[-3] = 0;
+  const auto rows = TableRows(WriteReportLines(WriteCountStatistics));
+  EXPECT_EQ(rows[15].substr(0, 10), "12 100.000");
+  EXPECT_EQ(rows[0].substr(0, 11), " -3  0.0000");
 }
 
 TEST_F(CountTable, SpotCorrelationReplacesTheShareVariance) {
@@ -98,6 +107,27 @@ TEST_F(CountTable, NegativeShareVarianceIsSetToZero) {
   const auto rows = TableRows(WriteReportLines(WriteCountStatistics));
   EXPECT_EQ(rows[0].substr(0, 38), " -3  5.0000   -3.00  5.00000  0.000000");
   EXPECT_EQ(sim.countShareVar[-3], 0.0f);
+}
+
+// A counter who only watches below +1: 100 rounds dealt, 30 at -1 and 50 at 0 watched, 20 at +1
+// played. The true-count shares are of all 100 rounds dealt, not of the 20 played.
+TEST(CountTableBackCounting, TrueCountSharesAreOfAllRoundsDealt) {
+  SetPlainRules();
+  TempWorkDir dir;
+  sim.minObs = -1;
+  sim.maxObs = 1;
+  sim.handsByCount[-1] = 0;
+  sim.handsByCount[0] = 0;
+  sim.handsByCount[1] = 1;
+  sim.roundsAtCount[-1] = 30;
+  sim.roundsAtCount[0] = 50;
+  sim.roundsAtCount[1] = 20;
+  sim.roundsObserved = 20;
+  const auto rows = TableRows(WriteReportLines(WriteCountStatistics));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].substr(0, 11), " -1 30.0000");
+  EXPECT_EQ(rows[1].substr(0, 11), "  0 50.0000");
+  EXPECT_EQ(rows[2].substr(0, 11), "  1 20.0000");
 }
 
 TEST(CountTableTwoPerCount, AdjustedCountsWithTwoDecimals) {

@@ -121,8 +121,10 @@ reportOptions = reportAcCorr, reportUpCardBj
 }
 
 TEST(ResultsSchema, ATwinWithoutRoundsValidates) {
-  const TwinRun run = RunWithTwins("decks = 6\nbetsByCount = -90..90: 0\ncoverBets.lost = -90..90: 0\n"
-                                   "coverBets.pushed = -90..90: 0\ncoverBets.won = -90..90: 0\nmaxShoes = 2\n");
+  // Without a counting system the count stays 0, so a bet from +10 on is never placed.
+  const TwinRun run = RunWithTwins("decks = 6\nbetsByCount = -90..9: 0, 10..90: 1\ncoverBets.lost = -90..9: 0, 10..90: 1\n"
+                                   "coverBets.pushed = -90..9: 0, 10..90: 1\ncoverBets.won = -90..9: 0, 10..90: 1\n"
+                                   "maxShoes = 2\n");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(Validate(run.Twin(), run.dir->path()), "");
 }

@@ -526,9 +526,10 @@ TEST(TwinFiles, WorkfileHasItsTwinsUnderTheSameName) {
 }
 
 TEST(TwinFiles, ARunWithoutRoundsHasNullFiguresAndNoNan) {
-  // Every bet 0: the counter only watches, so nothing can be computed.
-  const TwinRun run = RunWithTwins(BasicGameSettings(2, "betsByCount = -90..90: 0\ncoverBets.lost = -90..90: 0\n"
-                                                        "coverBets.pushed = -90..90: 0\ncoverBets.won = -90..90: 0\n"));
+  // A bet only from a count of +10, which a game without a counting system never reaches: the
+  // counter only watches, so nothing can be computed.
+  const TwinRun run = RunWithTwins(BasicGameSettings(2, "betsByCount = -90..9: 0, 10..90: 1\ncoverBets.lost = -90..9: 0, 10..90: 1\n"
+                                                        "coverBets.pushed = -90..9: 0, 10..90: 1\ncoverBets.won = -90..9: 0, 10..90: 1\n"));
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string text = run.TwinText();
   EXPECT_EQ(text.find("nan"), std::string::npos);

@@ -27,7 +27,9 @@ ProgramResult RunWithExtensions(const std::string& settings, const std::string& 
   ProgramResult result = dir.RunNew();
   if (reportLines != nullptr && fs::exists(dir.path() + "/rep/RUN.001"))
     *reportLines = FileLines(dir.path() + "/rep/RUN.001");
-  if (reportLines == nullptr) EXPECT_TRUE(dir.Names("rep").empty()) << "a shard writes no report";
+  if (reportLines == nullptr) {
+    EXPECT_TRUE(dir.Names("rep").empty()) << "a shard writes no report";
+  }
   return result;
 }
 

@@ -121,7 +121,7 @@ TEST(SimulateShards, BadShardOptionsAreRefusedBeforeAnythingRuns) {
       {"--jobs", "x"},        {"--jobs", "-1"},          {"--shards", "0"},
       {"--shards", "two"},    {"--shard", "4/4"},        {"--shard", "1/0"},
       {"--shard", "1/4"},     {"--state", "s"},          {"--shard", "0/2", "--state", "s", "--jobs", "2"},
-      {"--jobs", "2", "--resume", "1", "RUN"}};
+      {"--jobs", "2", "--resume", "1", "RUN"}, {"--seed", "5", "--jobs", "2"}};
   for (const auto& options : cases) {
     std::vector<std::string> args = options;
     ProgramResult r = options.back() == "RUN" ? RunProgram(kSimulate, args, game.Path(""), ProgramInput{"", {}, true})
@@ -129,6 +129,11 @@ TEST(SimulateShards, BadShardOptionsAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(r.status, 2) << options[0] << " " << options[1] << ": " << r.errors;
     EXPECT_NE(r.errors.find(options[0] == "--state" ? "--state" : options[0]), std::string::npos) << r.errors;
   }
+  EXPECT_TRUE(game.Reports().empty());
+  // Ten shoes cannot be shared among eleven shards.
+  ProgramResult tooMany = game.Simulate({"--jobs", "2", "--shards", "11"});
+  EXPECT_EQ(tooMany.status, 1);
+  EXPECT_NE(tooMany.errors.find("11 shards are more than the run's 10 shoes"), std::string::npos) << tooMany.errors;
   EXPECT_TRUE(game.Reports().empty());
   ProgramResult text = RunProgram(kSimulate, {"merge", "game.txt"}, game.Path(""), ProgramInput{"", {}, true});
   EXPECT_EQ(text.status, 1);
@@ -185,4 +190,54 @@ TEST(SimulateShards, KilledShardFailsTheRunAndCanBeRerunAndMerged) {
   fs::remove_all(kept);
   ASSERT_EQ(merged.status, 0) << merged.errors;
   EXPECT_EQ(NumberAfter(FileLines(game.Path("reports/RUN.001")), "Number of shoes played:"), 1000000);
+}
+
+// simulate-mpi over two and four ranks gives the report of simulate --jobs 4 with the same K.
+TEST(SimulateShards, MpiRanksGiveTheReportOfTheJobRunner) {
+  const std::string mpi = std::string(SIM_BIN_DIR) + "/simulate-mpi";
+  if (!fs::exists(mpi)) GTEST_SKIP() << "simulate-mpi was not built (CMake found no MPI)";
+  if (!fs::exists("/usr/bin/mpirun")) GTEST_SKIP() << "mpirun is not installed";
+  ShardedGame game(GameText(301));
+  ASSERT_EQ(game.Simulate({"--jobs", "4", "--shards", "4"}).status, 0);
+  for (const char* ranks : {"2", "4"}) {
+    std::vector<std::string> args = {"--oversubscribe", "--allow-run-as-root", "-np", ranks, mpi, "--shards", "4"};
+    const auto inputs = game.Inputs();
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    ProgramResult r = RunProgram("/usr/bin/mpirun", args, game.Path(""), ProgramInput{"", {}, true});
+    ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.output << r.errors;
+  }
+  ASSERT_EQ(game.Reports(), (std::vector<std::string>{"RUN.001", "RUN.002", "RUN.003"}));
+  const auto jobs = WithoutTimes(FileLines(game.Path("reports/RUN.001")));
+  ASSERT_GT(jobs.size(), 60u);
+  EXPECT_EQ(NumberAfter(jobs, "Number of shoes played:"), 301);
+  EXPECT_EQ(WithoutTimes(FileLines(game.Path("reports/RUN.002"))), jobs);
+  EXPECT_EQ(WithoutTimes(FileLines(game.Path("reports/RUN.003"))), jobs);
+}
+
+// The GNU parallel example: four shards as separate simulate processes, then simulate merge, give
+// the report of simulate --jobs with the same K.
+TEST(SimulateShards, GnuParallelExampleGivesTheReportOfTheJobRunner) {
+  if (std::string(kProgramName) != "simstd") GTEST_SKIP() << "the example runs simstd";
+  if (!fs::exists("/usr/bin/parallel")) GTEST_SKIP() << "GNU parallel is not installed";
+  TempDir dir;
+  std::ifstream in(SIM_SOURCE_DIR "/examples/six-deck-s17-das.settings");
+  std::ofstream out(dir.path() + "/short.settings");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("maxShoes", 0) != 0) out << line << "\n";
+  out << "maxShoes = 500\n";
+  out.close();
+  const std::string examples = SIM_SOURCE_DIR "/examples/";
+  ProgramResult jobs = RunProgram(kSimulate, {"--ini", examples + "basic-s17-das.ini", "--jobs", "3", "--shards", "4",
+                                              "short.settings", examples + "multideck.tbl", examples + "COUNTS.DAT"},
+                                  dir.path(), ProgramInput{"", {}, true});
+  ASSERT_EQ(jobs.status, 0) << jobs.errors;
+  ProgramResult script = RunProgram(examples + "parallel-shards.sh", {SIM_BIN_DIR, "4", "states"}, dir.path(),
+                                    ProgramInput{"", {"SHARD_SETTINGS=" + dir.path() + "/short.settings"}, true});
+  ASSERT_EQ(script.status, 0) << script.output << script.errors;
+  EXPECT_TRUE(fs::exists(dir.path() + "/states/shard-3.state"));
+  const auto viaJobs = WithoutTimes(FileLines(dir.path() + "/reports/SIXS17.001"));
+  ASSERT_GT(viaJobs.size(), 60u);
+  EXPECT_EQ(NumberAfter(viaJobs, "Number of shoes played:"), 500);
+  EXPECT_EQ(WithoutTimes(FileLines(dir.path() + "/reports/SIXS17.002")), viaJobs);
 }

@@ -77,6 +77,7 @@ TEST(StateFile, DigestCoversInputsAndKButNotThePerShardExtensions) {
   other.extensions[1].value = "4/5";
   other.extensions.push_back({"stateFile", "elsewhere", 4});
   other.extensions.push_back({"progressFile", "p", 5});
+  other.extensions.push_back({"runInputs", "elsewhere/inputs.json", 6});
   EXPECT_EQ(InputsDigest(other), InputsDigest(s));
   auto changed = [&](auto change) {
     ShardState c = s;
@@ -173,4 +174,12 @@ TEST(StateFile, SessionsBeyondTheirFieldAreRefused) {
   ASSERT_TRUE(AddStatistics(big, what));
   EXPECT_FALSE(AddStatistics(big, what));
   EXPECT_NE(what.find("number of sessions"), std::string::npos) << what;
+}
+
+TEST(StateFile, StatisticsCountIsTheDocumentedOne) {
+  // Bets placed and 14 more per-row tables, 9 per-count tables and 43 result rows of 181 counts;
+  // 128 dealer counters and 5 run totals.
+  const std::size_t rows = kCoverBetting ? 3 : 1;
+  EXPECT_EQ(StatisticsCount(), 181 * (15 * rows + 9 + 43) + 128 + 5);
+  EXPECT_EQ(StatisticsCount(), kCoverBetting ? 17690u : 12260u);
 }

@@ -103,6 +103,30 @@ TEST(ReadIniFile, MissingFilesAndMissingScrFile) {
             (std::vector<std::string>{"", "DOS error when opening ini-file: KVT_SC.INI code: 2"}));
 }
 
+TEST(ReadIniFile, AnIniFileThatCannotBeReadSaysWhy) {
+  TempDir dir;
+  FreshEngine();
+  ASSERT_EQ(mkdir("KVT_SC.INI", 0755), 0);  // opens, but reads nothing
+  auto stop = StopOf([] { ReadIniFile("KVT_SC.INI"); });
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->status, 1);
+  ASSERT_GE(stop->lines.size(), 2u);
+  EXPECT_EQ(MessageLines(*stop)[1], "   The ini file KVT_SC.INI cannot be read: it is a directory.");
+}
+
+// Line ends of CR CR LF (left by some editors) and lone CRs end lines as CR LF does.
+TEST(ReadIniFile, CrCrLfAndLoneCrLineEnds) {
+  TempDir dir;
+  dir.Write("T.TBL", "X = 1;\r\r\nY = 2;\rZ = 3;\r\r\n");
+  auto stop = ReadIni(dir, "SCRFILE = T.TBL\r\r\nDAS = TRUE\r\r\nH17 = FALSE\rSURRENDER = TRUE\r\r\n");
+  ASSERT_FALSE(stop) << MessageLines(*stop)[1];
+  EXPECT_EQ(scrFile, "T.TBL");
+  EXPECT_EQ(LogicalValue("DAS"), 1);
+  EXPECT_EQ(LogicalValue("H17"), 0);
+  EXPECT_EQ(LogicalValue("SURRENDER"), 1);
+  EXPECT_EQ(CondensedText(), "X = 1; Y = 2; Z = 3; ");
+}
+
 TEST(InitPlayingTables, CompilesTheTablesAndFillsTheVariables) {
   TempDir dir;
   dir.Write("KVT_SC.INI", "SCRFILE = strat.tbl\r\nSURR = TRUE\r\n");

@@ -147,7 +147,8 @@ int MakeRecord(const std::string& input, const std::string& output) {
   }
   SettingsRecord record = DefaultSettingsRecord();
   std::vector<SettingsTextError> errors;
-  if (!ApplySettingsText(text, record, errors)) {
+  SettingsTextExtras extras;
+  if (!ApplySettingsText(text, record, errors, extras)) {
     for (const auto& e : errors) std::cerr << input << ":" << e.line << ": " << e.message << "\n";
     std::cerr << "mksettings: " << errors.size() << (errors.size() == 1 ? " line" : " lines")
               << " refused; nothing written\n";
@@ -156,6 +157,21 @@ int MakeRecord(const std::string& input, const std::string& output) {
   if (!WriteRecordFile(output, SettingsRecordBytes(record))) {
     std::cerr << "mksettings: cannot write " << output << "\n";
     return 1;
+  }
+  if (!extras.blackjackPays.empty()) {
+    // The record cannot say this payoff: the engine takes it from its extensions file, which goes
+    // beside the record.
+    const std::string dir = output.find('/') == std::string::npos ? "" : output.substr(0, output.rfind('/') + 1);
+    const std::string extensions = dir + "Extensions.$$$";
+    const std::string line = "blackjackPays = " + extras.blackjackPays + "\n";
+    const std::vector<std::uint8_t> bytes(line.begin(), line.end());
+    if (!WriteRecordFile(extensions, bytes)) {
+      std::cerr << "mksettings: cannot write " << extensions << "\n";
+      return 1;
+    }
+    std::cerr << "mksettings: blackjack pays " << extras.blackjackPays << ": written to " << extensions
+              << " for the engine (the record's money unit is " << extras.moneyScale
+              << " times finer, so the payoff is exact)\n";
   }
   return 0;
 }

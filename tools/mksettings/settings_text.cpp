@@ -570,10 +570,103 @@ std::vector<std::string> ReservedNotes(const SettingsRecord& r) {
 
 }  // namespace
 
+namespace {
+
+long Gcd(long a, long b) { return b == 0 ? a : Gcd(b, a % b); }
+
+// blackjackPays = A:B. Sets the record's halves when the payoff is a whole number of halves,
+// otherwise gives the ratio and the scale of the money unit back in extras.
+void ApplyBlackjackPays(const std::string& value, SettingsRecord& record, SettingsTextExtras& extras) {
+  const std::size_t colon = value.find(':');
+  const std::string what = "blackjackPays";
+  if (colon == std::string::npos) throw Refusal{what + ": " + Quoted(value) + " is not a payoff A:B such as 3:2 or 6:5"};
+  const long a = ParseWhole(Trim(std::string_view(value).substr(0, colon)), what);
+  const long b = ParseWhole(Trim(std::string_view(value).substr(colon + 1)), what);
+  if (a < 0 || b < 1 || b > 10 || a > 10 * b)
+    throw Refusal{what + ": " + value + " must be A:B with B from 1 to 10 and A from 0 to 10 x B"};
+  if ((2 * a) % b == 0) {
+    const long halves = 2 * a / b;
+    if (halves > 99) throw Refusal{what + ": " + value + " is more than the record's 99 halves of the bet"};
+    record.blackjackPayHalves.Assign(std::to_string(halves));
+    return;
+  }
+  const long g = Gcd(a, b);
+  extras.blackjackPays = std::to_string(a / g) + ":" + std::to_string(b / g);
+  // A bet of x sub-units wins 2 x A / B halves: exact when x is a multiple of B / gcd(2A, B).
+  extras.moneyScale = int(b / Gcd(2 * a, b));
+}
+
+// Multiplies an integer text of the record by the scale; false when the product does not fit.
+template <int N>
+bool ScaleText(ShortString<N>& text, int scale, long hi) {
+  const long v = IntegerValue(text) * scale;
+  if (v > hi || int(std::to_string(v).size()) > N) return false;
+  text.Assign(std::to_string(v));
+  return true;
+}
+
+// The money unit made scale times finer: unitMult and the bet tables (in sub-units) multiplied,
+// so that every bet and bankroll in betting units is as before.
+void ScaleMoney(SettingsRecord& r, int scale, const SettingsTextExtras& extras, std::vector<SettingsTextError>& errors) {
+  const std::string why = " x " + std::to_string(scale) + " to pay blackjack " + extras.blackjackPays +
+                          " exactly (the money unit is made " + std::to_string(scale) + " times finer)";
+  auto lineOf = [&](const std::string& name) {
+    const auto it = extras.lines.find(name);
+    return it == extras.lines.end() ? extras.lines.at("blackjackPays") : it->second;
+  };
+  if (!ScaleText(r.unitMult, scale, 255))
+    errors.push_back({lineOf("unitMult"), "unitMult = " + std::to_string(IntegerValue(r.unitMult)) + why +
+                                              " must stay within 255: unitMult must be at most " +
+                                              std::to_string(255 / scale)});
+  auto scaleTable = [&](auto& table, const std::string& name) {
+    for (int k = -90; k <= 90; ++k)
+      if (!ScaleText(table[k], scale, 99)) {
+        errors.push_back({lineOf(name), name + " at count " + std::to_string(k) + " = " +
+                                            std::to_string(IntegerValue(table[k])) + why +
+                                            " must stay within 99 sub-units: a bet may be at most " +
+                                            std::to_string(99 / scale)});
+        return;
+      }
+  };
+  scaleTable(r.betsByCount, "betsByCount");
+  scaleTable(r.coverBets[-1], "coverBets.lost");
+  scaleTable(r.coverBets[0], "coverBets.pushed");
+  scaleTable(r.coverBets[1], "coverBets.won");
+}
+
+}  // namespace
+
+std::vector<std::string> SettingsFieldNames() {
+  SettingsRecord record{};
+  std::vector<std::string> names;
+  for (const Field& f : Fields(record)) names.push_back(f.name);
+  names.push_back("blackjackPays");
+  return names;
+}
+
+std::string SettingsLineName(const std::string& line) {
+  const std::string text = Trim(WithoutComment(line));
+  const std::size_t eq = text.find('=');
+  if (eq == std::string::npos) return "";
+  return Trim(std::string_view(text).substr(0, eq));
+}
+
 bool ApplySettingsText(const std::string& text, SettingsRecord& record, std::vector<SettingsTextError>& errors) {
+  SettingsTextExtras extras;
+  const std::size_t errorsBefore = errors.size();
+  if (!ApplySettingsText(text, record, errors, extras)) return false;
+  if (!extras.blackjackPays.empty())
+    errors.push_back({extras.lines["blackjackPays"],
+                      "blackjackPays = " + extras.blackjackPays +
+                          ": the settings record holds a payoff only in halves of the bet (3:2, 2:1, 1:1)"});
+  return errors.size() == errorsBefore;
+}
+
+bool ApplySettingsText(const std::string& text, SettingsRecord& record, std::vector<SettingsTextError>& errors,
+                       SettingsTextExtras& extras) {
   const std::size_t errorsBefore = errors.size();
   std::vector<Field> fields = Fields(record);
-  std::map<std::string, int> seenOn;
+  std::map<std::string, int>& seenOn = extras.lines;
   int lineNumber = 0;
   std::size_t pos = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // a UTF-8 byte order mark
   while (pos <= text.size()) {
@@ -598,7 +691,9 @@ bool ApplySettingsText(const std::string& text, SettingsRecord& record, std::vec
       if (f.name == name) field = &f;
       if (Lower(f.name) == Lower(name)) suggestion = f.name;
     }
-    if (field == nullptr) {
+    const bool payoff = name == "blackjackPays";
+    if (Lower(name) == "blackjackpays") suggestion = "blackjackPays";
+    if (field == nullptr && !payoff) {
       std::string message = name.empty() ? "malformed line: no setting name before \"=\""
                                          : "unknown setting " + Quoted(name);
       if (!suggestion.empty()) message += " (did you mean " + suggestion + "?)";
@@ -610,12 +705,27 @@ bool ApplySettingsText(const std::string& text, SettingsRecord& record, std::vec
       errors.push_back({lineNumber, name + " is given twice (first on line " + std::to_string(seen->second) + ")"});
       continue;
     }
+    // blackjackPays and blackjackPayHalves say the same thing: only one of them may be given.
+    const std::string twin = payoff ? "blackjackPayHalves" : name == "blackjackPayHalves" ? "blackjackPays" : "";
+    if (!twin.empty() && seenOn.count(twin) > 0) {
+      errors.push_back({lineNumber, name + " and " + twin + " (line " + std::to_string(seenOn[twin]) +
+                                        ") both set the blackjack payoff"});
+      continue;
+    }
     seenOn[name] = lineNumber;
     try {
-      ApplyValue(*field, value);
+      if (payoff)
+        ApplyBlackjackPays(value, record, extras);
+      else
+        ApplyValue(*field, value);
     } catch (const Refusal& refusal) {
       errors.push_back({lineNumber, refusal.message});
     }
+  }
+  if (errors.size() == errorsBefore && extras.moneyScale > 1) {
+    // Until the engine pays the ratio, the record says the nearest whole payoff below it.
+    record.blackjackPayHalves.Assign("2");
+    ScaleMoney(record, extras.moneyScale, extras, errors);
   }
   return errors.size() == errorsBefore;
 }

@@ -125,11 +125,29 @@ int WaitProcess(pid_t pid) {
   return got < 0 ? 1 : StatusOf(raw);
 }
 
-JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress) {
+int WaitPassingSignals(pid_t pid) {
+  int passed = 0;
+  for (;;) {
+    int raw = 0;
+    const pid_t got = ::waitpid(pid, &raw, WNOHANG);
+    if (got == pid) return StatusOf(raw);
+    if (got < 0 && errno != EINTR) return 1;
+    if (StopSignals::Count() > passed) {
+      passed = StopSignals::Count();
+      ::kill(pid, SIGTERM);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std::vector<std::uint32_t>& indices) {
   JobsResult result;
   result.outcomes.resize(plan.count);
+  std::vector<std::uint32_t> order = indices;
+  if (order.empty())
+    for (std::uint32_t i = 0; i < plan.count; ++i) order.push_back(i);
   std::map<pid_t, std::uint32_t> running;
-  std::uint32_t next = 0;
+  std::size_t next = 0;
   int signalsSeen = 0;
   const bool terminal = ::isatty(2) != 0;
   const auto interval = terminal ? std::chrono::milliseconds(250) : std::chrono::milliseconds(10000);
@@ -162,8 +180,8 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress) {
         for (const auto& [pid, index] : running) ::kill(pid, SIGKILL);
       }
     }
-    while (!result.abandoned && running.size() < std::size_t(jobs) && next < plan.count) {
-      const std::uint32_t index = next++;
+    while (!result.abandoned && running.size() < std::size_t(jobs) && next < order.size()) {
+      const std::uint32_t index = order[next++];
       ShardOutcome& outcome = result.outcomes[index];
       // A shard not begun when the user stopped the run ends at its first shoe, so that the set
       // of states is complete.
@@ -175,7 +193,7 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress) {
       outcome.started = true;
       running[pid] = index;
     }
-    if (running.empty() && (next >= plan.count || result.abandoned)) break;
+    if (running.empty() && (next >= order.size() || result.abandoned)) break;
     int raw = 0;
     const pid_t done = ::waitpid(-1, &raw, WNOHANG);
     if (done > 0) {

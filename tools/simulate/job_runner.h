@@ -17,6 +17,10 @@ pid_t SpawnProcess(const std::string& path, const std::vector<std::string>& args
 // Waits for the process; its exit status, or 128 + the signal that ended it.
 int WaitProcess(pid_t pid);
 
+// Waits for the process while StopSignals are installed, passing each signal of the user on to it
+// as SIGTERM; its status as WaitProcess gives it.
+int WaitPassingSignals(pid_t pid);
+
 struct ShardOutcome {
   bool started = false;
   int status = -1;     // exit status, or 128 + signal
@@ -29,8 +33,9 @@ struct JobsResult {
   bool abandoned = false;              // a second signal: no report
 };
 
-// Runs every shard of the plan, at most jobs at a time, showing the progress line on stderr.
-JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress);
+// Runs the shards of the plan with these indices (all when empty), at most jobs at a time, showing
+// the progress line on stderr when asked.
+JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std::vector<std::uint32_t>& indices = {});
 
 // Signals of the user while shards run: the first asks for the end with a report, the second for
 // abandoning the run. Installed for the life of the object.

@@ -10,7 +10,7 @@
 #include "command_line.h"
 #include "launch.h"
 #include "platform/files.h"
-#include "settings_text.h"
+#include "../mksettings/settings_text.h"
 #include "results/results_twin.h"
 #include "results/twin_figures.h"
 #include "run_inputs_file.h"
@@ -225,6 +225,9 @@ std::string PrepareShardRunInputs(const Options& opt, const std::string& inputsD
 
 std::string AddShardRunInputs(const std::string& inputsDir, const std::string& shardDir) {
   std::string problem;
+  // A shard prepared where the inputs were not made (another MPI rank) asks for the twins alone;
+  // the merge takes the inputs from the first shard's state.
+  if (!fs::exists(inputsDir + "/" + kRunInputsName)) return AddResultsExtensions(shardDir, "", problem) ? "" : problem;
   if (!CopyFileTo(inputsDir + "/" + kRunInputsName, shardDir + "/" + kRunInputsName, problem) ||
       !AddResultsExtensions(shardDir, std::string("runInputs = ") + kRunInputsName + "\n", problem))
     return problem;

@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
+#include "config/settings_record.h"
 #include "ini_variables.h"
 #include "job_runner.h"
 #include "results_commands.h"
@@ -19,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr long long kSettingsRecordSize = 3188;
 constexpr const char* kInputNames[] = {"Settings.$$$", "KVT_SC.INI", "TABLES.TBL", "COUNTS.DAT"};
 
 // Exit statuses of a sharded run beyond 0, 1 and 2.
@@ -57,6 +59,14 @@ std::string RerunCommand(const ShardPlan& plan, std::uint32_t index) {
 }
 
 }  // namespace
+
+std::string WhyShardFailed(const ShardPlan& plan, const ShardOutcome& o, std::uint32_t index) {
+  if (!o.started) return "could not be started: " + o.error;
+  if (o.status > 128) return "was killed by signal " + std::to_string(o.status - 128);
+  if (o.status != 0) return "ended with status " + std::to_string(o.status);
+  if (!fs::exists(StatePath(plan, index))) return "wrote no state";
+  return "";
+}
 
 int JobCount(int jobs) {
   if (jobs > 0) return jobs;
@@ -113,6 +123,13 @@ std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>&
   if (made.status != 0) return "the settings text " + opt.settingsText + " was refused (see above)";
   if (SizeOfFile(Join(inputs, "Settings.$$$")) != kSettingsRecordSize)
     return "mksettings made a settings record of the wrong size";
+  // Every shard must have a shoe to play (0 is no limit).
+  std::ifstream record(Join(inputs, "Settings.$$$"), std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+  const LongInt maxShoes = IntegerValue(SettingsRecordFromBytes(bytes).maxShoes);
+  if (maxShoes > 0 && std::uint32_t(maxShoes) < count)
+    return std::to_string(count) + " shards are more than the run's " + std::to_string(maxShoes) +
+           " shoes (maxShoes): every shard needs a shoe to play";
   // The run's inputs for the results twins of the merged report.
   return PrepareShardRunInputs(opt, inputs, plan.variables, plan.build);
 }
@@ -147,14 +164,17 @@ int RunSingleShard(const Options& opt, const std::vector<std::string>& args, con
     if (problem.empty()) problem = PrepareShardDir(plan, spec.index, state.string(), false);
     if (problem.empty()) {
       std::fflush(stdout);
+      // SIGTERM (a batch system's time limit) or Ctrl-C ends the shard at its next shoe with the
+      // state of what it played.
+      StopSignals signals;
       const pid_t pid = SpawnProcess(plan.engine, {"KVT_SC.INI", plan.reportsAbs + "/", ShardDir(plan, spec.index) + "/"},
                                      ShardDir(plan, spec.index), "", false, false, problem);
       if (pid >= 0) {
-        const int status = WaitProcess(pid);
+        const int status = WaitPassingSignals(pid);
         if (status == 0 && fs::exists(state)) {
           std::printf("simulate: state of shard %s written to %s\n", opt.shard.c_str(), opt.stateFile.c_str());
           fs::remove_all(plan.runDir, ec);
-          return 0;
+          return StopSignals::Count() > 0 ? kStatusEndedEarly : 0;
         }
         problem = "shard " + opt.shard + " ended with status " + std::to_string(status) + "; no state was written";
       }
@@ -193,12 +213,7 @@ int RunShardedSimulation(const Options& opt, const std::vector<std::string>& arg
   }
   std::vector<std::string> failed;
   for (std::uint32_t i = 0; i < plan.count; ++i) {
-    const ShardOutcome& o = jobsResult.outcomes[i];
-    std::string why;
-    if (!o.started) why = "could not be started: " + o.error;
-    else if (o.status > 128) why = "was killed by signal " + std::to_string(o.status - 128);
-    else if (o.status != 0) why = "ended with status " + std::to_string(o.status);
-    else if (!fs::exists(StatePath(plan, i))) why = "wrote no state";
+    const std::string why = WhyShardFailed(plan, jobsResult.outcomes[i], i);
     if (why.empty()) continue;
     failed.push_back(std::to_string(i));
     std::fprintf(stderr, "simulate: shard %u/%u (%s) %s; its console log is %s\n", i, plan.count, plan.build.c_str(),

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "results_commands.h"
 #include "run_shards.h"
 #include "shard_options.h"
+#include "rule_variables.h"
+#include "settings_input.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -47,7 +50,12 @@ struct Plan {
   std::string postponeAbs;  // absolute postpone directory
   std::string postponeArg;  // the postpone directory as the user gave it
   std::vector<IniVariable> variables;
+  SettingsInput settings;                // a new simulation's settings text, checked
+  std::vector<std::string> keptExtensions;  // extension lines a resumed simulation needs again
 };
+
+// The extension lines a postponed simulation needs again when it is resumed, kept beside it.
+std::string ExtendName(const std::string& ext) { return "EXTEND." + ext; }
 
 // The build that postponed simulation number ext, from its marker file: its first byte tells a
 // rounding build, its second a cover build. Empty text when there is no readable marker.
@@ -78,34 +86,80 @@ std::string CheckResume(const Options& opt, Plan& plan, std::string& build) {
     return "the postponed simulation " + opt.resumeNumber + " was postponed by " + marked +
            " and cannot be resumed by " + opt.build + "; use --build " + marked + " or leave --build out";
   if (!marked.empty()) build = marked;
+  std::ifstream kept(Join(plan.postponeAbs, ExtendName(opt.resumeNumber)));
+  for (std::string line; std::getline(kept, line);)
+    if (!line.empty()) plan.keptExtensions.push_back(line);
   return "";
 }
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Warn(const std::string& message) { std::fprintf(stderr, "simulate: warning: %s\n", message.c_str()); }
 
 std::string CheckNewSimulation(const Options& opt, Plan& plan) {
   for (const auto& [path, what] : {std::pair{opt.settingsText, "settings text"},
                                    std::pair{opt.tablesFile, "playing-tables file"},
                                    std::pair{opt.countsFile, "counting-systems file"}}) {
+    if (path == "-" && std::string(what) == "settings text") continue;
     const std::string problem = CheckInputFile(path, what);
     if (!problem.empty()) return problem;
   }
+  std::vector<IniVariable> given;
   if (!opt.iniFile.empty()) {
     const std::string problem = CheckInputFile(opt.iniFile, "ini file");
     if (!problem.empty()) return problem;
     std::string error;
-    if (!ReadIniVariables(opt.iniFile, plan.variables, error)) return error;
+    if (!ReadIniVariables(opt.iniFile, given, error)) return error;
   }
-  MergeVariables(plan.variables, opt.variables);
+  MergeVariables(given, opt.variables);
+
+  // The settings, checked against the engine's limits before anything is started.
+  std::vector<std::string> errors;
+  if (!LoadSettingsInput(opt, plan.settings, errors)) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return "the settings were refused; nothing was started";
+  }
+  const std::string countsText = ReadWhole(opt.countsFile), tablesText = ReadWhole(opt.tablesFile);
+  const CountingSystemFacts system = FindCountingSystem(countsText, plan.settings.record.systemName.Text());
+  std::vector<std::string> warnings;
+  errors = CheckEngineLimits(plan.settings, system, FindStartCount(tablesText), warnings);
+  for (const std::string& w : warnings) Warn(w);
+  if (!errors.empty()) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return "the settings were refused; nothing was started";
+  }
+
+  warnings.clear();
+  plan.variables = RunVariables(given, plan.settings.record.ruleBits.Value(), TestedVariables(tablesText),
+                                plan.settings.source, warnings);
+  for (const std::string& w : warnings) Warn(w);
+  if (!plan.settings.extras.blackjackPays.empty())
+    plan.keptExtensions.push_back("blackjackPays = " + plan.settings.extras.blackjackPays);
   plan.mksettings = Join(plan.binDir, "mksettings");
   return CheckProgram(plan.mksettings);
 }
 
 // Turns the settings text into the engine's record with mksettings. A name beginning with "-"
 // is passed as "./-...", so that mksettings never takes it for an option or standard input.
-std::string MakeSettingsRecord(const Plan& plan, const std::string& text, const std::string& record) {
+std::string MakeSettingsRecord(const Plan& plan, const std::string& given, const std::string& record) {
+  std::string text = given;
+  std::string changed;  // the settings text as changed by the command line, in the working directory
+  if (plan.settings.changed) {
+    changed = (fs::path(record).parent_path() / "settings.txt").string();
+    std::string error;
+    if (!WriteWholeFile(changed, plan.settings.text, error)) return error;
+    text = changed;
+  }
   const std::string name = text.rfind('-', 0) == 0 ? "./" + text : text;
   const LaunchResult made = RunProgram(plan.mksettings, {name, record}, "");
+  if (!changed.empty()) fs::remove(changed);
   if (!made.started) return "cannot start " + plan.mksettings + ": " + made.error;
-  if (made.status != 0) return "the settings text " + text + " was refused (see above)";
+  if (made.status != 0) return "the settings text " + plan.settings.source + " was refused (see above)";
   const long long size = SizeOfFile(record);
   if (size != kSettingsRecordSize)
     return "mksettings made a settings record of " + std::to_string(size) + " bytes instead of " +
@@ -113,10 +167,12 @@ std::string MakeSettingsRecord(const Plan& plan, const std::string& text, const 
   return "";
 }
 
-// The engine's extensions for this run: distinct exit statuses always.
-std::string ExtensionsText(const Plan&) {
-  return "# Written by simulate for one run of the engine.\n"
-         "exitStatuses = 1\n";
+// The engine's extensions for this run: distinct exit statuses always, and what the settings or
+// the postponed simulation need (a blackjack payoff the record cannot hold).
+std::string ExtensionsText(const Plan& plan) {
+  std::string text = "# Written by simulate for one run of the engine.\nexitStatuses = 1\n";
+  for (const std::string& line : plan.keptExtensions) text += line + "\n";
+  return text;
 }
 
 std::string FillWorkDir(const Options& opt, const Plan& plan, const std::string& work) {
@@ -124,8 +180,11 @@ std::string FillWorkDir(const Options& opt, const Plan& plan, const std::string&
   if (!CopyFileTo(opt.tablesFile, Join(work, kTablesName), error)) return error;
   if (!CopyFileTo(opt.countsFile, Join(work, kCountsName), error)) return error;
   if (!WriteWholeFile(Join(work, kIniName), IniFileText(kTablesName, plan.variables), error)) return error;
+  const std::string made = MakeSettingsRecord(plan, opt.settingsText, Join(work, kSettingsName));
+  if (!made.empty()) return made;
+  // After mksettings, which leaves its own extensions file for a payoff beside the record.
   if (!WriteWholeFile(Join(work, kExtensionsName), ExtensionsText(plan), error)) return error;
-  return MakeSettingsRecord(plan, opt.settingsText, Join(work, kSettingsName));
+  return "";
 }
 
 // The directory options of this run, for the command that resumes it.
@@ -137,6 +196,7 @@ std::string DirectoryOptions(const Options& opt) {
 }
 
 bool IsPostponeFile(const std::string& name) {
+  if (name.rfind("EXTEND.", 0) == 0) return true;
   const bool temporary = name.rfind("PF", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp";
   return name.rfind("POSTPONE.", 0) == 0 || name.rfind("START.", 0) == 0 || temporary;
 }
@@ -171,19 +231,29 @@ bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, 
       std::printf("simulate: report written to %s\n", Join(opt.reportsDir, name).c_str());
       PrintPerformanceOfReport(Join(plan.reportsAbs, name), opt.figures);
     }
-  // A resumed simulation's file is gone once the engine has read it; its marker and kept inputs are
-  // then stale.
-  if (opt.resume && !fs::exists(Join(plan.postponeAbs, "POSTPONE." + opt.resumeNumber))) {
-    std::error_code ec;
-    fs::remove(Join(plan.postponeAbs, "START." + opt.resumeNumber), ec);
-    DropResumedInputs(plan.postponeAbs, opt.resumeNumber);
-  }
   for (const std::string& name : ChangedFiles(postponeBefore, TakeSnapshot(plan.postponeAbs)))
     if (name.size() == 12 && name.rfind("POSTPONE.", 0) == 0) {
+      const std::string extend = Join(plan.postponeAbs, ExtendName(name.substr(9)));
+      std::error_code ec;
+      fs::remove(extend, ec);
+      std::string lines, error;
+      for (const std::string& line : plan.keptExtensions) lines += line + "\n";
+      if (!lines.empty() && !WriteWholeFile(extend, lines, error)) {
+        std::fprintf(stderr, "simulate: %s\n", error.c_str());
+        allKept = false;
+      }
       KeepInputsBesidePostponed(plan.postponeAbs, name.substr(9));
       std::printf("simulate: simulation postponed as %s; resume it with: simulate%s --resume %s NAME\n",
                   Join(plan.postponeArg, name).c_str(), DirectoryOptions(opt).c_str(), name.substr(9).c_str());
     }
+  // A resumed simulation's file is gone once the engine has read it; its marker, kept extensions
+  // and kept inputs are then stale.
+  if (opt.resume && !fs::exists(Join(plan.postponeAbs, "POSTPONE." + opt.resumeNumber))) {
+    std::error_code ec;
+    fs::remove(Join(plan.postponeAbs, "START." + opt.resumeNumber), ec);
+    fs::remove(Join(plan.postponeAbs, ExtendName(opt.resumeNumber)), ec);
+    DropResumedInputs(plan.postponeAbs, opt.resumeNumber);
+  }
   return allKept;
 }
 
@@ -211,7 +281,12 @@ int Simulate(const Options& opt, const char* argv0) {
 
   std::string work;
   if (!MakeWorkDir(work, problem)) return Fail(problem);
-  if (!opt.resume) {
+  if (opt.resume) {
+    if (!WriteWholeFile(Join(work, kExtensionsName), ExtensionsText(plan), problem)) {
+      RemoveWorkDir(work);
+      return Fail(problem);
+    }
+  } else {
     problem = FillWorkDir(opt, plan, work);
     if (!problem.empty()) {
       RemoveWorkDir(work);

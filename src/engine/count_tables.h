@@ -1,0 +1,75 @@
+// Tabulated true counts: the results of the count formulas (shoe.h) for every running count and depth
+// a run meets, computed once per set of counting settings, so that a round evaluates no extended-
+// precision formula. A state outside the tables falls back to the formulas, so a table only ever
+// gives the formula's own result.
+#pragma once
+#include <array>
+#include <vector>
+
+#include "engine/shoe.h"
+
+struct CountTableKey {
+  bool tcOn = false, aceSideCount = false;
+  Byte deckResolution = 0, acMult = 0, insuranceDivisor = 0, decks = 0;
+  ShortInt aceAdjust = 0, minObs = 0, maxObs = 0, minObsTc = 0, maxObsTc = 0, startCount = 0;
+  Word cardsInShoe = 0;
+  Single unitsPerCard = 0, tcUnitFactor = 0, tcCardFactor = 0, acUnitFactor = 0, acCardFactor = 0,
+         aceTermAc = 0;
+  std::array<ShortInt, 10> countValues{};  // cards 2..11
+  std::array<Byte, 10> composition{};
+  bool operator==(const CountTableKey&) const = default;
+};
+
+struct CountTableSet {
+  bool enabled = true;   // false: every count by the formulas (for comparisons)
+  bool built = false;    // the tables hold the results for key
+  bool active = false;   // in use by the running simulation
+  long builds = 0;       // times the tables were built
+  CountTableKey key{};
+  // Running counts rcLo .. rcLo + rcCount - 1 by depths 0 .. depths - 1, one row per running count.
+  long rcLo = 0, rcCount = 0, depths = 0;
+  // The depth of every number of cards the tables serve (0 .. cardsServed - 1): CountDepth(cards).
+  std::vector<Word> depthOfCards;
+  unsigned long cardsServed = 0;
+  // Without the ace side count: countNow and betCount of the betting count.
+  std::vector<Single> betCountNow;
+  std::vector<Integer> betCount;
+  // With the ace side count: sideCount.
+  std::vector<Integer> sideCount;
+  std::vector<PostDealValues> postDeal;
+  std::vector<ShortInt> decisionCount;
+};
+
+extern CountTableSet countTables;
+
+// Builds the tables for the state's counting settings unless they are built for them already.
+void PrepareCountTables();
+
+// The tables in use while a simulation runs: prepared on entry, left on every way out.
+struct CountTablesInUse {
+  CountTablesInUse() {
+    PrepareCountTables();
+    countTables.active = countTables.built;
+  }
+  ~CountTablesInUse() { countTables.active = false; }
+  CountTablesInUse(const CountTablesInUse&) = delete;
+  CountTablesInUse& operator=(const CountTablesInUse&) = delete;
+};
+
+inline bool CountTablesActive() { return countTables.active; }
+
+// The entry of running count rc with a number of cards left (not dealt or not seen), or -1 outside
+// the tables.
+inline long CountTableEntry(int rc, long cards) {
+  const unsigned long r = static_cast<unsigned long>(long(rc) - countTables.rcLo);
+  const unsigned long c = static_cast<unsigned long>(cards);
+  if (r >= static_cast<unsigned long>(countTables.rcCount) || c >= countTables.cardsServed) return -1;
+  return long(r) * countTables.depths + countTables.depthOfCards[c];
+}
+
+inline constexpr int kNoTabulatedCount = -32768;
+
+// The betting count of the round without the extended-precision formula: from the tables, or the
+// running count itself without a true count. Sets countNow and deckUnitsLeft as BettingCount does and
+// returns betCount; kNoTabulatedCount (nothing set) when the tables do not serve the state.
+int BettingFromTables();

@@ -1,0 +1,63 @@
+#include "postpone/postpone_digest.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <sstream>
+
+#include "run/sim_state.h"
+
+std::string DigestPathOf(const std::string& postponedPath) { return postponedPath + ".sum"; }
+
+std::uint64_t Fnv1a64(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (std::uint8_t b : bytes) {
+    h ^= b;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string DigestText(const std::vector<std::uint8_t>& bytes) {
+  char line[64];
+  std::snprintf(line, sizeof line, "FNV1A64 %016" PRIx64 " %zu\n", Fnv1a64(bytes), bytes.size());
+  return line;
+}
+
+std::string HandsByPostDealLine() {
+  std::string line = "HANDSBYPOSTDEAL";
+  for (int k = kMinCount; k <= kMaxCount; ++k) {
+    line += ' ';
+    line += std::to_string(sim.handsByPostDeal[k]);
+  }
+  line += '\n';
+  return line;
+}
+
+bool ReadHandsByPostDeal(const std::string& digestText) {
+  const std::size_t start = digestText.find('\n');
+  if (start == std::string::npos) return false;
+  std::istringstream in(digestText.substr(start + 1));
+  std::string word;
+  if (!(in >> word) || word != "HANDSBYPOSTDEAL") return false;
+  CountTable<Counter> values{};
+  for (int k = kMinCount; k <= kMaxCount; ++k) {
+    if (!(in >> word) || word.size() > 18 || word.find_first_not_of("0123456789") != std::string::npos) return false;
+    values[k] = std::stoll(word);
+    if (values[k] > 9 * sim.postDealFreq[k]) return false;
+  }
+  if (in >> word) return false;
+  sim.handsByPostDeal = values;
+  return true;
+}
+
+DigestCheck CheckDigest(const std::optional<std::string>& digestText, const std::vector<std::uint8_t>& bytes) {
+  if (!digestText) return DigestCheck::kAbsent;
+  const std::string firstLine = digestText->substr(0, digestText->find('\n') + 1);
+  std::uint64_t digest = 0;
+  unsigned long long length = 0;
+  char tail = 0;
+  const int got = std::sscanf(firstLine.c_str(), "FNV1A64 %16" SCNx64 " %llu%c", &digest, &length, &tail);
+  if (got < 2 || (got == 3 && tail != '\n') || firstLine.size() > 48) return DigestCheck::kUnreadable;
+  if (length != bytes.size() || digest != Fnv1a64(bytes)) return DigestCheck::kDiffers;
+  return DigestCheck::kMatches;
+}

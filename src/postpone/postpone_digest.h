@@ -1,0 +1,31 @@
+// The digest file beside a postponed-simulation file: "POSTPONE.nnn.sum" holds a text line with the
+// 64-bit FNV-1a digest of the postponed file and its length, so that a resume notices damage that
+// leaves every field within its range, and a second line with the state the postponed file has no
+// room for (the counter's hands by post-deal count). The postponed file and its marker keep their
+// layouts.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The digest file's path for a postponed-file path.
+std::string DigestPathOf(const std::string& postponedPath);
+
+// 64-bit FNV-1a over the bytes.
+std::uint64_t Fnv1a64(const std::vector<std::uint8_t>& bytes);
+
+// The digest file's text for these postponed-file bytes: "FNV1A64 <16 hex digits> <length>" and LF.
+std::string DigestText(const std::vector<std::uint8_t>& bytes);
+
+// The second line: "HANDSBYPOSTDEAL" and handsByPostDeal[-90..90], blank-separated, and LF.
+std::string HandsByPostDealLine();
+// Takes handsByPostDeal from the digest file's text; false (nothing changed) when the text has no such
+// line or a value is not a whole number from 0 to 9 x postDealFreq at its count.
+bool ReadHandsByPostDeal(const std::string& digestText);
+
+enum class DigestCheck { kAbsent, kMatches, kDiffers, kUnreadable };
+
+// Compares the postponed-file bytes with the digest file's first line (nothing when there is no
+// digest file). A first line that is not a digest line is kUnreadable.
+DigestCheck CheckDigest(const std::optional<std::string>& digestText, const std::vector<std::uint8_t>& bytes);

@@ -1,0 +1,196 @@
+// The analyze program: its output for published rule sets, its refusals, and the strategy it writes
+// run by the engine, whose simulated edge must agree with the analysed one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "run/build.h"
+#include "support/run_program.h"
+#include "support/test_support.h"
+
+namespace {
+
+const std::string kAnalyze = std::string(SIM_BIN_DIR) + "/analyze";
+const std::string kSimulate = std::string(SIM_BIN_DIR) + "/simulate";
+const std::string kCounts = std::string(SIM_SOURCE_DIR) + "/examples/COUNTS.DAT";
+
+bool LongTestsOff() { return std::getenv("SIM_SKIP_LONG") != nullptr; }
+bool PlainBuild() { return !kCoverBetting && !kRoundTrueCount; }
+
+// A heads-up basic-strategy game dealt from a fresh shoe every round.
+std::string FreshShoeGame(int decks, const std::string& ruleBits, long rounds, int seed,
+                          const std::string& extra = "") {
+  std::ostringstream s;
+  s << "decks = " << decks << "\nmaxSplits = 3\nroundsPerShoe = 1\nshufflePoint = 0\n"
+    << "ruleBits = " << ruleBits << "\n"
+    << "tableName = BASIC\nsystemName = BASIC\nstartBank = 1000\naimBank = 2000\nmaxSessions = 0\n"
+    << "maxShoes = " << rounds << "\nrandomSeed = " << seed << "\nreportName = CROSS\n"
+    << extra;
+  return s.str();
+}
+
+nlohmann::json RunJson(const std::vector<std::string>& args, const std::string& dir) {
+  ProgramInput in;
+  in.separateErrors = true;
+  const ProgramResult r = RunProgram(kAnalyze, args, dir, in);
+  EXPECT_EQ(r.status, 0) << r.errors;
+  return nlohmann::json::parse(r.output, nullptr, false);
+}
+
+struct Simulated {
+  double advantage = NAN;  // per cent
+  double se = NAN;
+};
+
+Simulated ReportAdvantage(const std::string& path) {
+  Simulated s;
+  for (const auto& line : FileLines(path)) {
+    const std::string label = "Initial bet advantage:";
+    if (line.rfind(label, 0) != 0) continue;
+    s.advantage = std::strtod(line.c_str() + label.size(), nullptr);
+    const auto at = line.find("St.Err.");
+    if (at != std::string::npos) s.se = std::strtod(line.c_str() + at + 7, nullptr);
+  }
+  return s;
+}
+
+struct CrossCase {
+  const char* what;
+  int decks;
+  const char* ruleBits;
+  const char* extra;
+};
+
+// The engine plays the tables analyze wrote; its edge must be the analysed one within three
+// standard errors.
+void CrossValidate(const CrossCase& c, long rounds, int seed) {
+  TempDir dir;
+  dir.Write("game.settings", FreshShoeGame(c.decks, c.ruleBits, rounds, seed, c.extra));
+  const nlohmann::json strategy =
+      RunJson({"strategy", "game.settings", "--tables", "game.tbl", "--json"}, dir.path());
+  ASSERT_TRUE(strategy.is_object()) << c.what;
+  const double edge = 100 * strategy["houseEdge"].get<double>();
+  const ProgramResult sim =
+      RunProgram(kSimulate, {"--reports", "rep", "game.settings", "game.tbl", kCounts}, dir.path());
+  ASSERT_EQ(sim.status, 0) << c.what << "\n" << sim.output;
+  const Simulated s = ReportAdvantage(dir.path() + "/rep/CROSS.001");
+  ASSERT_FALSE(std::isnan(s.advantage)) << c.what;
+  ASSERT_GT(s.se, 0) << c.what;
+  EXPECT_NEAR(s.advantage, -edge, 3 * s.se) << c.what << ": analysed edge " << edge << " %, standard error " << s.se;
+}
+
+const CrossCase kCrossCases[] = {
+    {"six decks S17 DAS (published 0.403 %)", 6,
+     "doubleAfterSplit, doubleAnyTwo, softDoubling, hardDoubleAnyTwo, holeCardGame", ""},
+    {"eight decks H17 late surrender, no hole card", 8,
+     "doubleAfterSplit, doubleAnyTwo, softDoubling, hardDoubleAnyTwo, dealerHitsSoft17, lateSurrender", ""},
+    {"two decks H17 no DAS, doubling 9-11, resplitting aces, 21 pushes a ten-up blackjack", 2,
+     "hardDouble9to11, dealerHitsSoft17, holeCardGame, resplitAces, push21VsTenBlackjack", ""},
+    {"one deck S17, 6:5, early surrender, draw to split aces, different tens unsplit", 1,
+     "doubleAnyTwo, holeCardGame, earlySurrender, multipleDrawSplitAces, noSplitDifferentTens",
+     "blackjackPayHalves = 2\n"},
+};
+
+class CrossValidation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PlainBuild()) GTEST_SKIP() << "run by the plain build only";
+  }
+};
+
+}  // namespace
+
+TEST_F(CrossValidation, EngineAgreesWithTheAnalysedEdgeShort) {
+  int seed = 11;
+  for (const CrossCase& c : kCrossCases) CrossValidate(c, 2000000, seed++);
+}
+
+TEST_F(CrossValidation, EngineAgreesWithTheAnalysedEdgeLong) {
+  if (LongTestsOff()) GTEST_SKIP() << "long runs are off";
+  int seed = 101;
+  for (const CrossCase& c : kCrossCases) CrossValidate(c, 30000000, seed++);
+}
+
+// The published six-deck figures through the program's JSON: the edge off the top and the dealer's
+// blackjack chance 4.7489 %.
+TEST(AnalyzeProgram, EdgeAsJson) {
+  TempDir dir;
+  dir.Write("six.settings", FreshShoeGame(6, "doubleAfterSplit, doubleAnyTwo, holeCardGame", 1, 1));
+  const nlohmann::json j = RunJson({"edge", "six.settings", "--json"}, dir.path());
+  ASSERT_TRUE(j.is_object());
+  EXPECT_NEAR(100 * j["houseEdge"]["compositionEveryDecision"].get<double>(), 0.403, 0.01);
+  EXPECT_NEAR(100 * j["houseEdge"]["basicStrategy"].get<double>(), 0.403, 0.01);
+  EXPECT_NEAR(100 * j["dealerBlackjack"].get<double>(), 4.7489, 0.0001);
+  EXPECT_EQ(j["parts"]["insurance"]["frequency"].get<double>(), 0.0);
+  // Doubling about 9.6 % of hands, splitting about 2.5 %.
+  EXPECT_NEAR(100 * j["parts"]["double"]["frequency"].get<double>(), 9.6, 0.15);
+  EXPECT_NEAR(100 * j["parts"]["split"]["frequency"].get<double>(), 2.5, 0.1);
+}
+
+// The chart on stdout in the usual layout: the published rows for six decks S17 DAS.
+TEST(AnalyzeProgram, StrategyChart) {
+  TempDir dir;
+  dir.Write("six.settings", FreshShoeGame(6, "doubleAfterSplit, doubleAnyTwo, holeCardGame, lateSurrender", 1, 1));
+  ProgramInput in;
+  in.separateErrors = true;
+  const ProgramResult r = RunProgram(kAnalyze, {"strategy", "six.settings"}, dir.path(), in);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  auto row = [&](const std::string& label) {
+    for (const auto& line : SplitLines(r.output))
+      if (line.rfind(label, 0) == 0) {
+        std::istringstream in(line.substr(label.size()));
+        std::string code, all;
+        while (in >> code) all += code + " ";
+        return all;
+      }
+    return std::string("missing");
+  };
+  EXPECT_EQ(row("11 "), "D D D D D D D D D H ");
+  EXPECT_EQ(row("16 "), "S S S S S H H R R R ");
+  EXPECT_EQ(row("15 "), "S S S S S H H H R H ");
+  EXPECT_EQ(row("A,7"), "S Ds Ds Ds Ds S S H H H ");
+  EXPECT_EQ(row("9,9"), "P P P P P S P P S S ");
+  EXPECT_EQ(row("5,5"), "D D D D D D D D H H ");
+}
+
+// Refusals: a settings line the mksettings parser refuses, a system absent from the file, a
+// system line that does not parse; each names what is wrong, status 1.
+TEST(AnalyzeProgram, RefusesBadInput) {
+  TempDir dir;
+  dir.Write("bad.settings", "decks = 6\nbogusField = 3\n");
+  dir.Write("ok.settings", "decks = 1\n");
+  dir.Write("counts.dat", "; systems\nHILO     (  1, 1, 1, 1, 1, 0, 0, 0,-1,-1 )  1\nBROKEN ( 1, 1, x, 1 ) 1\n");
+  ProgramInput in;
+  in.separateErrors = true;
+  ProgramResult r = RunProgram(kAnalyze, {"edge", "bad.settings"}, dir.path(), in);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("bad.settings:2:"), std::string::npos) << r.errors;
+  r = RunProgram(kAnalyze, {"system", "NOSUCH", "counts.dat", "ok.settings"}, dir.path(), in);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("NOSUCH"), std::string::npos) << r.errors;
+  r = RunProgram(kAnalyze, {"system", "BROKEN", "counts.dat", "ok.settings"}, dir.path(), in);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("counts.dat:3:"), std::string::npos) << r.errors;
+  dir.Write("huge.settings", "decks = 20\n");
+  r = RunProgram(kAnalyze, {"edge", "huge.settings"}, dir.path(), in);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("decks"), std::string::npos) << r.errors;
+  r = RunProgram(kAnalyze, {"eor", "ok.settings", "--infinite"}, dir.path(), in);
+  EXPECT_EQ(r.status, 2);
+}
+
+// Hi-Lo's published correlations: betting 0.97, insurance 0.76 (single deck).
+TEST(AnalyzeProgram, HiLoCorrelations) {
+  TempDir dir;
+  dir.Write("one.settings", "decks = 1\nruleBits = doubleAnyTwo, holeCardGame\n");
+  const nlohmann::json j = RunJson({"system", "HILO", kCounts, "one.settings", "--json"}, dir.path());
+  ASSERT_TRUE(j.is_object());
+  EXPECT_NEAR(j["bettingCorrelation"].get<double>(), 0.97, 0.01);
+  EXPECT_NEAR(j["insuranceCorrelation"].get<double>(), 0.76, 0.01);
+  // Published playing efficiency of Hi-Lo: about 0.51.
+  EXPECT_NEAR(j["playingEfficiency"].get<double>(), 0.51, 0.05);
+}

@@ -1,0 +1,237 @@
+// A postponed file that is damaged or patched is refused and kept; a save cut off at any step leaves
+// the earlier file or the complete new one; a write that fails keeps the earlier file.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "console/console.h"
+#include "platform/process.h"
+#include "postpone/postpone_file.h"
+#include "postpone/postpone_sections.h"
+#include "postpone/postpone_test_support.h"
+#include "postpone/resume.h"
+#include "run/sim_state.h"
+#include "support/test_support.h"
+
+namespace {
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+bool AnyTemporaryFile() {
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp") return true;
+  }
+  return false;
+}
+
+constexpr long kVariableBytes = 128;  // the eight predefined playing variables
+
+// Offsets in the file of fields that the engine indexes by, from the section table and the order of
+// the fields in their sections.
+long WordOffset(int index) { return SectionStart(kWordSection, kVariableBytes) + 2 * index; }
+long ByteOffset(int index) { return SectionStart(kByteSection, kVariableBytes) + index; }
+constexpr int kDealerSoftStandByte = 10 + 7;  // after composition[2..11] and seven bytes
+long FirstShoeCardOffset() { return ByteOffset(10 + 14 + (kCoverBetting ? 543 + 181 : 362) + 2); }
+long BooleanOffset(int index) { return SectionStart(kBooleanSection, kVariableBytes) + index; }
+
+class PostponeDamage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreshEngine();
+    SetResumableState();
+    ASSERT_TRUE(SavePostponed("POSTPONE.004"));
+    good = BytesOf("POSTPONE.004");
+    ASSERT_EQ(long(good.size()), PostponedFileSize(kVariableBytes));
+    FreshEngine();
+    ConsoleInitCapture();
+    SetCommandLine({"KVT_SC.INI", "", "", "004", "Run"});
+  }
+  // Resumes the file with these bytes; a refusal must keep the file as it was.
+  int Resume(const std::vector<std::uint8_t>& bytes) {
+    WriteBytes("POSTPONE.004", bytes);
+    const int status = EndStatusOf(ResumePostponed);
+    if (status == 1) {
+      EXPECT_EQ(BytesOf("POSTPONE.004"), bytes);
+    }
+    return status;
+  }
+  TempDir dir;
+  std::vector<std::uint8_t> good;
+};
+
+struct PatchCase {
+  const char* what;
+  long offset;  // -1: the first shoe card
+  std::vector<std::uint8_t> bytes;
+  const char* message;
+};
+
+TEST_F(PostponeDamage, PatchedFieldsAreRefusedNamingTheField) {
+  const PatchCase cases[] = {
+      {"dealer total 12", ByteOffset(kDealerSoftStandByte), {12}, "dealerSoftStand is 12"},
+      {"a card of 50", -1, {50}, "shoe[1] is 50"},
+      {"cardsInShoe 25088", WordOffset(3), {0x00, 0x62}, "cardsInShoe is 25088"},
+      {"a flag of 2", BooleanOffset(7), {2}, "holeCardGame is 2"},
+      {"players 0", ByteOffset(13), {0}, "players is 0"},
+      {"handsByCount 10", ByteOffset(24 + (kCoverBetting ? 543 : 1)), {10}, "handsByCount[-90] is 10"},
+      {"acMult 0", ByteOffset(24 + (kCoverBetting ? 724 : 362)), {0}, "acMult is 0"},
+  };
+  for (const PatchCase& c : cases) {
+    std::vector<std::uint8_t> bytes = good;
+    const long at = c.offset < 0 ? FirstShoeCardOffset() : c.offset;
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) bytes[std::size_t(at) + i] = c.bytes[i];
+    ClrScr();
+    EXPECT_EQ(Resume(bytes), 1) << c.what;
+    EXPECT_NE(ScreenText().find("The file is damaged: " + std::string(c.message)), std::string::npos)
+        << c.what << "\n" << ScreenText();
+    // Without its digest the range check alone refuses it.
+    std::filesystem::rename("POSTPONE.004.sum", "saved.sum");
+    EXPECT_EQ(Resume(bytes), 1) << c.what;
+    std::filesystem::rename("saved.sum", "POSTPONE.004.sum");
+  }
+}
+
+TEST_F(PostponeDamage, EveryOneByteFlipIsRefusedByTheDigest) {
+  // A flip of the lowest bit keeps many fields in range (a counter 0 becomes 1); the digest sees it.
+  for (long at = 0; at < long(good.size()); at += 509) {
+    std::vector<std::uint8_t> bytes = good;
+    bytes[std::size_t(at)] ^= 1;
+    EXPECT_EQ(Resume(bytes), 1) << "byte " << at;
+  }
+  EXPECT_NE(ScreenText().find("does not match the digest saved with it"), std::string::npos) << ScreenText();
+}
+
+TEST_F(PostponeDamage, AFileWithoutDigestIsStillResumed) {
+  std::filesystem::remove("POSTPONE.004.sum");
+  EXPECT_EQ(Resume(good), -1);
+  EXPECT_EQ(sim.cardsInShoe, 52);
+}
+
+TEST_F(PostponeDamage, TheCountersHandsByPostDealCountComeBackFromTheDigestFile) {
+  FreshEngine();
+  SetResumableState();
+  sim.postDealFreq[3] = 10;
+  sim.handsByPostDeal[3] = 17;
+  ASSERT_TRUE(SavePostponed("POSTPONE.004"));
+  good = BytesOf("POSTPONE.004");
+  FreshEngine();
+  EXPECT_EQ(Resume(good), -1);
+  EXPECT_TRUE(sim.handsByPostDealKnown);
+  EXPECT_EQ(sim.handsByPostDeal[3], 17);
+  EXPECT_EQ(sim.handsByPostDeal[2], 0);
+
+  // Without the digest file they are unknown, and the report falls back.
+  std::filesystem::remove("POSTPONE.004.sum");
+  FreshEngine();
+  EXPECT_EQ(Resume(good), -1);
+  EXPECT_FALSE(sim.handsByPostDealKnown);
+}
+
+TEST_F(PostponeDamage, ADamagedDigestFileIsRefused) {
+  WriteBytes("POSTPONE.004.sum", {'x', 'y'});
+  EXPECT_EQ(Resume(good), 1);
+  EXPECT_NE(ScreenText().find("The digest saved with the file (POSTPONE.004.sum) is damaged."), std::string::npos);
+}
+
+TEST_F(PostponeDamage, AResumeKeepsTheFileUntilTheReportIsWritten) {
+  EXPECT_EQ(Resume(good), -1);
+  EXPECT_TRUE(Exists("POSTPONE.004"));
+  // Postponed again under another number, the earlier file is superseded.
+  EXPECT_TRUE(SavePostponed("POSTPONE.005"));
+  EXPECT_FALSE(Exists("POSTPONE.004"));
+  EXPECT_FALSE(Exists("POSTPONE.004.sum"));
+  EXPECT_TRUE(Exists("POSTPONE.005"));
+}
+
+TEST_F(PostponeDamage, AResumePostponedAgainUnderItsOwnNumberKeepsTheNewFile) {
+  EXPECT_EQ(Resume(good), -1);
+  EXPECT_TRUE(SavePostponed("POSTPONE.004"));
+  EXPECT_TRUE(Exists("POSTPONE.004"));
+  EXPECT_TRUE(Exists("POSTPONE.004.sum"));
+  EXPECT_EQ(ResumedFile(), "");
+}
+
+TEST_F(PostponeDamage, ADirectoryThatCannotBeWrittenIsWarnedAbout) {
+  if (::geteuid() == 0) GTEST_SKIP() << "a directory's permissions do not hold for root";
+  std::filesystem::create_directory("ro");
+  std::filesystem::rename("POSTPONE.004", "ro/POSTPONE.004");
+  std::filesystem::rename("POSTPONE.004.sum", "ro/POSTPONE.004.sum");
+  std::filesystem::permissions("ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  SetCommandLine({"KVT_SC.INI", "", "ro", "004", "Run"});
+  EXPECT_EQ(EndStatusOf(ResumePostponed), -1);
+  std::filesystem::permissions("ro", std::filesystem::perms::owner_all);
+  EXPECT_NE(ScreenText().find("could then be resumed a second time"), std::string::npos) << ScreenText();
+}
+
+// A save cut off after a step, as a kill would cut it.
+struct SaveCut {};
+int cutAfter = 0;
+void CutSave(int step) {
+  if (step == cutAfter) throw SaveCut{};
+}
+
+class PostponeSaveCut : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    FreshEngine();
+    ConsoleInitSilent();
+  }
+  void TearDown() override { SetSaveStepHook(nullptr); }
+  TempDir dir;
+};
+
+TEST_P(PostponeSaveCut, LeavesTheEarlierFileOrTheWholeNewOne) {
+  SetResumableState();
+  sim.shoesPlayed = 11;
+  ASSERT_TRUE(SavePostponed("POSTPONE.006"));
+  sim.shoesPlayed = 22;
+  cutAfter = GetParam();
+  SetSaveStepHook(CutSave);
+  EXPECT_THROW(SavePostponed("POSTPONE.006"), SaveCut);
+  SetSaveStepHook(nullptr);
+
+  FreshEngine();
+  SetCommandLine({"KVT_SC.INI", "", "", "006", "Run"});
+  ASSERT_EQ(EndStatusOf(ResumePostponed), -1) << "cut after step " << GetParam();
+  // One less than saved: the next shoe counts the current one again.
+  if (GetParam() >= kSavePostponedRenamed)
+    EXPECT_EQ(sim.shoesPlayed, 21);
+  else
+    EXPECT_EQ(sim.shoesPlayed, 10);
+
+  // The next save removes what the cut-off save left.
+  RetireResumedFile("POSTPONE.006");
+  ASSERT_TRUE(SavePostponed("POSTPONE.006"));
+  EXPECT_FALSE(AnyTemporaryFile());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, PostponeSaveCut, ::testing::Range(1, int(kSaveDigestRenamed) + 1));
+
+TEST(PostponeFileSizeLimit, AWriteBeyondTheLimitKeepsTheEarlierFile) {
+  TempDir dir;
+  FreshEngine();
+  ConsoleInitCapture();
+  SetResumableState();
+  dir.Write("POSTPONE.001", "earlier simulation");
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limited = before;
+  limited.rlim_cur = 10000;  // the long-integer section alone is larger
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const bool saved = SavePostponed("POSTPONE.001");
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(dir.Read("POSTPONE.001"), "earlier simulation");
+  EXPECT_FALSE(AnyTemporaryFile());
+  EXPECT_NE(ScreenText().find("The simulation could not be postponed."), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// simulate with the real engine of this test binary: the exit status of each way a run ends, and
+// --version in every program.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/build.h"
+#include "run/version.h"
+#include "support/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kExamples = fs::path(SIM_SOURCE_DIR) / "examples";
+const std::string kBin = SIM_BIN_DIR;
+
+class SimulateRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/simulate_run_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ / "tmp");
+    std::ofstream(root_ / "game.settings") << "decks = 2\nshufflePoint = 78\nmaxShoes = 200\nreportName = GAME\n";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  ProgramResult Simulate(std::vector<std::string> args, const std::string& keys = "") {
+    args.insert(args.begin(), {"--build", kProgramName});
+    ProgramInput input;
+    input.stdinText = keys;
+    input.env = {"TMPDIR=" + (root_ / "tmp").string()};
+    input.separateErrors = true;
+    return RunProgram(kBin + "/simulate", args, root_.string(), input);
+  }
+  std::vector<std::string> Inputs() const {
+    return {(root_ / "game.settings").string(), (kExamples / "multideck.tbl").string(),
+            (kExamples / "COUNTS.DAT").string()};
+  }
+  std::vector<std::string> Names(const std::string& dir) const {
+    std::vector<std::string> names;
+    if (!fs::exists(root_ / dir)) return names;
+    for (const auto& e : fs::directory_iterator(root_ / dir)) {
+      const std::string name = e.path().filename().string();
+      // The results twins of each report and the inputs kept beside a postponed file are tested
+      // with the results; here only the reports and the postponed files count.
+      if (!name.ends_with(".json") && !name.ends_with(".counts.csv")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(SimulateRunTest, EachEndOfARunHasItsOwnStatus) {
+  // Finished: a report.
+  const ProgramResult finished = Simulate(Inputs());
+  EXPECT_EQ(finished.status, 0) << finished.output << finished.errors;
+  EXPECT_EQ(Names("reports"), std::vector<std::string>{"GAME.001"});
+
+  // Postponed at the second shoe as number 7: no report, the postponed file kept.
+  const ProgramResult postponed = Simulate(Inputs(), "xPY7\r");
+  EXPECT_EQ(postponed.status, 3) << postponed.output << postponed.errors;
+  EXPECT_EQ(Names("reports"), (std::vector<std::string>{"GAME.001", "POSTPONE.007", "POSTPONE.007.sum", "START.007"}));
+
+  // Resumed, it finishes with a report.
+  const ProgramResult resumed = Simulate({"--resume", "7", "LATER"});
+  EXPECT_EQ(resumed.status, 0) << resumed.output << resumed.errors;
+  EXPECT_EQ(Names("reports"), (std::vector<std::string>{"GAME.001", "LATER.001"}));
+
+  // Interrupted and abandoned: no report.
+  const ProgramResult abandoned = Simulate(Inputs(), "x\x1bINA");
+  EXPECT_EQ(abandoned.status, 4) << abandoned.output << abandoned.errors;
+  EXPECT_NE(abandoned.output.find("ended without a report"), std::string::npos) << abandoned.output;
+  EXPECT_EQ(Names("reports"), (std::vector<std::string>{"GAME.001", "LATER.001"}));
+
+  // Interrupted with a report: a report, status 0.
+  const ProgramResult reported = Simulate(Inputs(), "x\x1bIY");
+  EXPECT_EQ(reported.status, 0) << reported.output << reported.errors;
+  EXPECT_EQ(Names("reports"), (std::vector<std::string>{"GAME.001", "GAME.002", "LATER.001"}));
+
+  // Bad input: nothing started, nothing written.
+  std::ofstream(root_ / "bad.settings") << "players = 0\n";
+  const ProgramResult bad =
+      Simulate({(root_ / "bad.settings").string(), (kExamples / "multideck.tbl").string(),
+                (kExamples / "COUNTS.DAT").string()});
+  EXPECT_EQ(bad.status, 1) << bad.errors;
+
+  // A bad command line: an unknown option is named as such, with the usage.
+  std::vector<std::string> args = Inputs();
+  args.insert(args.begin(), "--x");
+  const ProgramResult option = Simulate(args);
+  EXPECT_EQ(option.status, 2);
+  EXPECT_NE(option.errors.find("simulate: unknown option --x"), std::string::npos) << option.errors;
+  EXPECT_NE(option.errors.find("Usage: simulate"), std::string::npos) << option.errors;
+  EXPECT_EQ(Names("reports"), (std::vector<std::string>{"GAME.001", "GAME.002", "LATER.001"}));
+  EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+}
+
+TEST_F(SimulateRunTest, TheEngineAloneKeepsStatusZeroForEndsWithoutAReport) {
+  // Without simulate's extensions file, a postponement ends with 0 as the front end of the record
+  // expects. The working directory is prepared by hand.
+  const fs::path work = root_ / "work";
+  fs::create_directories(work / "post");
+  fs::create_directories(work / "rep");
+  ASSERT_EQ(RunProgram(kBin + "/mksettings", {(root_ / "game.settings").string(), "Settings.$$$"}, work.string()).status,
+            0);
+  fs::copy_file(kExamples / "multideck.tbl", work / "MULTIDECK.TBL");
+  fs::copy_file(kExamples / "COUNTS.DAT", work / "COUNTS.DAT");
+  fs::copy_file(kExamples / "basic-s17-das.ini", work / "KVT_SC.INI");
+  const ProgramResult run = RunProgram(kBin + "/" + kProgramName, {"KVT_SC.INI", "rep/", "post/"}, work.string(), "xPY7\r");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::exists(work / "post" / "POSTPONE.007"));
+}
+
+TEST_F(SimulateRunTest, EveryProgramPrintsTheVersion) {
+  for (const std::string program : {"simulate", "mksettings", kProgramName}) {
+    const ProgramResult r = RunProgram(kBin + "/" + program, {"--version"}, root_.string());
+    EXPECT_EQ(r.status, 0) << program;
+    EXPECT_EQ(r.output, program + " " + kProjectVersion + "\n");
+  }
+}
+
+}  // namespace

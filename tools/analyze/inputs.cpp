@@ -1,0 +1,113 @@
+#include "inputs.h"
+
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "config/rules_setup.h"
+#include "config/settings_record.h"
+#include "exact/engine_rules.h"
+#include "mksettings/settings_text.h"
+#include "run/sim_state.h"
+
+namespace {
+
+bool ReadText(const std::string& path, std::string& text) {
+  if (path == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return true;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+bool LoadRules(const std::string& path, ExactRules& rules, std::string& error) {
+  std::string text;
+  if (!ReadText(path, text)) {
+    error = "cannot read " + path;
+    return false;
+  }
+  SettingsRecord record = DefaultSettingsRecord();
+  std::vector<SettingsTextError> errors;
+  if (!ApplySettingsText(text, record, errors)) {
+    std::ostringstream out;
+    for (const auto& e : errors) out << path << ":" << e.line << ": " << e.message << "\n";
+    out << errors.size() << (errors.size() == 1 ? " line" : " lines") << " refused";
+    error = out.str();
+    return false;
+  }
+  settingsRecord = record;
+  ConvertSettings();
+  SetHardDoubleTotals();
+  sim.dealerSoftStand = Byte(17 + (sim.dealerHitsSoft17 ? 1 : 0));
+  const std::string uncovered = UncoveredSetting();
+  if (!uncovered.empty()) {
+    error = path + ": " + uncovered;
+    return false;
+  }
+  sim.tensSameProb = TensSameProb(sim.decks, sim.composition);
+  rules = RulesFromEngine();
+  return true;
+}
+
+bool LoadSystem(const std::string& path, const std::string& name, std::array<int, 11>& values, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  const std::string wanted = Upper(name);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string upper = Upper(line);
+    if (upper.rfind(wanted, 0) != 0) continue;
+    const std::string rest = line.substr(wanted.size());
+    if (!rest.empty() && rest[0] != ' ' && rest[0] != '\t' && rest[0] != '(') continue;  // a longer name
+    const auto open = rest.find('('), close = rest.find(')');
+    auto bad = [&](const std::string& why) {
+      error = path + ":" + std::to_string(number) + ": the line of " + wanted + " does not parse: " + why;
+      return false;
+    };
+    if (open == std::string::npos || close == std::string::npos || close < open)
+      return bad("no ten card values in parentheses");
+    std::string inner = rest.substr(open + 1, close - open - 1);
+    for (char& c : inner)
+      if (c == ',') c = ' ';
+    std::istringstream fields(inner);
+    std::vector<int> v;
+    std::string word;
+    while (fields >> word) {
+      std::size_t used = 0;
+      int x = 0;
+      try {
+        x = std::stoi(word, &used);
+      } catch (...) {
+        return bad("\"" + word + "\" is not a card value");
+      }
+      if (used != word.size() || x < -99 || x > 99) return bad("\"" + word + "\" is not a card value");
+      v.push_back(x);
+    }
+    if (v.size() != 10) return bad(std::to_string(v.size()) + " card values instead of 10");
+    // Values for 2..9, ten, ace.
+    for (int i = 0; i < 9; ++i) values[i + 2] = v[size_t(i)];
+    values[1] = v[9];
+    return true;
+  }
+  error = path + ": no counting system " + wanted;
+  return false;
+}

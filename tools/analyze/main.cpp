@@ -1,0 +1,84 @@
+// analyze: the combinatorial analyser. For the rules of a settings text (the format of
+// mksettings) it computes the dealer's probabilities, the values of the player's decisions, the
+// basic strategy and its house edge off the top, the effects of removal and a counting system's
+// correlations, and writes the basic strategy as a playing-tables file the engine runs.
+//
+//   analyze dealer SETTINGS [--infinite] [--remove CARDS]
+//   analyze edge SETTINGS [--infinite]
+//   analyze strategy SETTINGS [--tables FILE] [--infinite]
+//   analyze values SETTINGS [--infinite]
+//   analyze eor SETTINGS
+//   analyze system NAME COUNTS.DAT SETTINGS
+// Every subcommand takes --json. Exit status: 0 done, 1 refused input or a file not written,
+// 2 a wrong command line.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "commands.h"
+#include "inputs.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Combinatorial analysis of blackjack rules: dealer probabilities, decision values, basic strategy, "
+               "house edge, effects of removal and counting-system correlations."};
+  app.require_subcommand(1);
+  Options o;
+
+  auto settingsArg = [&](CLI::App* c) {
+    c->add_option("SETTINGS", o.settings, "settings text in the format of mksettings (\"-\" for stdin)")->required();
+    c->add_flag("--json", o.json, "write the results as JSON");
+  };
+  CLI::App* dealer = app.add_subcommand("dealer", "the dealer's final totals by up card");
+  settingsArg(dealer);
+  dealer->add_flag("--infinite", o.infinite, "an infinite deck of the shoe's proportions");
+  dealer->add_option("--remove", o.remove, "cards taken from the shoe first, e.g. T,T,5 (A for an ace)");
+  CLI::App* edge = app.add_subcommand("edge", "the house edge off the top, its parts and the dealer table");
+  settingsArg(edge);
+  edge->add_flag("--infinite", o.infinite, "an infinite deck of the shoe's proportions");
+  CLI::App* strategy = app.add_subcommand("strategy", "the basic strategy as a chart, and as playing tables");
+  settingsArg(strategy);
+  strategy->add_flag("--infinite", o.infinite, "an infinite deck of the shoe's proportions");
+  strategy->add_option("--tables", o.tables, "write the strategy as a playing-tables file");
+  CLI::App* values = app.add_subcommand("values", "the value of every decision of every starting hand");
+  settingsArg(values);
+  values->add_flag("--infinite", o.infinite, "an infinite deck of the shoe's proportions");
+  CLI::App* eor = app.add_subcommand("eor", "the effects of removing one card of each rank");
+  settingsArg(eor);
+  CLI::App* system = app.add_subcommand("system", "a counting system's betting and insurance correlations and "
+                                                  "playing efficiency");
+  system->add_option("NAME", o.systemName, "the system's name in the counting-systems file")->required();
+  system->add_option("COUNTS", o.countsFile, "the counting-systems file (the format of COUNTS.DAT)")->required();
+  settingsArg(system);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+
+  ExactRules rules;
+  std::string error;
+  if (!LoadRules(o.settings, rules, error)) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  if (o.infinite) rules.infinite = true;
+  std::string out;
+  int status = 0;
+  if (*dealer) status = DealerCommand(rules, o, out, error);
+  else if (*edge) status = EdgeCommand(rules, o, out, error);
+  else if (*strategy) status = StrategyCommand(rules, o, out, error);
+  else if (*values) status = ValuesCommand(rules, o, out, error);
+  else if (*eor) status = EorCommand(rules, o, out, error);
+  else if (*system) status = SystemCommand(rules, o, out, error);
+  if (status != 0) {
+    std::cerr << "analyze: " << error << "\n";
+    return status;
+  }
+  std::cout << out;
+  return 0;
+}

@@ -1,0 +1,326 @@
+#include "settings_input.h"
+
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+namespace {
+
+constexpr long kMaxCardsInShoe = 1000;
+constexpr long kMaxSubUnits = 32767;  // the bankroll is a signed 16-bit value
+constexpr int kMaxSpots = 9;
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return lines;
+}
+
+std::string Upper(std::string text) {
+  for (char& ch : text) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  const auto last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+bool ReadText(const std::string& name, std::string& text) {
+  if (name == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return !std::cin.bad();
+  }
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return !in.bad();
+}
+
+
+}  // namespace
+
+std::string WhereIs(const SettingsInput& input, const std::string& field) {
+  const auto it = input.extras.lines.find(field);
+  if (it == input.extras.lines.end()) return input.source + ": ";
+  const std::size_t index = std::size_t(it->second - 1);
+  if (index < input.origins.size() && !input.origins[index].empty()) return "--setting " + input.origins[index] + ": ";
+  return input.source + ":" + std::to_string(it->second) + ": ";
+}
+
+bool LoadSettingsInput(const Options& opt, SettingsInput& input, std::vector<std::string>& errors) {
+  input.source = opt.settingsText == "-" ? "stdin" : opt.settingsText;
+  std::string fileText;
+  if (!ReadText(opt.settingsText, fileText)) {
+    errors.push_back("the settings text " + input.source + " cannot be read");
+    return false;
+  }
+  input.changed = opt.settingsText == "-";
+  std::vector<std::string> lines = SplitLines(fileText);
+  input.origins.assign(lines.size(), "");
+
+  // The changes: a later change of a field replaces an earlier one and the file's line.
+  const std::vector<std::string> names = SettingsFieldNames();
+  std::vector<std::pair<std::string, std::string>> changes;  // field, --setting text
+  for (const std::string& change : opt.settingOverrides) {
+    const std::string name = Trim(change.substr(0, change.find('=')));
+    bool known = false;
+    std::string suggestion;
+    for (const std::string& n : names) {
+      if (n == name) known = true;
+      if (Upper(n) == Upper(name)) suggestion = n;
+    }
+    if (!known) {
+      errors.push_back("--setting " + change + ": unknown setting \"" + name + "\"" +
+                       (suggestion.empty() ? "" : " (did you mean " + suggestion + "?)") +
+                       "; mksettings --template lists every field");
+      continue;
+    }
+    for (auto it = changes.begin(); it != changes.end();)
+      it = it->first == name ? changes.erase(it) : it + 1;
+    changes.push_back({name, change});
+  }
+  if (!errors.empty()) return false;
+  for (const auto& [name, change] : changes) {
+    // A line of the file that sets the field, or its twin for the blackjack payoff, is blanked so
+    // that the change stands alone and the other lines keep their numbers.
+    for (std::string& line : lines) {
+      const std::string set = SettingsLineName(line);
+      const bool twin = (name == "blackjackPays" && set == "blackjackPayHalves") ||
+                        (name == "blackjackPayHalves" && set == "blackjackPays");
+      if (set == name || twin) line = "# " + line;
+    }
+    const std::size_t eq = change.find('=');
+    lines.push_back(name + " = " + Trim(change.substr(eq + 1)));
+    input.origins.push_back(change);
+    input.changed = true;
+  }
+  for (const std::string& line : lines) input.text += line + "\n";
+
+  input.record = DefaultSettingsRecord();
+  std::vector<SettingsTextError> faults;
+  if (!ApplySettingsText(input.text, input.record, faults, input.extras)) {
+    for (const SettingsTextError& e : faults) {
+      const std::size_t index = std::size_t(e.line - 1);
+      if (e.line > 0 && index < input.origins.size() && !input.origins[index].empty())
+        errors.push_back("--setting " + input.origins[index] + ": " + e.message);
+      else
+        errors.push_back(input.source + (e.line > 0 ? ":" + std::to_string(e.line) : "") + ": " + e.message);
+    }
+    return false;
+  }
+  return true;
+}
+
+CountingSystemFacts FindCountingSystem(const std::string& countsText, const std::string& systemName) {
+  CountingSystemFacts facts;
+  const std::string name = Upper(systemName);
+  for (std::string line : SplitLines(countsText)) {
+    for (char& ch : line)
+      if (ch == '\t') ch = ' ';
+    line = Upper(line.substr(std::min(line.size(), line.find_first_not_of(' '))));
+    // The engine takes the first line that begins with the name.
+    if (name.empty() || line.compare(0, name.size(), name) != 0) continue;
+    std::string rest;
+    for (char ch : line.substr(name.size()))
+      if (ch != ' ' && ch != '\r') rest += ch;
+    if (rest.empty() || rest[0] != '(') return facts;
+    std::size_t p = 1;
+    for (int v = 2; v <= 11; ++v) {
+      const std::size_t start = p;
+      while (p < rest.size() && (rest[p] == '-' || std::isdigit(static_cast<unsigned char>(rest[p])))) ++p;
+      if (p >= rest.size()) return facts;
+      facts.countValues[v] = std::atoi(rest.substr(start, p - start).c_str());
+      ++p;
+    }
+    if (p >= rest.size() || !std::isdigit(static_cast<unsigned char>(rest[p]))) return facts;
+    facts.tcType = rest[p] - '0';
+    facts.found = true;
+    return facts;
+  }
+  return facts;
+}
+
+StartCountFacts FindStartCount(const std::string& tablesText) {
+  StartCountFacts facts;
+  int assignments = 0;
+  for (const std::string& raw : SplitLines(tablesText)) {
+    std::string line = Upper(raw.substr(0, raw.find("//")));
+    const std::size_t at = line.find("STARTCNT");
+    if (at == std::string::npos) continue;
+    if (at > 0 && (std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_')) continue;
+    const std::string rest = Trim(line.substr(at + 8));
+    if (rest.empty() || rest[0] != '=') continue;
+    ++assignments;
+    const std::string number = Trim(rest.substr(1, rest.find(';') == std::string::npos ? std::string::npos
+                                                                                       : rest.find(';') - 1));
+    char* end = nullptr;
+    const long v = std::strtol(number.c_str(), &end, 10);
+    if (number.empty() || *end != '\0') return StartCountFacts{};
+    facts.value = int(v);
+  }
+  // Without an assignment the engine's default, 99, gives the initial count of the whole shoe.
+  if (assignments == 0) facts.value = 99;
+  facts.known = assignments <= 1;
+  return facts;
+}
+
+std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const CountingSystemFacts& system,
+                                           const StartCountFacts& start, std::vector<std::string>& warnings) {
+  const SettingsRecord& r = input.record;
+  std::vector<std::string> refusals;
+  auto given = [&](const std::string& field) { return input.extras.lines.count(field) > 0; };
+  // "WHERE name = value" with "(the default)" for a field the text does not give.
+  auto said = [&](const std::string& field, long value) {
+    return WhereIs(input, field) + field + " = " + std::to_string(value) + (given(field) ? "" : " (the default)");
+  };
+  auto refuse = [&](const std::string& field, long value, const std::string& rule) {
+    refusals.push_back(said(field, value) + ": must be " + rule);
+  };
+  auto range = [&](const std::string& field, long value, long lo, long hi, const std::string& why = "") {
+    if (value < lo || value > hi)
+      refuse(field, value, "from " + std::to_string(lo) + " to " + std::to_string(hi) + why);
+  };
+
+  // The shoe.
+  const long decks = IntegerValue(r.decks);
+  const bool custom = (r.deckOptions.Value() & 1) != 0;
+  long perDeck = 52;
+  if (custom) {
+    perDeck = IntegerValue(r.tensPerDeck) + IntegerValue(r.acesPerDeck);
+    for (int v = 2; v <= 9; ++v) perDeck += IntegerValue(r.cardsOfValue[v]);
+  }
+  const long cards = decks * perDeck;
+  if (perDeck == 0) {
+    refusals.push_back(WhereIs(input, "deckOptions") +
+                       "deckOptions = customDeck: the deck of cardsOfValue, tensPerDeck and acesPerDeck holds no card; "
+                       "it must hold at least 1");
+  } else if (cards < 2 || cards > kMaxCardsInShoe) {
+    const long most = kMaxCardsInShoe / perDeck, least = (2 + perDeck - 1) / perDeck;
+    refuse("decks", decks,
+           "from " + std::to_string(least) + " to " + std::to_string(most) + " with " + std::to_string(perDeck) +
+               " cards a deck" + (custom ? " (deckOptions = customDeck)" : "") + ": the shoe holds from 2 to " +
+               std::to_string(kMaxCardsInShoe) + " cards");
+  }
+  const long shufflePoint = IntegerValue(r.shufflePoint);
+  if (cards >= 2 && cards <= kMaxCardsInShoe && shufflePoint > cards)
+    refuse("shufflePoint", shufflePoint,
+           "from 0 to " + std::to_string(cards) + ", the cards in the shoe (0: no cut card)");
+
+  // The table.
+  const long players = IntegerValue(r.players);
+  range("players", players, 1, 9);
+  if (players >= 1 && players <= 9)
+    range("counterPosition", IntegerValue(r.counterPosition), 1, players, " (the seats of the players)");
+  for (int k = -90; k <= 90; ++k) {
+    const long hands = IntegerValue(r.handsByCount[k]);
+    if (hands > kMaxSpots) {
+      refusals.push_back(WhereIs(input, "handsByCount") + "handsByCount at count " + std::to_string(k) + " = " +
+                         std::to_string(hands) + ": must be from 0 to " + std::to_string(kMaxSpots));
+      break;
+    }
+  }
+
+  // Money. The record's unit may have been made finer for a blackjack payoff; the user's figures
+  // are shown as written.
+  const int scale = input.extras.moneyScale;
+  const long unitMult = IntegerValue(r.unitMult);
+  if (unitMult < 1) refuse("unitMult", unitMult, "from 1 to 255");
+  if (unitMult >= 1) {
+    const long most = kMaxSubUnits / unitMult;
+    const std::string rule = "from 0 to " + std::to_string(most) + " betting units: at most " +
+                             std::to_string(kMaxSubUnits) + " sub-units of " + std::to_string(unitMult / scale) +
+                             " (unitMult" + (scale > 1 ? ", x " + std::to_string(scale) + " for the blackjack payoff" : "") +
+                             ")";
+    for (const auto& [field, value] : {std::pair<std::string, long>{"startBank", IntegerValue(r.startBank)},
+                                       std::pair<std::string, long>{"aimBank", IntegerValue(r.aimBank)}})
+      if (value > most) refuse(field, value, rule);
+  }
+  const long startBank = IntegerValue(r.startBank), aimBank = IntegerValue(r.aimBank);
+  const long maxSessions = IntegerValue(r.maxSessions);
+  if (maxSessions == 0 && (startBank == 0 || aimBank <= startBank))
+    refusals.push_back(said("aimBank", aimBank) + " with " + said("startBank", startBank).substr(WhereIs(input, "startBank").size()) +
+                       ": with maxSessions = 0 (sessions without limit) aimBank must be above startBank and startBank "
+                       "above 0, or no round is ever played");
+  else if (startBank == 0 || aimBank <= startBank)
+    warnings.push_back(said("aimBank", aimBank) + ": a session ends before its first round unless aimBank is above "
+                                                  "startBank (" + std::to_string(startBank) + ") and startBank above 0");
+  if (IntegerValue(r.maxShoes) < 0) refuse("maxShoes", IntegerValue(r.maxShoes), "from 0 (no limit) up");
+  if (maxSessions < 0) refuse("maxSessions", maxSessions, "from 0 (no limit) up");
+
+  // Leaving the shoe.
+  range("leaveSegments", IntegerValue(r.leaveSegments), 0, 9);
+
+  // Counts.
+  range("betViewLow", IntegerValue(r.betViewLow), -90, 90);
+  range("betViewHigh", IntegerValue(r.betViewHigh), -90, 90);
+  const long minObs = IntegerValue(r.minObs), maxObs = IntegerValue(r.maxObs);
+  long acMult = IntegerValue(r.acMult);
+  const bool trueCount = system.found && system.tcType != 0;
+  if (!trueCount) acMult = 1;
+  if (acMult == 0) refuse("acMult", 0, "from 1 to 255 with a counting system that converts to a true count");
+  if (acMult >= 1) {
+    if (acMult * minObs > 90)
+      refuse("minObs", minObs, "at most " + std::to_string(90 / acMult) + " (minObs x acMult " + std::to_string(acMult) +
+                                   " may not be above 90)");
+    if (acMult * maxObs < -90)
+      refuse("maxObs", maxObs, "at least " + std::to_string(-90 / acMult) + " (maxObs x acMult " +
+                                   std::to_string(acMult) + " may not be below -90)");
+    if (minObs > maxObs)
+      warnings.push_back(said("minObs", minObs) + ": above maxObs = " + std::to_string(maxObs) +
+                         ", so no count is tracked by the statistics");
+  }
+  if (given("systemName") || Upper(r.systemName.Text()) != "BASIC") {
+    const std::string name = Upper(r.systemName.Text());
+    if (name != "BASIC" && !system.found)
+      refusals.push_back(WhereIs(input, "systemName") + "systemName = " + r.systemName.Text() +
+                         ": must name a counting system of the counting-systems file (or BASIC for none)");
+  }
+  // The running count at the start of a shoe must lie among the observed counts.
+  if (acMult >= 1 && cards >= 2 && cards <= kMaxCardsInShoe && start.known) {
+    long startCount = start.value;
+    const long lo = std::max(-90L, acMult * minObs), hi = std::min(90L, acMult * maxObs);
+    int composition[12] = {};
+    for (int v = 2; v <= 9; ++v) composition[v] = custom ? int(IntegerValue(r.cardsOfValue[v])) : 4;
+    composition[10] = custom ? int(IntegerValue(r.tensPerDeck)) : 16;
+    composition[11] = custom ? int(IntegerValue(r.acesPerDeck)) : 4;
+    if (start.value == 99) {
+      long sum = 0;
+      for (int v = 2; v <= 11; ++v) sum += system.countValues[v] * composition[v];
+      startCount = -sum * decks;
+    } else {
+      for (int v = 2; v <= 9; ++v) startCount += system.countValues[v] * (4 - composition[v]);
+      startCount += system.countValues[10] * (16 - composition[10]) + system.countValues[11] * (4 - composition[11]);
+    }
+    if (startCount < lo || startCount > hi)
+      refusals.push_back(said("minObs", minObs) + ", maxObs = " + std::to_string(maxObs) +
+                         ": must take in the running count at the start of a shoe, " + std::to_string(startCount) +
+                         " (STARTCNT of the playing tables" + (start.value == 99 ? " = 99: the initial count of " +
+                         std::to_string(decks) + " decks" : "") + ")");
+  }
+  // The report's name becomes a file name.
+  const std::string reportName = Trim(r.reportName.Text());
+  if (reportName.find("..") != std::string::npos || reportName.find('/') != std::string::npos ||
+      reportName.find('\\') != std::string::npos)
+    refusals.push_back(WhereIs(input, "reportName") + "reportName = " + reportName +
+                       ": must be a plain file name, without /, \\ or ..");
+  for (char ch : reportName)
+    if (static_cast<unsigned char>(ch) < 32 || ch == 127) {
+      refusals.push_back(WhereIs(input, "reportName") + "reportName: must hold no control characters");
+      break;
+    }
+  return refusals;
+}

@@ -1,0 +1,49 @@
+// The settings text of a new simulation as simulate sees it: read from its file or standard
+// input, changed by --setting and its shorthands, parsed, and checked against every limit the
+// engine would refuse or silently clamp, each fault named as FILE:LINE: name = value: must be ...
+#pragma once
+#include <string>
+#include <vector>
+
+#include "../mksettings/settings_text.h"
+#include "config/settings_record.h"
+#include "options.h"
+
+struct SettingsInput {
+  std::string source;                // the file name for messages ("stdin" for -)
+  std::string text;                  // the file's lines, a line changed by --setting blanked, then the changes
+  std::vector<std::string> origins;  // by line: "" for a line of the file, else the --setting text
+  SettingsRecord record{};
+  SettingsTextExtras extras;
+  bool changed = false;              // the text differs from the file (changes, or standard input)
+};
+
+// Reads the settings text and applies the changes of the command line. On failure returns false
+// with one message per fault, each naming the file and line or the --setting at fault.
+bool LoadSettingsInput(const Options& opt, SettingsInput& input, std::vector<std::string>& errors);
+
+// What the counting systems file says of the system the settings name, for the checks that
+// depend on it.
+struct CountingSystemFacts {
+  bool found = false;
+  int tcType = 0;                 // 0: no true count conversion
+  int countValues[12] = {};       // by card value 2..11
+};
+CountingSystemFacts FindCountingSystem(const std::string& countsText, const std::string& systemName);
+
+// The start count that the playing tables set with STARTCNT: known when they set it once to a
+// number, or not at all (99, the engine's default).
+struct StartCountFacts {
+  bool known = false;
+  int value = 0;
+};
+StartCountFacts FindStartCount(const std::string& tablesText);
+
+// Checks the settings against the engine's limits. Returns the refusals; warnings (values the
+// engine would run with but that are most likely not meant) go to warnings.
+std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const CountingSystemFacts& system,
+                                           const StartCountFacts& start, std::vector<std::string>& warnings);
+
+// "FILE:LINE: " for the line that gives field, or "--setting NAME=VALUE: ", or "FILE: " with
+// "(the default)" after the value when no line gives it.
+std::string WhereIs(const SettingsInput& input, const std::string& field);
