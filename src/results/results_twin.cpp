@@ -132,6 +132,10 @@ Json Rules() {
   j["deckResolution"] = sim.deckResolution;
   j["tcType"] = sim.tcType;
   j["blackjackPayHalves"] = sim.blackjackPayHalves;
+  // The payoff as A:B, from the extension when the record could not hold it.
+  const int halves = sim.blackjackPayHalves;
+  j["blackjackPays"] = ExtensionValue("blackjackPays")
+                           .value_or(halves % 2 == 0 ? std::to_string(halves / 2) + ":1" : std::to_string(halves) + ":2");
   j["overUnderOn"] = sim.overUnderOn;
   j["overUnderHalves"] = sim.overUnderHalves;
   j["holeCardGame"] = sim.holeCardGame;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 
 #include "results/results_twin.h"
 
@@ -28,6 +30,27 @@ std::string Percent(double risk) {
   char text[32];
   std::snprintf(text, sizeof text, "%g %%", risk * 100);
   return text;
+}
+
+// The sub-units a betting unit of the settings text: the text's own unitMult when the run's inputs
+// hold the text (a payoff through the extension makes the record's unit finer than the text's),
+// else the record's.
+int TextUnitMult(const Json& twin) {
+  const int recordUnit = twin["rules"].value("unitMult", 1);
+  const Json& inputs = twin["inputs"];
+  if (!inputs.is_object() || !inputs.contains("settingsText") || !inputs["settingsText"].is_string()) return recordUnit;
+  int unit = 1;  // the default of a settings text
+  std::istringstream lines(inputs["settingsText"].get<std::string>());
+  for (std::string line; std::getline(lines, line);) {
+    line = line.substr(0, line.find('#'));
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string name = line.substr(0, eq);
+    name.erase(0, name.find_first_not_of(" \t"));
+    name.erase(name.find_last_not_of(" \t\r") + 1);
+    if (name == "unitMult") unit = std::atoi(line.substr(eq + 1).c_str());
+  }
+  return unit > 0 ? unit : recordUnit;
 }
 
 }  // namespace
@@ -106,7 +129,7 @@ Json OptimalBetsOfTwin(const Json& twin, const DecisionOptions& options) {
   const BetSpread spread = options.spread.value_or(RunSpread(twin));
   const double bank = options.bank.value_or(Number(twin["rules"], "startBank").value_or(0));
   const std::vector<int> bets = KellyBets(counts, bank, spread);
-  const int unitMult = twin["rules"].value("unitMult", 1);
+  const int unitMult = TextUnitMult(twin);
   std::vector<int> indexes, subUnits;
   std::vector<double> ramp, runRamp;
   Json table = Json::array();

@@ -3,6 +3,7 @@
 // postponement, and the refusals of bad files and values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -188,6 +189,32 @@ TEST(SimulateResults, BadFilesAndValuesAreRefusedAndNothingIsWritten) {
     EXPECT_EQ(namesAfter, namesBefore) << c.args[0];
   }
   EXPECT_EQ(Simulate(dir, {"summary"}).status, 2);  // no file: a bad command line
+}
+
+// A payoff the settings record cannot hold goes through an extension and a finer money unit; the
+// rerun starts again from the settings text as given.
+TEST(SimulateResults, RerunOfASixToFivePayoffReproducesItsReport) {
+  TempDir dir;
+  // The pushed row of the cover programs sends the spot to another row (99), which a finer unit
+  // would overflow: here it has bets of its own.
+  const std::string settings = std::regex_replace(HiLoSettings(150), std::regex("coverBets.pushed = [^\n]*"),
+                                                  "coverBets.pushed = -90..1: 1, 2: 2, 3..90: 4");
+  const ProgramResult run = NewRun(dir, settings + "blackjackPays = 6:5\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  // The optimal bets are written in the units of the settings text, not in the finer units of the
+  // record: within the run's spread of 1 to 12.
+  const Json twin = TwinOf(dir.path() + "/reports/HILO.001.json");
+  for (const Json& line : twin["optimalBets"]["settingsLines"]) {
+    const std::string text = line.get<std::string>();
+    const std::regex bet(R"(: (\d+))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), bet); it != std::sregex_iterator(); ++it)
+      EXPECT_LE(std::stoi((*it)[1]), 12) << text;
+  }
+  const ProgramResult r = Simulate(dir, {"rerun", "reports/HILO.001.json", "--reports", "again"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::vector<std::string> first = Timeless(dir.path() + "/reports/HILO.001");
+  EXPECT_NE(std::find(first.begin(), first.end(), "BLACKJACK PAYOFF IS 6:5"), first.end()) << "the payoff line";
+  EXPECT_EQ(Timeless(dir.path() + "/again/HILO.001"), first);
 }
 
 TEST(SimulateResults, RerunReproducesItsReport) {

@@ -145,8 +145,7 @@ class ReportChecker {
     if (Line("Remaining decks estimated to nearest 1/", {r["deckResolution"]})) return true;
     if (Line("KVT divides running count by the number of 1/", {r["tcType"]})) return true;
     if (Starts("BLACKJACK PAYOFF IS ")) {
-      const int halves = r["blackjackPayHalves"].get<int>();
-      EXPECT_EQ(line_.substr(20), halves % 2 == 0 ? std::to_string(halves / 2) + ":1" : std::to_string(halves) + ":2");
+      EXPECT_EQ(line_.substr(20), r["blackjackPays"].get<std::string>()) << where_;
       return true;
     }
     if (Starts("Over/Under 13 rule is available")) return true;

@@ -14,6 +14,7 @@
 #include "results/results_twin.h"
 #include "results/twin_figures.h"
 #include "run_inputs_file.h"
+#include "settings_input.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -80,14 +81,11 @@ int Summary(const std::vector<std::string>& args, const char*) {
   return 0;
 }
 
-std::string SettingsTextOf(const Json& settings, const std::string& shoes, const std::string& seed) {
+// A settings text from the fields by name.
+std::string SettingsTextOf(const Json& settings) {
   std::string text;
-  for (const auto& [name, value] : settings.items()) {
-    std::string v = value.is_string() ? value.get<std::string>() : value.dump();
-    if (name == "maxShoes" && !shoes.empty()) v = shoes;
-    if (name == "randomSeed" && !seed.empty()) v = seed;
-    text += name + " = " + v + "\n";
-  }
+  for (const auto& [name, value] : settings.items())
+    text += name + " = " + (value.is_string() ? value.get<std::string>() : value.dump()) + "\n";
   return text;
 }
 
@@ -136,7 +134,10 @@ int Rerun(const std::vector<std::string>& args, const char* argv0) {
   const std::string tablesPath = work + "/" + tablesName;
   const std::string countsPath = work + "/COUNTS.DAT";
   const std::string countsLine = inputs["countingSystem"].is_string() ? inputs["countingSystem"].get<std::string>() : "";
-  if (!WriteWholeFile(settingsPath, SettingsTextOf(inputs["settings"], shoes, seed), problem) ||
+  const std::string settingsText = inputs.contains("settingsText") && inputs["settingsText"].is_string()
+                                       ? inputs["settingsText"].get<std::string>()
+                                       : SettingsTextOf(inputs["settings"]);
+  if (!WriteWholeFile(settingsPath, settingsText, problem) ||
       !WriteWholeFile(tablesPath, tablesText, problem) ||
       !WriteWholeFile(countsPath, countsLine.empty() ? "" : countsLine + "\r\n", problem)) {
     RemoveWorkDir(work);
@@ -146,6 +147,8 @@ int Rerun(const std::vector<std::string>& args, const char* argv0) {
   const std::string build = inputs.value("build", twin.value("program", "simstd"));
   simulateArgs.insert(simulateArgs.end(), {"--build", build});
   if (!binDir.empty()) simulateArgs.insert(simulateArgs.end(), {"--bin", binDir});
+  if (!shoes.empty()) simulateArgs.insert(simulateArgs.end(), {"--shoes", shoes});
+  if (!seed.empty()) simulateArgs.insert(simulateArgs.end(), {"--seed", seed});
   if (inputs.contains("iniVariables") && inputs["iniVariables"].is_object())
     for (const auto& [name, value] : inputs["iniVariables"].items())
       simulateArgs.push_back("--set=" + name + "=" + (value.is_boolean() && value.get<bool>() ? "TRUE" : "FALSE"));
@@ -175,7 +178,7 @@ std::string BuildNewRunInputs(const Options& opt, const std::string& recordDir, 
   if (!bytes || bytes->size() != kSettingsRecordSize) return "cannot read back the settings record made";
   const std::string settings = DumpSettingsRecord(SettingsRecordFromBytes(*bytes));
   std::string problem;
-  runInputs = RunInputsText(settings, variables, opt.tablesFile, opt.countsFile, build, problem);
+  runInputs = RunInputsText(settings, "", variables, opt.tablesFile, opt.countsFile, build, problem);
   return runInputs.empty() ? problem : "";
 }
 
@@ -197,7 +200,7 @@ void PrintPerformanceOfReport(const std::string& reportPath, const FigureOptions
       stdout);
 }
 
-std::string PrepareRunInputs(const Options& opt, const std::string& workDir,
+std::string PrepareRunInputs(const Options& opt, const SettingsInput* settings, const std::string& workDir,
                              const std::string& postponeDir, const std::vector<IniVariable>& variables,
                              const std::string& build) {
   std::string problem;
@@ -211,8 +214,16 @@ std::string PrepareRunInputs(const Options& opt, const std::string& workDir,
     }
     return WriteRunInputs(workDir, runInputs, problem) ? "" : problem;
   }
-  problem = BuildNewRunInputs(opt, workDir, variables, build);
-  if (!problem.empty()) return problem;
+  if (settings != nullptr) {
+    // The settings as read, by name, with a payoff the record cannot hold.
+    std::string dump = DumpSettingsRecord(settings->record);
+    if (!settings->extras.blackjackPays.empty()) dump += "blackjackPays = " + settings->extras.blackjackPays + "\n";
+    runInputs = RunInputsText(dump, settings->text, variables, opt.tablesFile, opt.countsFile, build, problem);
+    if (runInputs.empty()) return problem;
+  } else {
+    problem = BuildNewRunInputs(opt, workDir, variables, build);
+    if (!problem.empty()) return problem;
+  }
   return WriteRunInputs(workDir, runInputs, problem) ? "" : problem;
 }
 

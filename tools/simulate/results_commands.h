@@ -13,11 +13,12 @@ bool IsResultsTwinFile(const std::string& name);
 // reportPath, when it has one.
 void PrintPerformanceOfReport(const std::string& reportPath, const FigureOptions& figures);
 
-// Before the engine starts: for a new simulation, the inputs of the run from the settings record
-// made in workDir (read back as mksettings --dump writes it) and the user's files; for a resume, the inputs kept beside
-// the postponed file, if any. Writes them with the extensions into workDir. Returns an empty text
-// or what went wrong.
-std::string PrepareRunInputs(const Options& opt, const std::string& workDir,
+// Before the engine starts: for a new simulation, the inputs of the run from the settings as read
+// (by name as mksettings --dump writes them, and the text as given) and the user's files; for a
+// resume (settings null), the inputs kept beside the postponed file, if any. Writes them with the
+// extensions into workDir. Returns an empty text or what went wrong.
+struct SettingsInput;
+std::string PrepareRunInputs(const Options& opt, const SettingsInput* settings, const std::string& workDir,
                              const std::string& postponeDir, const std::vector<IniVariable>& variables,
                              const std::string& build);
 // After the engine: keeps the inputs beside each new postponed file (extension nnn), and drops the

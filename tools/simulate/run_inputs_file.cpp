@@ -72,9 +72,9 @@ nlohmann::ordered_json SettingsFields(const std::string& settingsText) {
   return fields;
 }
 
-std::string RunInputsText(const std::string& settingsDump, const std::vector<IniVariable>& variables,
-                          const std::string& tablesPath, const std::string& countsPath, const std::string& build,
-                          std::string& error) {
+std::string RunInputsText(const std::string& settingsDump, const std::string& settingsText,
+                          const std::vector<IniVariable>& variables, const std::string& tablesPath,
+                          const std::string& countsPath, const std::string& build, std::string& error) {
   bool ok = true;
   const std::string tables = ReadAll(tablesPath, ok);
   if (!ok) {
@@ -88,6 +88,8 @@ std::string RunInputsText(const std::string& settingsDump, const std::vector<Ini
   }
   nlohmann::ordered_json j;
   j["settings"] = SettingsFields(settingsDump);
+  // The settings text as it was given (with the command line's changes), from which a rerun starts.
+  if (!settingsText.empty()) j["settingsText"] = settingsText;
   nlohmann::ordered_json ini = nlohmann::ordered_json::object();
   for (const IniVariable& v : variables) ini[v.name] = v.value;
   j["iniVariables"] = ini;

@@ -26,10 +26,11 @@ std::optional<std::string> CountingSystemLine(const std::string& countsText, con
 // The fields of a settings text ("name = value" lines, # comments) in order.
 nlohmann::ordered_json SettingsFields(const std::string& settingsText);
 
-// The inputs JSON of a new simulation: settingsDump is mksettings --dump of the record made.
-std::string RunInputsText(const std::string& settingsDump, const std::vector<IniVariable>& variables,
-                          const std::string& tablesPath, const std::string& countsPath, const std::string& build,
-                          std::string& error);
+// The inputs JSON of a new simulation: settingsDump is the settings as mksettings --dump writes
+// them, settingsText (may be empty) the settings text as given.
+std::string RunInputsText(const std::string& settingsDump, const std::string& settingsText,
+                          const std::vector<IniVariable>& variables, const std::string& tablesPath,
+                          const std::string& countsPath, const std::string& build, std::string& error);
 
 // Writes the inputs into the working directory and adds runInputs and resultsTwins = 1 to its
 // "Extensions.$$$".

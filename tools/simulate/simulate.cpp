@@ -294,7 +294,7 @@ int Simulate(const Options& opt, const char* argv0) {
     }
   }
   // The run's inputs and the results twins, through the engine's extensions.
-  problem = PrepareRunInputs(opt, work, plan.postponeAbs, plan.variables, build);
+  problem = PrepareRunInputs(opt, opt.resume ? nullptr : &plan.settings, work, plan.postponeAbs, plan.variables, build);
   if (!problem.empty()) {
     RemoveWorkDir(work);
     return Fail(problem + "; the engine was not started");
