@@ -270,7 +270,8 @@ Json CountRow(int k) {
   j["resultSumSquares"] = Num(squares);
   j["resultDist"] = dist;
   j["spotProducts"] = Num(Real(sim.spotCovariance[k]) / 4);
-  j["correlation"] = (s > 0 && handsAt > 0) ? Num(sim.countShareVar[k]) : Json(nullptr);
+  // Measured where two or more spots were played and a hand's spread is known.
+  j["correlation"] = (s > 0 && handsAt > 0 && n >= 2) ? Num(sim.countShareVar[k]) : Json(nullptr);
   return j;
 }
 

@@ -274,28 +274,28 @@ TEST(SimulateResults, AShardedRunsMergedReportHasItsTwinsWithTheInputs) {
   EXPECT_EQ(twin["inputs"]["tables"]["sha256"], Sha256Sum(kSource + "examples/hilo.tbl"));
 }
 
-// The printed optimal ramp of a Hi-Lo 1-12 run, run again as the settings text takes it, does at
-// least as well by DI as the 1-12 ramp it came from, within their standard errors.
+// The printed optimal ramp of a Hi-Lo 1-12 run, rerun as the settings text takes it (the same
+// seed, so the same cards), does at least as well by DI as the 1-12 ramp it came from, within its
+// standard error.
 TEST(SimulateResults, TheOptimalRampOfAHiLoRunDoesAtLeastAsWell) {
   if (const char* skip = std::getenv("SIM_SKIP_LONG"); skip != nullptr && std::string(skip) == "1")
     GTEST_SKIP() << "long run";
   if (kCoverBetting) GTEST_SKIP() << "the plain programs' ramp";
   TempDir dir;
-  ASSERT_EQ(NewRun(dir, HiLoSettings(40000, "BASE")).status, 0);
+  ASSERT_EQ(NewRun(dir, HiLoSettings(100000, "BASE")).status, 0);
   const Json base = TwinOf(dir.path() + "/reports/BASE.001.json");
   const std::string line = base["optimalBets"]["settingsLines"][0].get<std::string>();
   ASSERT_EQ(line.rfind("betsByCount = ", 0), 0u);
-  std::string settings = HiLoSettings(40000, "KELLY");
+  std::string settings = HiLoSettings(100000, "KELLY");
   settings = std::regex_replace(settings, std::regex("betsByCount = [^\n]*"), line);
-  settings = std::regex_replace(settings, std::regex("randomSeed = 4242"), "randomSeed = 777");
   dir.Write("kelly.settings", settings);
   ASSERT_EQ(RunProgram(SIM_BIN_DIR "/mksettings", {"kelly.settings", "kelly.rec"}, dir.path()).status, 0);
   ASSERT_EQ(NewRun(dir, settings).status, 0);
   const Json kelly = TwinOf(dir.path() + "/reports/KELLY.001.json");
-  const double diBase = base["performance"]["di"].get<double>(), seBase = base["performance"]["diSe"].get<double>();
+  const double diBase = base["performance"]["di"].get<double>();
   const double diKelly = kelly["performance"]["di"].get<double>(), seKelly = kelly["performance"]["diSe"].get<double>();
-  EXPECT_GE(diKelly, diBase - std::sqrt(seBase * seBase + seKelly * seKelly))
-      << "base " << diBase << " +- " << seBase << ", Kelly " << diKelly << " +- " << seKelly << " with " << line;
+  EXPECT_GE(diKelly, diBase - seKelly)
+      << "base " << diBase << ", Kelly " << diKelly << " +- " << seKelly << " with " << line;
 }
 
 }  // namespace
