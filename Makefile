@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test demo bench clean
+.PHONY: all build test demo bench fuzz clean
 
 all: build
 
@@ -26,6 +26,13 @@ demo:
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target sim_bench
 	./bench/run.sh $(BUILD)/bin
+	./bench/analyze.sh $(BUILD)/bin
+
+# Every libFuzzer target of fuzz/ for FUZZ_SECONDS seconds (clang; builds in build-fuzz).
+FUZZ_SECONDS ?= 60
+fuzz:
+	./scripts/ensure-packages.sh fuzz
+	./fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz

@@ -62,10 +62,14 @@ for program in simstd simstdr simcov simcovr; do
   # run through (apart from its name), and the resumed report joins the signature.
   dir=$work/$program-resumed
   mkdir -p "$dir"
+  # simulate ends a postponed run with status 0 or, where postponements have their own, 3.
+  status=0
   printf 'xxxPY7\r' | "$bin/simulate" --bin "$bin" --build "$program" --ini "$examples/hilo-s17-das-ls.ini" \
     --reports "$dir/rep" --postpone "$dir/post" "$sig/hilo-headsup.settings" "$examples/hilo.tbl" \
-    "$sig/COUNTS.DAT" >"$dir/log" 2>&1 && status=0 || status=$?
-  [ "$status" -eq 3 ] || fail "$program could not postpone (status $status, 3 expected)" "$dir/log"
+    "$sig/COUNTS.DAT" >"$dir/log" 2>&1 || status=$?
+  if { [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; } || [ ! -f "$dir/post/POSTPONE.007" ]; then
+    fail "$program could not postpone (status $status)" "$dir/log"
+  fi
   "$bin/simulate" --bin "$bin" --build "$program" --reports "$dir/rep" --postpone "$dir/post" \
     --resume 7 SIGHILO </dev/null >>"$dir/log" 2>&1 || fail "$program could not resume" "$dir/log"
   report=$(ls "$dir"/rep/* 2>/dev/null | head -n 1)

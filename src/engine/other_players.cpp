@@ -3,9 +3,45 @@
 
 #include "engine/shoe.h"
 
+#include <array>
+
 namespace {
 
-bool Between(int x, int lo, int hi) { return x >= lo && x <= hi; }
+constexpr bool Between(int x, int lo, int hi) { return x >= lo && x <= hi; }
+
+// The fixed strategy's choices by total t and dealer's up card u. Each is looked up in a table built
+// from its rule, so a hand takes one branch per choice rather than a chain of tests.
+constexpr bool HardDoubleRule(int t, int u) {
+  return (Between(t, 9, 11) && Between(u, 3, 6)) || (Between(t, 10, 11) && Between(u, 2, 9)) || (t == 11 && u == 10);
+}
+constexpr bool SoftDoubleRule(int t, int u) {
+  return Between(u, 3, 6) && t <= 18 && (u == 5 || u == 6 || t == 17 || t == 18 || (u == 4 && (t == 15 || t == 16)));
+}
+constexpr bool HitRule(int t, int u) {
+  return t <= 11 || (Between(t, 12, 16) && u >= 7) || (t == 12 && (u == 2 || u == 3));
+}
+
+// Totals 0..kTotals-1 by up cards 0..11; a total beyond the table goes by the rule itself.
+constexpr int kTotals = 48;
+using ChoiceTable = std::array<std::array<bool, 12>, kTotals>;
+
+template <bool (*Rule)(int, int)>
+constexpr ChoiceTable MakeChoiceTable() {
+  ChoiceTable table{};
+  for (int t = 0; t < kTotals; ++t)
+    for (int u = 0; u < 12; ++u) table[std::size_t(t)][std::size_t(u)] = Rule(t, u);
+  return table;
+}
+
+constexpr ChoiceTable kHardDouble = MakeChoiceTable<HardDoubleRule>();
+constexpr ChoiceTable kSoftDouble = MakeChoiceTable<SoftDoubleRule>();
+constexpr ChoiceTable kHit = MakeChoiceTable<HitRule>();
+
+inline bool Choice(const ChoiceTable& table, bool (*rule)(int, int), int t, int u) {
+  if (static_cast<unsigned>(t) < unsigned(kTotals) && static_cast<unsigned>(u) < 12u)
+    return table[std::size_t(t)][std::size_t(u)];
+  return rule(t, u);
+}
 
 bool OtherSurrenders(Byte c1, Byte c2) {
   const int u = sim.dealerUp;
@@ -84,10 +120,8 @@ void PlayOtherHand(Byte c1, Byte c2, bool split) {
   const bool soft = c1 == 11 || c2 == 11;
   int t = c1 + c2;
 
-  const bool hardDouble = (Between(t, 9, 11) && Between(u, 3, 6)) || (Between(t, 10, 11) && Between(u, 2, 9)) ||
-                          (t == 11 && u == 10);
-  const bool softDouble = sim.softDoubling && soft && Between(u, 3, 6) && t <= 18 &&
-                          (u == 5 || u == 6 || t == 17 || t == 18 || (u == 4 && (t == 15 || t == 16)));
+  const bool hardDouble = Choice(kHardDouble, HardDoubleRule, t, u);
+  const bool softDouble = sim.softDoubling && soft && Choice(kSoftDouble, SoftDoubleRule, t, u);
   if ((hardDouble || softDouble) && (sim.doubleAfterSplit || !split)) {
     if (!sim.faceUp && !split) RevealBoth(c1, c2);
     const Byte card = DrawCard(sim.faceUp);
@@ -102,7 +136,7 @@ void PlayOtherHand(Byte c1, Byte c2, bool split) {
     OtherSoftPlay(t);
     softDone = true;
   }
-  while (t <= 11 || (Between(t, 12, 16) && u >= 7) || (t == 12 && (u == 2 || u == 3))) {
+  while (Choice(kHit, HitRule, t, u)) {
     const Byte card = HitCard();
     if (card == 11 && !softDone) {
       t += 11;

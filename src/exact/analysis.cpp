@@ -85,8 +85,14 @@ struct Evaluator {
     return -(1.0 - BlackjackChanceOf(ctx.ShoeFor(h), ctx.up));
   }
 
+  // From an infinite deck a hand's value depends only on its total and whether it holds an ace.
+  std::uint64_t MemoKey(const Hand& h) const {
+    return ctx.base.infinite ? std::uint64_t(h.hard * 2 + (h.ace ? 1 : 0)) : h.key;
+  }
+
   double Stand(const Hand& h) {
-    auto it = ctx.stand.find(h.key);
+    const std::uint64_t key = MemoKey(h);
+    auto it = ctx.stand.find(key);
     if (it != ctx.stand.end()) return it->second;
     const DealerProbs& d = Dealer(h);
     const int t = h.Total();
@@ -100,7 +106,7 @@ struct Evaluator {
       const bool pushes = rules.push21VsTenBlackjack && ctx.up == 10 && t == 21;
       if (!pushes) v -= d[kDealerBlackjack];
     }
-    ctx.stand.emplace(h.key, v);
+    ctx.stand.emplace(key, v);
     return v;
   }
 
@@ -130,10 +136,11 @@ struct Evaluator {
 
   double Play(const Hand& h) {
     if (h.hard > 21) return Bust(h);
-    auto it = ctx.play.find(h.key);
+    const std::uint64_t key = MemoKey(h);
+    auto it = ctx.play.find(key);
     if (it != ctx.play.end()) return it->second;
     const double v = optimal ? std::max(Hit(h), Stand(h)) : (Hits(h) ? Hit(h) : Stand(h));
-    ctx.play.emplace(h.key, v);
+    ctx.play.emplace(key, v);
     return v;
   }
 

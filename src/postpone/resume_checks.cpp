@@ -149,8 +149,9 @@ void CheckBettingAndRun(Checker& c) {
     }
   }
   c.Range("unitMult", sim.unitMult, 1, 255);
-  c.Range("startBank", sim.startBank, 0, 32767);
-  c.Range("aimBank", sim.aimBank, 0, 32767);
+  // A session plays while its bank is above 0 and below the aim.
+  c.Range("startBank", sim.startBank, 1, 32766);
+  c.Range("aimBank", sim.aimBank, sim.startBank + 1, 32767);
   c.Range("leaveSegments", sim.leaveSegments, 0, 9);
   c.Rule("leaveOn", sim.leaveOn, sim.leaveOn == (sim.leaveSegments != 0), "1 exactly when leaveSegments is not 0");
   c.Range("maxSessions", sim.maxSessions, 1, 2147483647);

@@ -168,6 +168,9 @@ int RunMerge(const std::vector<std::string>& args) {
     FinalizeStartCount(false);
     ComputeStartCounts();
     const std::string unfit = MergeStatistics(states);
+    // The state file does not carry the counter's hands by post-deal count: the insurance table
+    // falls back to handsByCount x postDealFreq rather than divide by the zeros left here.
+    sim.handsByPostDealKnown = false;
     if (!unfit.empty()) {
       ConsoleRestore();
       status = Refuse(unfit);

@@ -156,8 +156,9 @@ TEST_F(MksettingsTest, TemplateIsTheDumpOfTheDefaults) {
   ASSERT_EQ(Run("--template"), 0);
   std::string templ;
   std::istringstream templLines(out_);
+  // The template's settings lines, without its comments and the blank lines between fields.
   for (std::string line; std::getline(templLines, line);)
-    if (line.rfind("#", 0) != 0) templ += line + "\n";
+    if (line.rfind("#", 0) != 0 && !line.empty()) templ += line + "\n";
   EXPECT_EQ(dumped, templ);
   EXPECT_NE(templ.find("decks = 6\n"), std::string::npos);
 }

@@ -28,6 +28,8 @@ struct Config {
   int minObs, maxObs;
 };
 
+void PrintTo(const Config& c, std::ostream* os) { *os << c.name; }
+
 // Hi-Lo, or Hi-Opt II with aces side-counted at -2 each.
 void SetUpCounting(const Config& c) {
   FreshEngine();

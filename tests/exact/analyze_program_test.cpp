@@ -194,3 +194,18 @@ TEST(AnalyzeProgram, HiLoCorrelations) {
   // Published playing efficiency of Hi-Lo: about 0.51.
   EXPECT_NEAR(j["playingEfficiency"].get<double>(), 0.51, 0.05);
 }
+
+// A payoff the record holds only through the settings text's blackjackPays: 6:5 costs the player
+// 1.36 % on six decks, as published.
+TEST(AnalyzeProgram, SixToFiveBlackjack) {
+  TempDir dir;
+  dir.Write("three.settings", "decks = 6\n");
+  dir.Write("six.settings", "decks = 6\nblackjackPays = 6:5\n");
+  const nlohmann::json a = RunJson({"edge", "three.settings", "--json"}, dir.path());
+  const nlohmann::json b = RunJson({"edge", "six.settings", "--json"}, dir.path());
+  ASSERT_TRUE(a.is_object() && b.is_object());
+  EXPECT_NEAR(b["rules"]["blackjackPays"].get<double>(), 1.2, 1e-12);
+  const double change = 100 * (b["houseEdge"]["compositionEveryDecision"].get<double>() -
+                               a["houseEdge"]["compositionEveryDecision"].get<double>());
+  EXPECT_NEAR(change, 1.36, 0.02);
+}

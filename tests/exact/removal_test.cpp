@@ -9,6 +9,16 @@ namespace {
 
 constexpr int kAce = 1, kTen = 10;
 
+// Single deck, S17, double any two cards and after splits: computed once for the tests below.
+const RemovalEffects& SingleDeckDas() {
+  static const RemovalEffects eor = [] {
+    ExactRules rules;
+    rules.decks = 1;
+    return ComputeRemovalEffects(rules);
+  }();
+  return eor;
+}
+
 // Single deck, S17, double any two cards: the change of the player's expectation, in per cent, when
 // one card is removed, as published in The Theory of Blackjack: 2 +0.38, 3 +0.44, 4 +0.55,
 // 5 +0.69, 6 +0.46, 7 +0.28, 8 0.00, 9 -0.18, ten -0.51, ace -0.61.
@@ -40,7 +50,7 @@ TEST(RemovalEffects, SingleDeckPublishedFigures) {
 TEST(RemovalEffects, SystemFigures) {
   ExactRules rules;
   rules.decks = 1;
-  const RemovalEffects eor = ComputeRemovalEffects(rules);
+  const RemovalEffects& eor = SingleDeckDas();
   const std::array<int, 11> hiOpt2{0, 0, 1, 1, 2, 2, 1, 1, 0, 0, -2};
   const SystemFigures f = ComputeSystemFigures(eor, rules, hiOpt2);
   EXPECT_NEAR(f.bettingCorrelation, 0.91, 0.015);
@@ -48,6 +58,38 @@ TEST(RemovalEffects, SystemFigures) {
   EXPECT_GT(f.playingEfficiency, 0.55);
   const std::array<int, 11> tens{0, 4, 4, 4, 4, 4, 4, 4, 4, 4, -9};
   EXPECT_NEAR(ComputeSystemFigures(eor, rules, tens).insuranceCorrelation, 1.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+struct PublishedSystem {
+  const char* name;
+  std::array<int, 11> values;  // by rank: ace, 2..9, ten
+  double betting, playing, insurance;
+};
+
+// Betting correlation, playing efficiency and insurance correlation as published for the common
+// systems (single deck).
+TEST(RemovalEffects, PublishedSystemTable) {
+  ExactRules rules;
+  rules.decks = 1;
+  const RemovalEffects& eor = SingleDeckDas();
+  const PublishedSystem systems[] = {
+      {"Hi-Lo", {0, -1, 1, 1, 1, 1, 1, 0, 0, 0, -1}, 0.97, 0.51, 0.76},
+      {"KO", {0, -1, 1, 1, 1, 1, 1, 1, 0, 0, -1}, 0.98, 0.55, 0.78},
+      {"Hi-Opt I", {0, 0, 0, 1, 1, 1, 1, 0, 0, 0, -1}, 0.88, 0.61, 0.85},
+      {"Hi-Opt II", {0, 0, 1, 1, 2, 2, 1, 1, 0, 0, -2}, 0.91, 0.67, 0.91},
+      {"Omega II", {0, 0, 1, 1, 2, 2, 2, 1, 0, -1, -2}, 0.92, 0.67, 0.85},
+      {"Zen", {0, -1, 1, 1, 2, 2, 2, 1, 0, 0, -2}, 0.96, 0.63, 0.85},
+  };
+  for (const PublishedSystem& s : systems) {
+    const SystemFigures f = ComputeSystemFigures(eor, rules, s.values);
+    EXPECT_NEAR(f.bettingCorrelation, s.betting, 0.015) << s.name;
+    EXPECT_NEAR(f.insuranceCorrelation, s.insurance, 0.015) << s.name;
+    EXPECT_NEAR(f.playingEfficiency, s.playing, 0.04) << s.name;
+  }
 }
 
 }  // namespace

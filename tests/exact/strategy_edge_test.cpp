@@ -150,3 +150,24 @@ TEST(BasicStrategy, SixDecksMatchesThePublishedChart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The edge grows with the decks about as a - b / decks; six and eight decks extrapolated that way
+// land on the infinite deck's edge.
+TEST(HouseEdge, InfiniteDeckIsTheLimitOfMoreDecks) {
+  auto edge = [](int decks, bool infinite) {
+    ExactRules r = Game(decks, true);
+    r.infinite = infinite;
+    const DealerTable dealer(false);
+    Analyzer a(r, dealer);
+    a.ChooseStrategy();
+    return 100 * a.Edge().edge;
+  };
+  const double six = edge(6, false), eight = edge(8, false), infinite = edge(1, true);
+  const double b = (eight - six) / (1.0 / 6 - 1.0 / 8);
+  EXPECT_NEAR(eight + b / 8, infinite, 0.005);
+  EXPECT_GT(infinite, eight + 0.05);
+}
+
+}  // namespace

@@ -81,6 +81,7 @@ TEST_F(PostponeDamage, PatchedFieldsAreRefusedNamingTheField) {
       {"cardsInShoe 25088", WordOffset(3), {0x00, 0x62}, "cardsInShoe is 25088"},
       {"a flag of 2", BooleanOffset(7), {2}, "holeCardGame is 2"},
       {"players 0", ByteOffset(13), {0}, "players is 0"},
+      {"an aim of 0, which no session can play under", WordOffset(2), {0, 0}, "aimBank is 0"},
       {"handsByCount 10", ByteOffset(24 + (kCoverBetting ? 543 : 1)), {10}, "handsByCount[-90] is 10"},
       {"acMult 0", ByteOffset(24 + (kCoverBetting ? 724 : 362)), {0}, "acMult is 0"},
   };

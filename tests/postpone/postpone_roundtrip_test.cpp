@@ -76,8 +76,8 @@ void KeepWithinRanges(Filler& f) {
     for (auto& r : sim.spotLastRow) r = ShortInt(Mod(r, 3) - 1);
   }
   sim.unitMult = Byte(1 + Mod(sim.unitMult, 255));
-  sim.startBank = Word(Mod(sim.startBank, 32768));
-  sim.aimBank = Word(Mod(sim.aimBank, 32768));
+  sim.startBank = Word(1 + Mod(sim.startBank, 16383));
+  sim.aimBank = Word(sim.startBank + 1 + Mod(sim.aimBank, 32767 - sim.startBank));
   sim.leaveSegments = Byte(Mod(sim.leaveSegments, 10));
   sim.leaveOn = sim.leaveSegments != 0;
   sim.maxSessions = LongInt(1 + Mod(sim.maxSessions, 2147483647L));

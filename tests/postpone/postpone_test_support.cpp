@@ -62,6 +62,9 @@ void SetResumableState() {
   sim.acMult = 1;
   sim.insuranceDivisor = 1;
   sim.unitMult = 1;
+  sim.startBank = 100;
+  sim.aimBank = 200;
+  sim.bank = 100;
   sim.minObs = -10;
   sim.maxObs = 10;
   sim.maxSessions = 1;

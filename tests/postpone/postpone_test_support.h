@@ -17,6 +17,6 @@ bool Exists(const std::string& path);
 // The ten playing variables used by the layout and round-trip tests: the eight predefined ones
 // (UNDERINDEX at -99) and two more.
 void SetTenPlayingVariables();
-// A small state that a resume accepts: one standard deck in the shoe, one player, one session and
-// one shoe to play, the counts tracked from -10 to 10.
+// A small state that a resume accepts: one standard deck in the shoe, one player, one session of a
+// bank of 100 aiming at 200 and one shoe to play, the counts tracked from -10 to 10.
 void SetResumableState();

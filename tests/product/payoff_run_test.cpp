@@ -130,6 +130,26 @@ TEST_F(PayoffRunTest, TheReportNamesThePayoffAndKeepsItsFiguresInBets) {
       << errors_;
 }
 
+TEST_F(PayoffRunTest, AResumedSimulationKeepsItsPayoff) {
+  std::ofstream(root_ / "game.txt") << "blackjackPays = 6:5\nmaxShoes = 40\nstartBank = 1000\naimBank = 2000\n";
+  ProgramInput input;
+  input.env = {"TMPDIR=" + (root_ / "tmp").string()};
+  input.stdinText = "xPY7\r";  // postponed at the second shoe as number 7
+  const ProgramResult first = RunProgram(kBin + "/simulate",
+                                         {"--build", kProgramName, "game.txt", (kExamples / "multideck.tbl").string(),
+                                          (kExamples / "COUNTS.DAT").string()},
+                                         root_.string(), input);
+  ASSERT_EQ(first.status, 3) << first.output;
+  input.stdinText = "";
+  const ProgramResult resumed =
+      RunProgram(kBin + "/simulate", {"--build", kProgramName, "--resume", "7", "LATER"}, root_.string(), input);
+  ASSERT_EQ(resumed.status, 0) << resumed.output;
+  EXPECT_NE(ReadAll(root_ / "reports" / "LATER.001").find("BLACKJACK PAYOFF IS 6:5"), std::string::npos);
+  // Nothing of the postponed simulation is left once it has been resumed.
+  for (const auto& e : fs::directory_iterator(root_ / "reports"))
+    EXPECT_EQ(e.path().filename().string().find(".007"), std::string::npos) << e.path();
+}
+
 // Six decks S17 DAS, cut card at 75 %, basic strategy: 6:5 costs 1.36 % over 3:2 (the house edge
 // 0.426 % becomes about 1.786 %). The two runs share their seed and so their hands; the difference is
 // 0.3 bets on each paid blackjack, with a binomial standard error.

@@ -80,7 +80,7 @@ TEST_F(SettingsChecksTest, EveryLimitOfTheEngineIsRefusedWithItsLine) {
       {"players = 3\ncounterPosition = 4\n", "game.txt:2: counterPosition = 4: must be from 1 to 3"},
       {"counterPosition = 2\n", "game.txt:1: counterPosition = 2: must be from 1 to 1"},
       {"handsByCount = -90..0: 1, 1..90: 12\n", "game.txt:1: handsByCount at count 1 = 12: must be from 0 to 9"},
-      {"unitMult = 0\n", "game.txt:1: unitMult = 0: must be from 1 to 255"},
+      {"unitMult = 0\n", "game.txt:1: unitMult = 0: must be from 1 to 99"},
       // 32767 sub-units of 4 are 8191 units.
       {"unitMult = 4\nstartBank = 9000\naimBank = 9500\n",
        "game.txt:2: startBank = 9000: must be from 0 to 8191 betting units"},
@@ -89,7 +89,7 @@ TEST_F(SettingsChecksTest, EveryLimitOfTheEngineIsRefusedWithItsLine) {
       {"maxSessions = 0\nstartBank = 500\naimBank = 500\n", "game.txt:3: aimBank = 500 with startBank = 500"},
       {"betViewLow = -95\n", "game.txt:1: betViewLow = -95: must be from -90 to 90"},
       {"betViewHigh = 91\n", "game.txt:1: betViewHigh = 91: must be from -90 to 90"},
-      {"systemName = HILO\nacMult = 0\n", "game.txt:2: acMult = 0: must be from 1 to 255"},
+      {"systemName = HILO\nacMult = 0\n", "game.txt:2: acMult = 0: must be from 1 to 99"},
       // 10 x 10 = 100 is above 90.
       {"systemName = HILO\nacMult = 10\nminObs = 10\nmaxObs = 20\n", "game.txt:3: minObs = 10: must be at most 9"},
       {"systemName = HILO\nacMult = 10\nminObs = -20\nmaxObs = -10\n", "game.txt:4: maxObs = -10: must be at least -9"},

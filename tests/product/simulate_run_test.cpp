@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,18 +44,20 @@ class SimulateRunTest : public ::testing::Test {
     return {(root_ / "game.settings").string(), (kExamples / "multideck.tbl").string(),
             (kExamples / "COUNTS.DAT").string()};
   }
-  std::vector<std::string> Names(const std::string& dir) const {
+  // The reports in the report directory, without the postponed simulations kept there.
+  std::vector<std::string> Reports() const {
     std::vector<std::string> names;
-    if (!fs::exists(root_ / dir)) return names;
-    for (const auto& e : fs::directory_iterator(root_ / dir)) {
+    for (const auto& e : fs::directory_iterator(root_ / "reports")) {
       const std::string name = e.path().filename().string();
-      // The results twins of each report and the inputs kept beside a postponed file are tested
-      // with the results; here only the reports and the postponed files count.
-      if (!name.ends_with(".json") && !name.ends_with(".counts.csv")) names.push_back(name);
+      // The results twins of each report are tested with the results.
+      const bool twin = name.ends_with(".json") || name.ends_with(".counts.csv");
+      if (name.rfind("POSTPONE.", 0) != 0 && name.rfind("START.", 0) != 0 && name.rfind("EXTEND.", 0) != 0 && !twin)
+        names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
   }
+  bool Postponed(const std::string& number) const { return fs::exists(root_ / "reports" / ("POSTPONE." + number)); }
 
   fs::path root_;
 };
@@ -63,28 +66,30 @@ TEST_F(SimulateRunTest, EachEndOfARunHasItsOwnStatus) {
   // Finished: a report.
   const ProgramResult finished = Simulate(Inputs());
   EXPECT_EQ(finished.status, 0) << finished.output << finished.errors;
-  EXPECT_EQ(Names("reports"), std::vector<std::string>{"GAME.001"});
+  EXPECT_EQ(Reports(), std::vector<std::string>{"GAME.001"});
 
   // Postponed at the second shoe as number 7: no report, the postponed file kept.
   const ProgramResult postponed = Simulate(Inputs(), "xPY7\r");
   EXPECT_EQ(postponed.status, 3) << postponed.output << postponed.errors;
-  EXPECT_EQ(Names("reports"), (std::vector<std::string>{"GAME.001", "POSTPONE.007", "POSTPONE.007.sum", "START.007"}));
+  EXPECT_EQ(Reports(), std::vector<std::string>{"GAME.001"});
+  EXPECT_TRUE(Postponed("007"));
 
   // Resumed, it finishes with a report.
   const ProgramResult resumed = Simulate({"--resume", "7", "LATER"});
   EXPECT_EQ(resumed.status, 0) << resumed.output << resumed.errors;
-  EXPECT_EQ(Names("reports"), (std::vector<std::string>{"GAME.001", "LATER.001"}));
+  EXPECT_EQ(Reports(), (std::vector<std::string>{"GAME.001", "LATER.001"}));
+  EXPECT_FALSE(Postponed("007"));
 
   // Interrupted and abandoned: no report.
   const ProgramResult abandoned = Simulate(Inputs(), "x\x1bINA");
   EXPECT_EQ(abandoned.status, 4) << abandoned.output << abandoned.errors;
   EXPECT_NE(abandoned.output.find("ended without a report"), std::string::npos) << abandoned.output;
-  EXPECT_EQ(Names("reports"), (std::vector<std::string>{"GAME.001", "LATER.001"}));
+  EXPECT_EQ(Reports(), (std::vector<std::string>{"GAME.001", "LATER.001"}));
 
   // Interrupted with a report: a report, status 0.
   const ProgramResult reported = Simulate(Inputs(), "x\x1bIY");
   EXPECT_EQ(reported.status, 0) << reported.output << reported.errors;
-  EXPECT_EQ(Names("reports"), (std::vector<std::string>{"GAME.001", "GAME.002", "LATER.001"}));
+  EXPECT_EQ(Reports(), (std::vector<std::string>{"GAME.001", "GAME.002", "LATER.001"}));
 
   // Bad input: nothing started, nothing written.
   std::ofstream(root_ / "bad.settings") << "players = 0\n";
@@ -100,7 +105,7 @@ TEST_F(SimulateRunTest, EachEndOfARunHasItsOwnStatus) {
   EXPECT_EQ(option.status, 2);
   EXPECT_NE(option.errors.find("simulate: unknown option --x"), std::string::npos) << option.errors;
   EXPECT_NE(option.errors.find("Usage: simulate"), std::string::npos) << option.errors;
-  EXPECT_EQ(Names("reports"), (std::vector<std::string>{"GAME.001", "GAME.002", "LATER.001"}));
+  EXPECT_EQ(Reports(), (std::vector<std::string>{"GAME.001", "GAME.002", "LATER.001"}));
   EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
 }
 

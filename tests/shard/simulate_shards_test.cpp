@@ -121,7 +121,7 @@ TEST(SimulateShards, BadShardOptionsAreRefusedBeforeAnythingRuns) {
       {"--jobs", "x"},        {"--jobs", "-1"},          {"--shards", "0"},
       {"--shards", "two"},    {"--shard", "4/4"},        {"--shard", "1/0"},
       {"--shard", "1/4"},     {"--state", "s"},          {"--shard", "0/2", "--state", "s", "--jobs", "2"},
-      {"--jobs", "2", "--resume", "1", "RUN"}, {"--seed", "5", "--jobs", "2"}};
+      {"--jobs", "2", "--resume", "1", "RUN"}};
   for (const auto& options : cases) {
     std::vector<std::string> args = options;
     ProgramResult r = options.back() == "RUN" ? RunProgram(kSimulate, args, game.Path(""), ProgramInput{"", {}, true})
@@ -240,4 +240,19 @@ TEST(SimulateShards, GnuParallelExampleGivesTheReportOfTheJobRunner) {
   ASSERT_GT(viaJobs.size(), 60u);
   EXPECT_EQ(NumberAfter(viaJobs, "Number of shoes played:"), 500);
   EXPECT_EQ(WithoutTimes(FileLines(dir.path() + "/reports/SIXS17.002")), viaJobs);
+}
+
+// Changes of the command line and a payoff the record cannot hold reach every shard.
+TEST(SimulateShards, SettingChangesAndPayoffReachTheShards) {
+  ShardedGame game(GameText(200));
+  ProgramResult r = game.Simulate({"--jobs", "2", "--shards", "3", "--seed", "99", "--setting", "blackjackPays=6:5",
+                                 "--setting", "startBank=1000", "--setting", "aimBank=2000"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  ASSERT_EQ(game.Reports(), std::vector<std::string>{"RUN.001"});
+  const auto lines = FileLines(game.Path("reports/RUN.001"));
+  EXPECT_EQ(NumberAfter(lines, "Random seed = "), 99);
+  EXPECT_EQ(NumberAfter(lines, "Number of shoes played:"), 200);
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.find("BLACKJACK PAYOFF IS 6:5") != std::string::npos; }),
+            lines.end());
 }

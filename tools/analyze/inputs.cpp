@@ -1,6 +1,7 @@
 #include "inputs.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -10,7 +11,7 @@
 #include "config/rules_setup.h"
 #include "config/settings_record.h"
 #include "exact/engine_rules.h"
-#include "mksettings/settings_text.h"
+#include "../mksettings/settings_text.h"
 #include "run/sim_state.h"
 
 namespace {
@@ -41,7 +42,8 @@ bool LoadRules(const std::string& path, ExactRules& rules, std::string& error) {
   }
   SettingsRecord record = DefaultSettingsRecord();
   std::vector<SettingsTextError> errors;
-  if (!ApplySettingsText(text, record, errors)) {
+  SettingsTextExtras extras;
+  if (!ApplySettingsText(text, record, errors, extras)) {
     std::ostringstream out;
     for (const auto& e : errors) out << path << ":" << e.line << ": " << e.message << "\n";
     out << errors.size() << (errors.size() == 1 ? " line" : " lines") << " refused";
@@ -59,6 +61,17 @@ bool LoadRules(const std::string& path, ExactRules& rules, std::string& error) {
   }
   sim.tensSameProb = TensSameProb(sim.decks, sim.composition);
   rules = RulesFromEngine();
+  // A payoff the record cannot hold in halves of the bet (6:5, 7:5) comes as A:B.
+  if (!extras.blackjackPays.empty()) {
+    const auto colon = extras.blackjackPays.find(':');
+    const double a = std::atof(extras.blackjackPays.substr(0, colon).c_str());
+    const double b = colon == std::string::npos ? 0 : std::atof(extras.blackjackPays.substr(colon + 1).c_str());
+    if (a <= 0 || b <= 0) {
+      error = path + ": blackjackPays: " + extras.blackjackPays + " is not a payoff A:B";
+      return false;
+    }
+    rules.blackjackPays = a / b;
+  }
   return true;
 }
 

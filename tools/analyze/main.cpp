@@ -21,10 +21,13 @@
 
 #include "commands.h"
 #include "inputs.h"
+#include "run/version.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Combinatorial analysis of blackjack rules: dealer probabilities, decision values, basic strategy, "
                "house edge, effects of removal and counting-system correlations."};
+  app.name("analyze");
+  app.set_version_flag("--version", std::string("analyze ") + kProjectVersion);
   app.require_subcommand(1);
   Options o;
 

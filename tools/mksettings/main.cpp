@@ -4,7 +4,10 @@
 //   mksettings IN.txt OUT      read the settings text IN.txt ("-" for standard input) and write the
 //                              3188-byte record to OUT
 //   mksettings --dump RECORD   print the record as settings text
-//   mksettings --template      print the default settings text, one line for every field
+//   mksettings --template      print the default settings text, one line for every field, each
+//                              with its meaning as a comment
+//   mksettings --explain NAME  print one field's entry of the settings reference
+//   mksettings --reference     print the settings reference (docs/settings.md) in Markdown
 //   mksettings --help          print the usage
 //   mksettings --version       print the version
 //
@@ -85,6 +88,7 @@
 #include "config/settings_record.h"
 #include "platform/files.h"
 #include "run/version.h"
+#include "settings_reference.h"
 #include "settings_text.h"
 
 namespace {
@@ -93,7 +97,9 @@ const char* const kUsage =
     "usage: mksettings IN.txt OUT      make the settings record OUT from the settings text IN.txt\n"
     "                                  (IN.txt may be - for standard input)\n"
     "       mksettings --dump RECORD   print a settings record as settings text\n"
-    "       mksettings --template      print the default settings text\n"
+    "       mksettings --template      print the default settings text, each field with its meaning\n"
+    "       mksettings --explain NAME  print what a field means, its unit, range and default\n"
+    "       mksettings --reference     print the reference of every field (Markdown)\n"
     "       mksettings --help          print this text\n"
     "       mksettings --version       print the version\n"
     "\n"
@@ -203,10 +209,13 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("mksettings ") + kProjectVersion, "print the version");
   std::vector<std::string> files;
   std::string dump;
-  bool showTemplate = false;
+  bool showTemplate = false, showReference = false;
+  std::string explain;
   app.add_option("files", files)->expected(0, 2)->group("");
   app.add_option("--dump", dump)->expected(1)->allow_extra_args(false);
   app.add_flag("--template", showTemplate);
+  app.add_flag("--reference", showReference);
+  app.add_option("--explain", explain)->expected(1)->allow_extra_args(false);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::reverse(args.begin(), args.end());
   try {
@@ -226,10 +235,25 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  const int modes = int(app.count("--dump") > 0) + int(showTemplate) + int(!files.empty());
+  const int modes = int(app.count("--dump") > 0) + int(showTemplate) + int(!files.empty()) + int(showReference) +
+                    int(app.count("--explain") > 0);
   if (modes == 1 && showTemplate) {
-    std::cout << kDefaultSettingsText;
+    std::cout << CommentedTemplate();
     return 0;
+  }
+  if (modes == 1 && showReference) {
+    std::cout << SettingsReferenceMarkdown();
+    return 0;
+  }
+  if (modes == 1 && app.count("--explain") > 0) {
+    if (const SettingsReferenceEntry* entry = FindSettingsReference(explain)) {
+      std::cout << ExplainSetting(*entry);
+      return 0;
+    }
+    std::cerr << "mksettings: there is no setting " << explain << "; the settings are:";
+    for (const SettingsReferenceEntry& e : SettingsReference()) std::cerr << " " << e.name;
+    std::cerr << "\n";
+    return 1;
   }
   if (modes == 1 && app.count("--dump") > 0) return DumpRecord(dump);
   if (modes == 1 && files.size() == 2) return MakeRecord(files[0], files[1]);

@@ -586,7 +586,7 @@ void ApplyBlackjackPays(const std::string& value, SettingsRecord& record, Settin
     throw Refusal{what + ": " + value + " must be A:B with B from 1 to 10 and A from 0 to 10 x B"};
   if ((2 * a) % b == 0) {
     const long halves = 2 * a / b;
-    if (halves > 99) throw Refusal{what + ": " + value + " is more than the record's 99 halves of the bet"};
+    if (halves > 9) throw Refusal{what + ": " + value + " is more than the record's 9 halves of the bet (9:2)"};
     record.blackjackPayHalves.Assign(std::to_string(halves));
     return;
   }
@@ -614,10 +614,10 @@ void ScaleMoney(SettingsRecord& r, int scale, const SettingsTextExtras& extras, 
     const auto it = extras.lines.find(name);
     return it == extras.lines.end() ? extras.lines.at("blackjackPays") : it->second;
   };
-  if (!ScaleText(r.unitMult, scale, 255))
+  if (!ScaleText(r.unitMult, scale, 99))
     errors.push_back({lineOf("unitMult"), "unitMult = " + std::to_string(IntegerValue(r.unitMult)) + why +
-                                              " must stay within 255: unitMult must be at most " +
-                                              std::to_string(255 / scale)});
+                                              " must stay within 99: unitMult must be at most " +
+                                              std::to_string(99 / scale)});
   auto scaleTable = [&](auto& table, const std::string& name) {
     for (int k = -90; k <= 90; ++k)
       if (!ScaleText(table[k], scale, 99)) {

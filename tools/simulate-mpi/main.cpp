@@ -100,6 +100,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The extension lines every shard gets, so that all ranks' shards have the same inputs.
+  std::string extensionLines;
+  for (const std::string& line : plan.extensions) extensionLines += line + "\n";
+  Broadcast(extensionLines, rank);
+  if (rank != 0) {
+    plan.extensions.clear();
+    for (std::size_t at = 0, end; (end = extensionLines.find('\n', at)) != std::string::npos; at = end + 1)
+      plan.extensions.push_back(extensionLines.substr(at, end - at));
+  }
+
   std::vector<std::uint32_t> mine;
   for (std::uint32_t s = std::uint32_t(rank); s < count; s += std::uint32_t(ranks)) mine.push_back(s);
   JobsResult jobs;

@@ -171,6 +171,16 @@ const SubcommandRegistration rerunCommand("rerun", "runs a simulation again from
 
 }  // namespace
 
+std::string InputsOfSettings(const Options& opt, const SettingsInput& settings, const std::vector<IniVariable>& variables,
+                             const std::string& build) {
+  // The settings as read, by name, with a payoff the record cannot hold.
+  std::string dump = DumpSettingsRecord(settings.record);
+  if (!settings.extras.blackjackPays.empty()) dump += "blackjackPays = " + settings.extras.blackjackPays + "\n";
+  std::string problem;
+  runInputs = RunInputsText(dump, settings.text, variables, opt.tablesFile, opt.countsFile, build, problem);
+  return runInputs.empty() ? problem : "";
+}
+
 std::string BuildNewRunInputs(const Options& opt, const std::string& recordDir, const std::vector<IniVariable>& variables,
                               const std::string& build) {
   // The settings by name as mksettings --dump writes them, from the record made for the engine.
@@ -215,11 +225,8 @@ std::string PrepareRunInputs(const Options& opt, const SettingsInput* settings, 
     return WriteRunInputs(workDir, runInputs, problem) ? "" : problem;
   }
   if (settings != nullptr) {
-    // The settings as read, by name, with a payoff the record cannot hold.
-    std::string dump = DumpSettingsRecord(settings->record);
-    if (!settings->extras.blackjackPays.empty()) dump += "blackjackPays = " + settings->extras.blackjackPays + "\n";
-    runInputs = RunInputsText(dump, settings->text, variables, opt.tablesFile, opt.countsFile, build, problem);
-    if (runInputs.empty()) return problem;
+    problem = InputsOfSettings(opt, *settings, variables, build);
+    if (!problem.empty()) return problem;
   } else {
     problem = BuildNewRunInputs(opt, workDir, variables, build);
     if (!problem.empty()) return problem;
@@ -227,9 +234,10 @@ std::string PrepareRunInputs(const Options& opt, const SettingsInput* settings, 
   return WriteRunInputs(workDir, runInputs, problem) ? "" : problem;
 }
 
-std::string PrepareShardRunInputs(const Options& opt, const std::string& inputsDir,
+std::string PrepareShardRunInputs(const Options& opt, const SettingsInput* settings, const std::string& inputsDir,
                                   const std::vector<IniVariable>& variables, const std::string& build) {
-  std::string problem = BuildNewRunInputs(opt, inputsDir, variables, build);
+  std::string problem = settings != nullptr ? InputsOfSettings(opt, *settings, variables, build)
+                                            : BuildNewRunInputs(opt, inputsDir, variables, build);
   if (!problem.empty()) return problem;
   return WriteWholeFile(inputsDir + "/" + kRunInputsName, runInputs, problem) ? "" : problem;
 }

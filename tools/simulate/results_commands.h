@@ -26,12 +26,16 @@ std::string PrepareRunInputs(const Options& opt, const SettingsInput* settings, 
 void KeepInputsBesidePostponed(const std::string& postponeDir, const std::string& extension);
 void DropResumedInputs(const std::string& postponeDir, const std::string& extension);
 
+// The inputs of a new simulation from the settings as read, kept for a postponement; empty text or
+// what went wrong.
+std::string InputsOfSettings(const Options& opt, const SettingsInput& settings, const std::vector<IniVariable>& variables,
+                             const std::string& build);
 // The inputs of a new simulation from the record in recordDir and the user's files, kept for a
 // postponement; empty text or what went wrong.
 std::string BuildNewRunInputs(const Options& opt, const std::string& recordDir, const std::vector<IniVariable>& variables,
                               const std::string& build);
 // Sharded runs: the inputs once into the run's inputs directory, then into each shard's directory
 // with the results extensions, so that the merge writes the twins with the run's inputs.
-std::string PrepareShardRunInputs(const Options& opt, const std::string& inputsDir,
+std::string PrepareShardRunInputs(const Options& opt, const SettingsInput* settings, const std::string& inputsDir,
                                   const std::vector<IniVariable>& variables, const std::string& build);
 std::string AddShardRunInputs(const std::string& inputsDir, const std::string& shardDir);

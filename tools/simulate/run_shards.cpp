@@ -11,6 +11,8 @@
 
 #include "config/settings_record.h"
 #include "ini_variables.h"
+#include "rule_variables.h"
+#include "settings_input.h"
 #include "job_runner.h"
 #include "results_commands.h"
 #include "launch.h"
@@ -29,6 +31,11 @@ constexpr int kStatusAbandoned = 4;
 constexpr int kStatusEndedEarly = 5;
 
 std::string Join(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "simulate: %s\n", message.c_str());
@@ -88,19 +95,49 @@ std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>&
   plan.count = count;
   plan.binDir = opt.binDir.empty() ? OwnDirectory(argv0) : opt.binDir;
   if (plan.binDir.empty()) return "cannot find the directory of the engine programs; name it with --bin DIR";
+  // The inputs are checked as for a single run: the settings with the command line's changes and
+  // against the engine's limits, the ini variables derived from the rules unless given.
   for (const auto& [path, what] : {std::pair{opt.settingsText, "settings text"},
                                    std::pair{opt.tablesFile, "playing-tables file"},
                                    std::pair{opt.countsFile, "counting-systems file"}}) {
+    if (path == "-" && std::string(what) == "settings text") continue;
     const std::string problem = CheckInputFile(path, what);
     if (!problem.empty()) return problem;
   }
   std::string error;
+  std::vector<IniVariable> given;
   if (!opt.iniFile.empty()) {
     error = CheckInputFile(opt.iniFile, "ini file");
     if (!error.empty()) return error;
-    if (!ReadIniVariables(opt.iniFile, plan.variables, error)) return error;
+    if (!ReadIniVariables(opt.iniFile, given, error)) return error;
   }
-  MergeVariables(plan.variables, opt.variables);
+  MergeVariables(given, opt.variables);
+  std::vector<std::string> errors, warnings;
+  if (!LoadSettingsInput(opt, plan.settings, errors)) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return "the settings were refused; nothing was started";
+  }
+  const std::string countsText = ReadWhole(opt.countsFile), tablesText = ReadWhole(opt.tablesFile);
+  const CountingSystemFacts system = FindCountingSystem(countsText, plan.settings.record.systemName.Text());
+  errors = CheckEngineLimits(plan.settings, system, FindStartCount(tablesText), warnings);
+  for (const std::string& w : warnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
+  if (!errors.empty()) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return "the settings were refused; nothing was started";
+  }
+  warnings.clear();
+  plan.variables = RunVariables(given, plan.settings.record.ruleBits.Value(), TestedVariables(tablesText),
+                                plan.settings.source, warnings);
+  for (const std::string& w : warnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
+  plan.extensions = {"exitStatuses = 1"};
+  if (!plan.settings.extras.blackjackPays.empty())
+    plan.extensions.push_back("blackjackPays = " + plan.settings.extras.blackjackPays);
+  // Every shard must have a shoe to play (0 is no limit).
+  const LongInt maxShoes = IntegerValue(plan.settings.record.maxShoes);
+  if (maxShoes > 0 && std::uint32_t(maxShoes) < count)
+    return std::to_string(count) + " shards are more than the run's " + std::to_string(maxShoes) +
+           " shoes (maxShoes): every shard needs a shoe to play";
+
   plan.build = opt.build;
   plan.engine = Join(plan.binDir, plan.build);
   plan.mksettings = Join(plan.binDir, "mksettings");
@@ -116,22 +153,21 @@ std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>&
       !CopyFileTo(opt.countsFile, Join(inputs, "COUNTS.DAT"), error) ||
       !WriteWholeFile(Join(inputs, "KVT_SC.INI"), IniFileText("TABLES.TBL", plan.variables), error))
     return error;
-  const std::string text = opt.settingsText.rfind('-', 0) == 0 ? "./" + opt.settingsText : opt.settingsText;
+  // The record is made once, from the settings text as the command line changed it.
+  std::string text = opt.settingsText;
+  if (plan.settings.changed) {
+    text = Join(inputs, "settings.txt");
+    if (!WriteWholeFile(text, plan.settings.text, error)) return error;
+  }
+  if (text.rfind('-', 0) == 0) text = "./" + text;
   std::fflush(stdout);
   const LaunchResult made = RunProgram(plan.mksettings, {text, Join(inputs, "Settings.$$$")}, "");
   if (!made.started) return "cannot start " + plan.mksettings + ": " + made.error;
-  if (made.status != 0) return "the settings text " + opt.settingsText + " was refused (see above)";
+  if (made.status != 0) return "the settings text " + plan.settings.source + " was refused (see above)";
   if (SizeOfFile(Join(inputs, "Settings.$$$")) != kSettingsRecordSize)
     return "mksettings made a settings record of the wrong size";
-  // Every shard must have a shoe to play (0 is no limit).
-  std::ifstream record(Join(inputs, "Settings.$$$"), std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
-  const LongInt maxShoes = IntegerValue(SettingsRecordFromBytes(bytes).maxShoes);
-  if (maxShoes > 0 && std::uint32_t(maxShoes) < count)
-    return std::to_string(count) + " shards are more than the run's " + std::to_string(maxShoes) +
-           " shoes (maxShoes): every shard needs a shoe to play";
   // The run's inputs for the results twins of the merged report.
-  return PrepareShardRunInputs(opt, inputs, plan.variables, plan.build);
+  return PrepareShardRunInputs(opt, &plan.settings, inputs, plan.variables, plan.build);
 }
 
 std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const std::string& statePath, bool endAtStart) {
@@ -142,7 +178,9 @@ std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const st
   std::string error;
   for (const char* name : kInputNames)
     if (!CopyFileTo(Join(Join(plan.runDir, "inputs"), name), Join(dir, name), error)) return error;
-  std::string extensions = "generator = philox\nshard = " + std::to_string(index) + "/" + std::to_string(plan.count) +
+  std::string extensions;
+  for (const std::string& line : plan.extensions) extensions += line + "\n";
+  extensions += "generator = philox\nshard = " + std::to_string(index) + "/" + std::to_string(plan.count) +
                            "\nstateFile = " + statePath + "\nprogressFile = " + ProgressPath(plan, index) + "\n";
   if (endAtStart) extensions += "endAtStart = 1\n";
   if (!WriteWholeFile(Join(dir, "Extensions.$$$"), extensions, error)) return error;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "options.h"
+#include "settings_input.h"
 
 struct ShardPlan {
   Options opt;
@@ -15,6 +16,8 @@ struct ShardPlan {
   std::string runDir;   // holds inputs/, shard-I/ and shard-I.state
   std::uint32_t count = 1;
   std::vector<IniVariable> variables;
+  SettingsInput settings;               // the settings text, changed by the command line and checked
+  std::vector<std::string> extensions;  // extension lines every shard gets (a payoff the record cannot hold)
 };
 
 // Checks the inputs and programs, makes the run directory and stages the four inputs in it (the

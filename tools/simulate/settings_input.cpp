@@ -238,7 +238,7 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
   // are shown as written.
   const int scale = input.extras.moneyScale;
   const long unitMult = IntegerValue(r.unitMult);
-  if (unitMult < 1) refuse("unitMult", unitMult, "from 1 to 255");
+  if (unitMult < 1) refuse("unitMult", unitMult, "from 1 to 99");
   if (unitMult >= 1) {
     const long most = kMaxSubUnits / unitMult;
     const std::string rule = "from 0 to " + std::to_string(most) + " betting units: at most " +
@@ -247,7 +247,8 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
                              ")";
     for (const auto& [field, value] : {std::pair<std::string, long>{"startBank", IntegerValue(r.startBank)},
                                        std::pair<std::string, long>{"aimBank", IntegerValue(r.aimBank)}})
-      if (value > most) refuse(field, value, rule);
+      if (value > most)
+        refuse(field, value, rule + (scale > 1 && !given(field) ? "; give " + field + " in the settings" : ""));
   }
   const long startBank = IntegerValue(r.startBank), aimBank = IntegerValue(r.aimBank);
   const long maxSessions = IntegerValue(r.maxSessions);
@@ -271,7 +272,7 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
   long acMult = IntegerValue(r.acMult);
   const bool trueCount = system.found && system.tcType != 0;
   if (!trueCount) acMult = 1;
-  if (acMult == 0) refuse("acMult", 0, "from 1 to 255 with a counting system that converts to a true count");
+  if (acMult == 0) refuse("acMult", 0, "from 1 to 99 with a counting system that converts to a true count");
   if (acMult >= 1) {
     if (acMult * minObs > 90)
       refuse("minObs", minObs, "at most " + std::to_string(90 / acMult) + " (minObs x acMult " + std::to_string(acMult) +

@@ -55,9 +55,6 @@ void AddShardOptions(CLI::App& app, Options& opt) {
 std::string CheckShardOptions(const Options& opt) {
   if (!opt.Sharded() && opt.stateFile.empty()) return "";
   if (opt.resume) return "a resumed simulation cannot run as shards (--jobs, --shards, --shard)";
-  // The shards stage the settings text as given; changes made on the command line would not reach them.
-  if (!opt.settingOverrides.empty())
-    return "--setting, --seed, --shoes and --name do not reach the shards yet; put them in the settings text";
   if (!opt.shard.empty()) {
     if (opt.jobs >= 0 || opt.shards > 0) return "--shard runs one shard alone: it takes no --jobs or --shards";
     if (opt.stateFile.empty()) return "--shard I/K needs --state FILE, the state file it writes";
