@@ -132,6 +132,8 @@ Real TotalWagered() {
   return sum;
 }
 
+Real VarPerRound() { return varPerRound; }
+
 Real SessionsNet() {
   const Counter whole = Counter(sim.sessionsWon) * sim.aimBank - Counter(sim.session) * sim.startBank +
                         Counter(sim.sessionResultSum);

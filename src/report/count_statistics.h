@@ -10,5 +10,8 @@ void WriteMainStatistics();
 Real RmsStake();
 // Total wagered in sub-units: every bet placed, side bets included, times its initial stake.
 Real TotalWagered();
+// The variance of a round's result in units of RMS squared, as the last count statistics table
+// summed it.
+Real VarPerRound();
 // Net result of all sessions in sub-units.
 Real SessionsNet();

@@ -52,6 +52,8 @@ void WriteTimesAndSeed() {
   ReportLine("Simulation started  on (MM/DD/YY): " + ReportDateTime(sim.startDate, sim.startTime));
   const ClockDate finishDate = GetDate();
   const ClockTime finishTime = GetTime();
+  reportFinishDate = finishDate;
+  reportFinishTime = finishTime;
   ReportLine("Simulation finished on (MM/DD/YY): " + ReportDateTime(finishDate, finishTime));
   ReportLine("Random seed = " + IntText(UserSeed(sim.randomSeed)));
   ReportLine();
@@ -256,6 +258,9 @@ std::string SingleBetList() {
 int Divided(int value, int divisor) { return divisor == 0 ? 0 : value / divisor; }
 
 }  // namespace
+
+ClockDate reportFinishDate;
+ClockTime reportFinishTime;
 
 std::string ReportDateTime(const ClockDate& date, const ClockTime& time) {
   return TwoDigits(date.month) + "-" + TwoDigits(date.day) + "-" + IntText(date.year) + " at " +

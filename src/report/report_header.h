@@ -7,6 +7,9 @@
 #include "run/sim_state.h"
 
 void WriteReportHeader();
+// The finish date and time the last header printed.
+extern ClockDate reportFinishDate;
+extern ClockTime reportFinishTime;
 void WriteVariablesList();
 void WriteBettingUnits();
 

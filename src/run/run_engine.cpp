@@ -18,6 +18,7 @@
 #include "postpone/resume.h"
 #include "report/report_file.h"
 #include "report/results.h"
+#include "results/results_twin.h"
 #include "shard/shard_mode.h"
 
 namespace {
@@ -183,6 +184,7 @@ void WriteRunReport() {
   ShowCurrentResults();
   CreateReportFile();
   WriteReport();
+  WriteResultsTwins();
   // Hardening: a resumed run's postponed file is deleted only now that its report is written.
   RetireResumedFile();
 }

@@ -154,6 +154,8 @@ int RunMerge(const std::vector<std::string>& args) {
   std::vector<ExtensionEntry> extensions;
   for (const ExtensionEntry& e : first.extensions)
     if (!IsPerShardExtension(e.name)) extensions.push_back(e);
+  // The number of shards merged, for the results twins.
+  extensions.push_back({"shards", std::to_string(states.size()), 0});
   SetExtensions(extensions);
   runInputsText = first.runInputs;
   SetCommandLine({"KVT_SC.INI", reportDir + "/", work + "/"});

@@ -49,7 +49,9 @@ class SimulateRunTest : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(root_ / "reports")) {
       const std::string name = e.path().filename().string();
-      if (name.rfind("POSTPONE.", 0) != 0 && name.rfind("START.", 0) != 0 && name.rfind("EXTEND.", 0) != 0)
+      // The results twins of each report are tested with the results.
+      const bool twin = name.ends_with(".json") || name.ends_with(".counts.csv");
+      if (name.rfind("POSTPONE.", 0) != 0 && name.rfind("START.", 0) != 0 && name.rfind("EXTEND.", 0) != 0 && !twin)
         names.push_back(name);
     }
     std::sort(names.begin(), names.end());

@@ -242,9 +242,10 @@ TEST_F(SimulateTest, EngineRunsInAFreshDirectoryWithItsFourInputsAndThreeParamet
   const std::string cwd = log[1].substr(4);
   EXPECT_EQ(fs::path(cwd).parent_path(), fs::canonical(tmp_));
   const std::vector<std::string> rest(log.begin() + 2, log.end());
-  const std::vector<std::string> expected = {"arg=KVT_SC.INI",   "arg=" + reports,      "arg=" + reports,
+  const std::vector<std::string> expected = {"arg=KVT_SC.INI",   "arg=" + reports,   "arg=" + reports,
                                              "file=COUNTS.DAT",  "file=Extensions.$$$", "file=KVT_SC.INI",
-                                             "file=Settings.$$$", "file=TABLES.TBL",    "stdin=typed line"};
+                                             "file=RunInputs.$$$", "file=Settings.$$$", "file=TABLES.TBL",
+                                             "stdin=typed line"};
   EXPECT_EQ(rest, expected);
   // The ini file names the copied tables and carries the variables, --set winning over --ini.
   EXPECT_EQ(Lines(ReadAll(log_.string() + ".ini")),
@@ -339,6 +340,7 @@ TEST_F(SimulateTest, ResumeStartsTheBuildThatPostponed) {
   std::vector<std::string> log = EngineLog();
   ASSERT_GE(log.size(), 2u);
   log.erase(log.begin() + 1);  // the working directory
+  // No inputs were kept beside this postponed file: the extensions ask for the results twins alone.
   EXPECT_EQ(log, (std::vector<std::string>{"prog=simcov", "arg=KVT_SC.INI", "arg=" + reports, "arg=" + saved,
                                            "arg=007", "arg=Game_1", "file=Extensions.$$$", "stdin=typed line"}));
 

@@ -55,7 +55,12 @@ class ShardedGame {
   std::vector<std::string> Reports() const {
     std::vector<std::string> names;
     if (fs::exists(Path("reports")))
-      for (const auto& e : fs::directory_iterator(Path("reports"))) names.push_back(e.path().filename().string());
+      for (const auto& e : fs::directory_iterator(Path("reports"))) {
+        const std::string name = e.path().filename().string();
+        // The results twins beside each report are not reports.
+        const bool twin = name.ends_with(".json") || name.ends_with(".counts.csv");
+        if (!twin) names.push_back(name);
+      }
     std::sort(names.begin(), names.end());
     return names;
   }

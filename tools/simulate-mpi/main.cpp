@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kInputNames[] = {"Settings.$$$", "KVT_SC.INI", "TABLES.TBL", "COUNTS.DAT"};
+// The run's inputs for the results twins (RunInputs.$$$) travel with the engine's inputs.
+constexpr const char* kInputNames[] = {"Settings.$$$", "KVT_SC.INI", "TABLES.TBL", "COUNTS.DAT", "RunInputs.$$$"};
 constexpr int kTagLength = 1, kTagBytes = 2;
 
 std::string ReadBytes(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "merge_command.h"
 
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "command_line.h"
 #include "job_runner.h"
+#include "results_commands.h"
 #include "shard/state_file.h"
 #include "work_dir.h"
 
@@ -45,8 +47,12 @@ int MergeStates(const std::string& engine, const std::string& reportsArg, const 
     return 1;
   }
   const int status = WaitProcess(pid);
+  // The results twins beside the report are not reports; the PERFORMANCE block follows it.
   for (const std::string& name : ChangedFiles(before, TakeSnapshot(reportsAbs)))
-    std::printf("simulate: report written to %s\n", (fs::path(reportsArg) / name).string().c_str());
+    if (!IsResultsTwinFile(name)) {
+      std::printf("simulate: report written to %s\n", (fs::path(reportsArg) / name).string().c_str());
+      PrintPerformanceOfReport((fs::path(reportsAbs) / name).string(), FigureOptions{});
+    }
   if (status != 0) std::fprintf(stderr, "simulate: the merge ended with status %d\n", status);
   return status;
 }

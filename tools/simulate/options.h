@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "figure_options.h"
+
 // A logical variable for the ini file: its name (upper case) and value.
 struct IniVariable {
   std::string name;
@@ -40,6 +42,9 @@ struct Options {
   std::string shard;        // "I/K" of a single shard
   std::string stateFile;
   bool Sharded() const { return jobs >= 0 || shards > 0 || !shard.empty(); }
+  // Figures printed after the report (figure_options.cpp): --unit, --rounds-per-hour, --ror,
+  // --spread, --bank.
+  FigureOptions figures;
 };
 
 struct RunOptionRegistration {

@@ -1,5 +1,6 @@
 #include "run_shards.h"
 
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "rule_variables.h"
 #include "settings_input.h"
 #include "job_runner.h"
+#include "results_commands.h"
 #include "launch.h"
 #include "merge_command.h"
 #include "shard/shard_mode.h"
@@ -129,7 +131,8 @@ std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>&
   if (made.status != 0) return "the settings text " + plan.settings.source + " was refused (see above)";
   if (SizeOfFile(Join(inputs, "Settings.$$$")) != kSettingsRecordSize)
     return "mksettings made a settings record of the wrong size";
-  return "";
+  // The run's inputs for the results twins of the merged report.
+  return PrepareShardRunInputs(opt, &plan.settings, inputs, plan.variables, plan.build);
 }
 
 std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const std::string& statePath, bool endAtStart) {
@@ -146,7 +149,7 @@ std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const st
                            "\nstateFile = " + statePath + "\nprogressFile = " + ProgressPath(plan, index) + "\n";
   if (endAtStart) extensions += "endAtStart = 1\n";
   if (!WriteWholeFile(Join(dir, "Extensions.$$$"), extensions, error)) return error;
-  return "";
+  return AddShardRunInputs(Join(plan.runDir, "inputs"), dir);
 }
 
 namespace {

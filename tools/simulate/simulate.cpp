@@ -14,6 +14,7 @@
 #include "launch.h"
 #include "options.h"
 #include "merge_command.h"
+#include "results_commands.h"
 #include "run_shards.h"
 #include "shard_options.h"
 #include "rule_variables.h"
@@ -165,6 +166,11 @@ bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, 
     std::fprintf(stderr, "simulate: the report REPORT.TMP could not be moved out of %s\n", work.c_str());
     allKept = false;
   }
+  for (const char* twin : {"REPORT.TMP.json", "REPORT.TMP.counts.csv"})
+    if (fs::exists(Join(work, twin)) && RescueFile(work, twin, plan.reportsAbs).empty()) {
+      std::fprintf(stderr, "simulate: %s could not be moved out of %s\n", twin, work.c_str());
+      allKept = false;
+    }
   for (const char* name : {"POSTPONE.000", "START.000"}) {
     if (!fs::exists(Join(work, name))) continue;
     std::error_code ec;
@@ -174,8 +180,12 @@ bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, 
       allKept = false;
     }
   }
+  // The results twins beside a report are not reports; the PERFORMANCE block follows each report.
   for (const std::string& name : ChangedFiles(reportsBefore, TakeSnapshot(plan.reportsAbs)))
-    if (!IsPostponeFile(name)) std::printf("simulate: report written to %s\n", Join(opt.reportsDir, name).c_str());
+    if (!IsPostponeFile(name) && !IsResultsTwinFile(name)) {
+      std::printf("simulate: report written to %s\n", Join(opt.reportsDir, name).c_str());
+      PrintPerformanceOfReport(Join(plan.reportsAbs, name), opt.figures);
+    }
   for (const std::string& name : ChangedFiles(postponeBefore, TakeSnapshot(plan.postponeAbs)))
     if (name.size() == 12 && name.rfind("POSTPONE.", 0) == 0) {
       const std::string extend = Join(plan.postponeAbs, ExtendName(name.substr(9)));
@@ -187,14 +197,17 @@ bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, 
         std::fprintf(stderr, "simulate: %s\n", error.c_str());
         allKept = false;
       }
+      KeepInputsBesidePostponed(plan.postponeAbs, name.substr(9));
       std::printf("simulate: simulation postponed as %s; resume it with: simulate%s --resume %s NAME\n",
                   Join(plan.postponeArg, name).c_str(), DirectoryOptions(opt).c_str(), name.substr(9).c_str());
     }
-  // A resumed simulation's file is gone once the engine has read it; its marker is then stale.
+  // A resumed simulation's file is gone once the engine has read it; its marker, kept extensions
+  // and kept inputs are then stale.
   if (opt.resume && !fs::exists(Join(plan.postponeAbs, "POSTPONE." + opt.resumeNumber))) {
     std::error_code ec;
     fs::remove(Join(plan.postponeAbs, "START." + opt.resumeNumber), ec);
     fs::remove(Join(plan.postponeAbs, ExtendName(opt.resumeNumber)), ec);
+    DropResumedInputs(plan.postponeAbs, opt.resumeNumber);
   }
   return allKept;
 }
@@ -234,6 +247,12 @@ int Simulate(const Options& opt, const char* argv0) {
       RemoveWorkDir(work);
       return Fail(problem + "; the engine was not started");
     }
+  }
+  // The run's inputs and the results twins, through the engine's extensions.
+  problem = PrepareRunInputs(opt, opt.resume ? nullptr : &plan.settings, work, plan.postponeAbs, plan.variables, build);
+  if (!problem.empty()) {
+    RemoveWorkDir(work);
+    return Fail(problem + "; the engine was not started");
   }
 
   std::vector<std::string> params = {kIniName, plan.reportsAbs + "/", plan.postponeAbs + "/"};

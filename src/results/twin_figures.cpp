@@ -1,0 +1,210 @@
+#include "results/twin_figures.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "results/results_twin.h"
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::optional<double> Number(const Json& j, const char* key) {
+  if (!j.is_object() || !j.contains(key) || !j[key].is_number()) return std::nullopt;
+  const double v = j[key].get<double>();
+  return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+Json Value(std::optional<double> v) { return v ? Json(*v) : Json(nullptr); }
+
+std::string Fixed(const Json& v, int decimals, const std::string& missing = "n/a") {
+  if (!v.is_number()) return missing;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v.get<double>());
+  return text;
+}
+
+std::string Percent(double risk) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g %%", risk * 100);
+  return text;
+}
+
+// The sub-units a betting unit of the settings text: the text's own unitMult when the run's inputs
+// hold the text (a payoff through the extension makes the record's unit finer than the text's),
+// else the record's.
+int TextUnitMult(const Json& twin) {
+  const int recordUnit = twin["rules"].value("unitMult", 1);
+  const Json& inputs = twin["inputs"];
+  if (!inputs.is_object() || !inputs.contains("settingsText") || !inputs["settingsText"].is_string()) return recordUnit;
+  int unit = 1;  // the default of a settings text
+  std::istringstream lines(inputs["settingsText"].get<std::string>());
+  for (std::string line; std::getline(lines, line);) {
+    line = line.substr(0, line.find('#'));
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string name = line.substr(0, eq);
+    name.erase(0, name.find_first_not_of(" \t"));
+    name.erase(name.find_last_not_of(" \t\r") + 1);
+    if (name == "unitMult") unit = std::atoi(line.substr(eq + 1).c_str());
+  }
+  return unit > 0 ? unit : recordUnit;
+}
+
+}  // namespace
+
+std::string CheckTwin(const Json& twin) {
+  if (!twin.is_object() || !twin.contains("schema")) return "it is not a results twin (no \"schema\" key)";
+  if (!twin["schema"].is_number_integer() || twin["schema"].get<int>() != kResultsSchema)
+    return "it is a results twin of schema " + twin["schema"].dump() + ", this tool reads schema " +
+           std::to_string(kResultsSchema);
+  for (const char* key : {"rules", "counts", "played", "program"})
+    if (!twin.contains(key)) return std::string("it has no \"") + key + "\" key";
+  if (!twin["counts"].is_array() || !twin["rules"].is_object()) return "its \"counts\" or \"rules\" are malformed";
+  if (!twin["played"].is_boolean() || !twin["played"].get<bool>() || !twin["main"].is_object())
+    return "its run played no round at a bet, so it has no figures";
+  return "";
+}
+
+std::vector<CountFigures> CountFiguresOfTwin(const Json& twin) {
+  std::vector<CountFigures> counts;
+  // Shares of all rounds dealt, watched ones included.
+  const double roundsObserved =
+      Number(twin["main"], "roundsDealt").value_or(Number(twin["main"], "roundsObserved").value_or(0));
+  for (const Json& row : twin["counts"]) {
+    CountFigures c;
+    c.index = row.value("index", 0);
+    c.shareDealt = roundsObserved > 0 ? Number(row, "roundsDealt").value_or(0) / roundsObserved : 0;
+    c.spots = row.value("spots", 1);
+    const auto advantage = Number(row, "advantage");
+    const auto sd = Number(row, "sdRound");
+    c.hasData = Number(row, "hands").value_or(0) > 0 && advantage && sd;
+    c.advantage = advantage.value_or(0) / 100;
+    c.variance = sd.value_or(0) * sd.value_or(0);
+    const auto correlation = Number(row, "correlation");
+    c.correlation = c.spots >= 2 && correlation ? std::fmax(0.0, std::fmin(1.0, *correlation)) : 0;
+    counts.push_back(c);
+  }
+  return counts;
+}
+
+BetSpread RunSpread(const Json& twin) {
+  const Json& bets = twin["rules"]["bets"];
+  double lo = 1e9, hi = -1;
+  for (const auto& [row, list] : bets.items())
+    for (const Json& b : list)
+      if (b.is_number()) {
+        lo = std::fmin(lo, b.get<double>());
+        hi = std::fmax(hi, b.get<double>());
+      }
+  if (hi < 0) return {1, 1};
+  BetSpread spread{int(std::lround(lo)), int(std::lround(hi))};
+  if (spread.max < 1) spread.max = 1;
+  if (spread.min > spread.max) spread.min = spread.max;
+  return spread;
+}
+
+Json PerformanceOfTwin(const Json& twin, const DecisionOptions& options) {
+  if (!twin.contains("main") || !twin["main"].is_object()) return nullptr;
+  const Json& main = twin["main"];
+  PerformanceInputs in;
+  const auto advantage = Number(main, "initialBetAdvantage");
+  const auto advantageSe = Number(main, "initialBetAdvantageSe");
+  const auto averageBet = Number(main, "averageBet");
+  if (advantage && averageBet) in.winPerRound = *advantage / 100 * *averageBet;
+  if (advantageSe && averageBet) in.winPerRoundSe = *advantageSe / 100 * *averageBet;
+  in.sdPerRound = Number(main, "sdPerRound");
+  in.unit = options.unit;
+  in.roundsPerHour = options.roundsPerHour;
+  in.bank = options.bank.value_or(Number(twin["rules"], "startBank").value_or(0));
+  in.risks = options.risks;
+  return PerformanceJson(in);
+}
+
+Json OptimalBetsOfTwin(const Json& twin, const DecisionOptions& options) {
+  if (!twin.contains("main") || !twin["main"].is_object()) return nullptr;
+  const std::vector<CountFigures> counts = CountFiguresOfTwin(twin);
+  const BetSpread spread = options.spread.value_or(RunSpread(twin));
+  const double bank = options.bank.value_or(Number(twin["rules"], "startBank").value_or(0));
+  const std::vector<int> bets = KellyBets(counts, bank, spread);
+  const int unitMult = TextUnitMult(twin);
+  std::vector<int> indexes, subUnits;
+  std::vector<double> ramp, runRamp;
+  Json table = Json::array();
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    indexes.push_back(counts[i].index);
+    subUnits.push_back(bets[i] * unitMult);
+    ramp.push_back(bets[i]);
+    const auto meanBet = Number(twin["counts"][i], "meanBet");
+    runRamp.push_back(meanBet.value_or(0));
+    table.push_back({{"index", counts[i].index}, {"bet", bets[i]}, {"runBet", Value(meanBet)}});
+  }
+  Json j;
+  j["bank"] = bank;
+  j["spread"] = {{"min", spread.min}, {"max", spread.max}};
+  j["bets"] = table;
+  Json lines = Json::array();
+  if (twin.value("coverBetting", false)) {
+    for (const char* field : {"coverBets.lost", "coverBets.pushed", "coverBets.won"})
+      lines.push_back(BetTableLine(field, indexes, subUnits));
+  } else {
+    lines.push_back(BetTableLine("betsByCount", indexes, subUnits));
+  }
+  j["settingsLines"] = lines;
+  auto figures = [&](const std::vector<double>& r) {
+    const RampFigures f = EvaluateRamp(counts, r);
+    PerformanceInputs in;
+    in.winPerRound = f.winPerRound;
+    in.sdPerRound = f.sdPerRound;
+    in.unit = options.unit;
+    in.roundsPerHour = options.roundsPerHour;
+    in.bank = bank;
+    in.risks = options.risks;
+    const Json p = PerformanceJson(in);
+    return Json{{"winPerRound", p["winPerRound"]}, {"sdPerRound", p["sdPerRound"]}, {"di", p["di"]},
+                {"score", p["score"]},             {"n0", p["n0"]},                 {"riskOfRuin", p["riskOfRuin"]}};
+  };
+  j["optimal"] = figures(ramp);
+  j["run"] = figures(runRamp);
+  return j;
+}
+
+std::string PerformanceText(const Json& p, const Json& optimal) {
+  if (!p.is_object()) return "PERFORMANCE: no round was played at a bet, so there are no figures\n";
+  const std::string unit = Fixed(p["unit"], 2);
+  std::string t = "PERFORMANCE (per round played; units of the run's bets, one unit = " + unit + ")\n";
+  auto line = [&t](const std::string& label, const std::string& value) { t += "  " + label + value + "\n"; };
+  line("win per round:        ", Fixed(p["winPerRound"], 5) + " units (" + Fixed(p["winPerRoundMoney"], 4) + " money)");
+  line("win per 100 rounds:   ", Fixed(p["winPer100"], 3) + " units (" + Fixed(p["winPer100Money"], 2) + " money)");
+  line("SD per round:         ", Fixed(p["sdPerRound"], 4) + " units (" + Fixed(p["sdPerRoundMoney"], 4) + " money)");
+  line("SD per 100 rounds:    ", Fixed(p["sdPer100"], 3) + " units (" + Fixed(p["sdPer100Money"], 2) + " money)");
+  const std::string noSpread = "n/a (no spread in the results)";
+  line("DI:                   ", Fixed(p["di"], 3, noSpread) +
+                                   (p["diSe"].is_number() ? " (st.err. " + Fixed(p["diSe"], 3) + ")" : ""));
+  line("SCORE:                ", Fixed(p["score"], 3, noSpread));
+  line("N0:                   ", p["n0"].is_number() ? Fixed(p["n0"], 0) + " rounds" : "n/a (a win rate of 0)");
+  line("per hour (" + Fixed(p["roundsPerHour"], 0) + " rounds): ",
+       "win " + Fixed(p["hourlyWinMoney"], 2) + ", SD " + Fixed(p["hourlySdMoney"], 2) + " money");
+  line("risk of ruin:         ", (p["riskOfRuin"].is_number() ? Fixed(Json(p["riskOfRuin"].get<double>() * 100), 3) + " %"
+                                                                : "n/a (no spread in the results)") +
+                                     " for a bank of " + Fixed(p["bank"], 0) + " units");
+  for (const Json& b : p["bankForRisk"])
+    line("bank for " + Percent(b["risk"].get<double>()) + " risk: ",
+         b["bank"].is_number() ? Fixed(b["bank"], 0) + " units (" + Fixed(b["bankMoney"], 2) + " money)"
+                               : "n/a (the game does not win)");
+  if (optimal.is_object()) {
+    t += "OPTIMAL BETS (Kelly, bank " + Fixed(optimal["bank"], 0) + " units, spread " +
+         std::to_string(optimal["spread"]["min"].get<int>()) + "-" + std::to_string(optimal["spread"]["max"].get<int>()) +
+         "; from the run's own figures by count, as good as the rounds at each count)\n";
+    for (const Json& l : optimal["settingsLines"]) t += "  " + l.get<std::string>() + "\n";
+    for (const char* which : {"optimal", "run"}) {
+      const Json& f = optimal[which];
+      t += std::string("  ") + (which[0] == 'o' ? "optimal ramp: " : "run's ramp:   ") + "DI " + Fixed(f["di"], 3) +
+           ", SCORE " + Fixed(f["score"], 3) + ", win per round " + Fixed(f["winPerRound"], 5) + ", risk of ruin " +
+           (f["riskOfRuin"].is_number() ? Fixed(Json(f["riskOfRuin"].get<double>() * 100), 3) + " %" : "n/a") + "\n";
+    }
+  }
+  return t;
+}

@@ -1,0 +1,39 @@
+// The decision figures and the optimal bets of a results twin, formed from the twin alone, so that
+// the engine writing it and simulate's summary reading it give the same figures.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "results/performance.h"
+
+struct DecisionOptions {
+  double unit = 1;                       // money of a betting unit
+  double roundsPerHour = 100;
+  std::optional<double> bank;            // in units; default the run's start bank
+  std::vector<double> risks = {0.135, 0.05};
+  std::optional<BetSpread> spread;       // default the run's own smallest and largest bet
+};
+
+// Empty text when the JSON is a results twin of this schema that the tools can read, otherwise
+// what is wrong with it.
+std::string CheckTwin(const nlohmann::ordered_json& twin);
+
+// The per-count figures of the twin's count rows.
+std::vector<CountFigures> CountFiguresOfTwin(const nlohmann::ordered_json& twin);
+// The run's own smallest and largest bet in whole units over the tracked counts.
+BetSpread RunSpread(const nlohmann::ordered_json& twin);
+
+// The "performance" block: the run's win rate and spread as the report measured them (per round
+// played), through PerformanceJson.
+nlohmann::ordered_json PerformanceOfTwin(const nlohmann::ordered_json& twin, const DecisionOptions& options);
+// The "optimalBets" block: the Kelly bets by count within the spread, the settings line(s) taking
+// them, and the win, DI, SCORE and risk of ruin the ramp gives beside those of the run's own bets
+// by the same model.
+nlohmann::ordered_json OptimalBetsOfTwin(const nlohmann::ordered_json& twin, const DecisionOptions& options);
+
+// The PERFORMANCE block and the optimal bets as text lines, for simulate; a null figure reads
+// "n/a" with the reason.
+std::string PerformanceText(const nlohmann::ordered_json& performance, const nlohmann::ordered_json& optimal);

@@ -1,0 +1,171 @@
+// Decision figures and Kelly bets against values worked out by hand on small fixtures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "results/performance.h"
+#include "results/twin_figures.h"
+#include "results/twin_test_support.h"
+#include "run/build.h"
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// A game winning 0.02 units a round with a standard deviation of 1.2 units, units of 10, 100
+// rounds an hour, a bank of 50 units.
+PerformanceInputs SmallGame() {
+  PerformanceInputs in;
+  in.winPerRound = 0.02;
+  in.winPerRoundSe = 0.004;
+  in.sdPerRound = 1.2;
+  in.unit = 10;
+  in.roundsPerHour = 100;
+  in.bank = 50;
+  in.risks = {0.135, 0.05};
+  return in;
+}
+
+TEST(DecisionFigures, SmallGameByHand) {
+  const Json p = PerformanceJson(SmallGame());
+  EXPECT_NEAR(p["winPerRound"].get<double>(), 0.02, 1e-12);
+  EXPECT_NEAR(p["winPerRoundMoney"].get<double>(), 0.2, 1e-12);
+  EXPECT_NEAR(p["winPer100"].get<double>(), 2.0, 1e-12);
+  EXPECT_NEAR(p["winPer100Money"].get<double>(), 20.0, 1e-12);
+  EXPECT_NEAR(p["sdPer100"].get<double>(), 12.0, 1e-12);       // 1.2 x sqrt(100)
+  EXPECT_NEAR(p["sdPer100Money"].get<double>(), 120.0, 1e-12);
+  EXPECT_NEAR(p["di"].get<double>(), 16.666667, 1e-6);         // 1000 x 0.02 / 1.2
+  EXPECT_NEAR(p["diSe"].get<double>(), 3.333333, 1e-6);        // 1000 x 0.004 / 1.2
+  EXPECT_NEAR(p["score"].get<double>(), 277.777778, 1e-6);     // DI squared
+  EXPECT_NEAR(p["n0"].get<double>(), 3600.0, 1e-9);            // (1.2 / 0.02)^2
+  EXPECT_NEAR(p["hourlyWinMoney"].get<double>(), 20.0, 1e-12);
+  EXPECT_NEAR(p["hourlySd"].get<double>(), 12.0, 1e-12);
+  EXPECT_NEAR(p["riskOfRuin"].get<double>(), 0.249352, 1e-6);  // exp(-2 x 0.02 x 50 / 1.44)
+  ASSERT_EQ(p["bankForRisk"].size(), 2u);
+  EXPECT_NEAR(p["bankForRisk"][0]["bank"].get<double>(), 72.0893, 1e-4);   // -ln 0.135 x 1.44 / 0.04
+  EXPECT_NEAR(p["bankForRisk"][1]["bank"].get<double>(), 107.8464, 1e-4);  // -ln 0.05 x 1.44 / 0.04
+  EXPECT_NEAR(p["bankForRisk"][1]["bankMoney"].get<double>(), 1078.464, 1e-3);
+}
+
+TEST(DecisionFigures, WhatCannotBeComputedIsNull) {
+  PerformanceInputs losing = SmallGame();
+  losing.winPerRound = -0.01;
+  const Json l = PerformanceJson(losing);
+  EXPECT_EQ(l["riskOfRuin"].get<double>(), 1.0);  // a losing game ruins every bank
+  EXPECT_TRUE(l["bankForRisk"][0]["bank"].is_null());
+  EXPECT_NEAR(l["di"].get<double>(), -8.333333, 1e-6);
+
+  PerformanceInputs flat = SmallGame();
+  flat.sdPerRound = 0.0;
+  const Json f = PerformanceJson(flat);
+  for (const char* key : {"di", "score", "riskOfRuin"}) EXPECT_TRUE(f[key].is_null()) << key;
+  PerformanceInputs even = SmallGame();
+  even.winPerRound = 0.0;
+  EXPECT_TRUE(PerformanceJson(even)["n0"].is_null());
+  PerformanceInputs none;
+  const std::string text = PerformanceJson(none).dump();
+  EXPECT_EQ(text.find("nan"), std::string::npos);
+  EXPECT_EQ(text.find("inf"), std::string::npos);
+}
+
+// Six counts: losing, even, three of advantage (one of two spots correlated 0.5) and one without
+// data.
+std::vector<CountFigures> KellyFixture() {
+  std::vector<CountFigures> c(6);
+  const double share[] = {0.3, 0.4, 0.1, 0.1, 0.05, 0.05};
+  const double advantage[] = {-0.01, 0.0, 0.005, 0.01, 0.02, 0.03};
+  const double variance[] = {1.3, 1.3, 1.25, 1.3, 1.32, 1.3};
+  for (int i = 0; i < 6; ++i) {
+    c[i].index = i - 1;
+    c[i].shareDealt = share[i];
+    c[i].hasData = i != 5;
+    c[i].advantage = advantage[i];
+    c[i].variance = variance[i];
+  }
+  c[3].spots = 2;
+  c[3].correlation = 0.5;
+  return c;
+}
+
+TEST(KellyBets, FixtureByHand) {
+  // +1: 1000 x 0.005 / 1.25 = 4; +2: 1000 x 0.01 / (1.3 x 1.5) = 5.13 -> 5; +3: 15.2, held to 12.
+  EXPECT_EQ(KellyBets(KellyFixture(), 1000, {1, 12}), (std::vector<int>{1, 1, 4, 5, 12, 1}));
+  // Wonging: no bet where there is no advantage.
+  EXPECT_EQ(KellyBets(KellyFixture(), 1000, {0, 20}), (std::vector<int>{0, 0, 4, 5, 15, 0}));
+  // A smaller bank: 400 x 0.005 / 1.25 = 1.6 -> 2; 400 x 0.01 / 1.95 = 2.05 -> 2; 400 x 0.02 / 1.32 = 6.06 -> 6.
+  EXPECT_EQ(KellyBets(KellyFixture(), 400, {1, 8}), (std::vector<int>{1, 1, 2, 2, 6, 1}));
+}
+
+TEST(KellyBets, RampFiguresByHand) {
+  const RampFigures f = EvaluateRamp(KellyFixture(), {1, 1, 4, 5, 12, 1});
+  // -0.003 + 0 + 0.1 x 4 x 0.005 + 0.1 x 2 x 5 x 0.01 + 0.05 x 12 x 0.02 = 0.021
+  EXPECT_NEAR(f.winPerRound, 0.021, 1e-12);
+  // 0.39 + 0.52 + 0.1 x 16 x 1.25 + 0.1 x 2 x 25 x 1.3 x 1.5 + 0.05 x 144 x 1.32 = 22.164
+  EXPECT_NEAR(f.sdPerRound, 4.707866, 1e-6);
+}
+
+TEST(KellyBets, SettingsLineOfTheRamp) {
+  EXPECT_EQ(BetTableLine("betsByCount", {-1, 0, 1, 2, 3, 4}, {1, 1, 4, 5, 12, 1}),
+            "betsByCount = -90..0: 1, 1: 4, 2: 5, 3: 12, 4..90: 1");
+  EXPECT_EQ(BetTableLine("coverBets.won", {-2, -1, 0}, {2, 2, 2}), "coverBets.won = -90..90: 2");
+}
+
+TEST(KellyBets, Spreads) {
+  struct Case {
+    const char* text;
+    bool good;
+    int min, max;
+    const char* says;
+  };
+  const Case cases[] = {{"1-12", true, 1, 12, ""},
+                        {"0-8", true, 0, 8, ""},
+                        {"12-1", false, 0, 0, "above its largest"},
+                        {"-1-5", false, 0, 0, "negative"},
+                        {"1to5", false, 0, 0, "MIN-MAX"},
+                        {"0-0", false, 0, 0, "no bet above 0"},
+                        {"", false, 0, 0, "MIN-MAX"}};
+  for (const Case& c : cases) {
+    std::string error;
+    const auto spread = ParseSpread(c.text, error);
+    EXPECT_EQ(spread.has_value(), c.good) << c.text;
+    if (spread) {
+      EXPECT_EQ(spread->min, c.min);
+      EXPECT_EQ(spread->max, c.max);
+    } else {
+      EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
+    }
+  }
+}
+
+// For one spot and one bet row, the model of a ramp reproduces the report's own win and standard
+// deviation per round when it is given the run's own bets.
+TEST(KellyBets, TheRunsOwnRampGivesTheReportsFigures) {
+  if (kCoverBetting) GTEST_SKIP() << "the cover programs' rows make the run's ramp an average";
+  const TwinRun run = RunWithTwins(R"(decks = 6
+shufflePoint = 234
+tableName = HILO
+systemName = HILO
+deckResolution = 2
+betsByCount = -90..1: 1, 2: 2, 3: 4, 4..90: 8
+maxSessions = 0
+maxShoes = 2000
+startBank = 1000
+aimBank = 2000
+reportName = RAMP
+)");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const Json twin = run.Twin();
+  const Json& own = twin["optimalBets"]["run"];
+  const double win = twin["main"]["initialBetAdvantage"].get<double>() / 100 * twin["main"]["averageBet"].get<double>();
+  EXPECT_NEAR(own["winPerRound"].get<double>(), win, 1e-9 + 1e-6 * std::fabs(win));
+  EXPECT_NEAR(own["sdPerRound"].get<double>(), twin["main"]["sdPerRound"].get<double>(), 1e-5);
+  // The twin's performance block is the report's figures run through the formulas.
+  const Json& p = twin["performance"];
+  EXPECT_NEAR(p["di"].get<double>(), 1000 * win / twin["main"]["sdPerRound"].get<double>(), 1e-9);
+  EXPECT_EQ(p["bank"].get<double>(), 1000.0);
+  // Default spread: the run's own 1 to 8.
+  EXPECT_EQ(twin["optimalBets"]["spread"]["min"], 1);
+  EXPECT_EQ(twin["optimalBets"]["spread"]["max"], 8);
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// simulate and the results twins: the run's inputs in the twin, the PERFORMANCE block after the
+// report, summary with other figures, rerun reproducing its report, inputs carried across a
+// postponement, and the refusals of bad files and values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "run/build.h"
+#include "support/run_program.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const std::string kSimulate = SIM_BIN_DIR "/simulate";
+const std::string kSource = SIM_SOURCE_DIR "/";
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A short Hi-Lo game of the examples for this build, in dir.
+std::string HiLoSettings(int shoes, const std::string& name = "HILO") {
+  return "decks = 6\nshufflePoint = 234\n"
+         "ruleBits = doubleAfterSplit, doubleAnyTwo, softDoubling, hardDoubleAnyTwo, holeCardGame, lateSurrender\n"
+         "tableName = HILO\nsystemName = HILO\ndeckResolution = 2\n"
+         "betsByCount = -90..1: 1, 2: 2, 3: 4, 4: 8, 5..90: 12\n"
+         "coverBets.won = -90..1: 1, 2: 2, 3: 4, 4: 8, 5..90: 12\n"
+         "coverBets.lost = -90..1: 1, 2: 2, 3: 3, 4: 6, 5..90: 8\n"
+         "coverBets.pushed = -90..90: 99\n"
+         "leaveSegments = 1\nleaveCount = -1.01\n"
+         "startBank = 1000\naimBank = 2000\nmaxSessions = 0\nmaxShoes = " +
+         std::to_string(shoes) + "\nrandomSeed = 4242\nreportName = " + name + "\n";
+}
+
+ProgramResult Simulate(const TempDir& dir, std::vector<std::string> args, const std::string& keys = "") {
+  ProgramInput input;
+  input.stdinText = keys;
+  input.separateErrors = true;
+  return RunProgram(kSimulate, args, dir.path(), input);
+}
+
+ProgramResult NewRun(const TempDir& dir, const std::string& settings, const std::string& keys = "") {
+  dir.Write("game.settings", settings);
+  return Simulate(dir,
+                  {"--build", kProgramName, "--ini", kSource + "examples/hilo-s17-das-ls.ini", "game.settings",
+                   kSource + "examples/hilo.tbl", kSource + "examples/COUNTS.DAT"},
+                  keys);
+}
+
+Json TwinOf(const std::string& path) { return Json::parse(Read(path)); }
+
+// The report without its two time lines.
+std::vector<std::string> Timeless(const std::string& path) {
+  std::vector<std::string> lines;
+  for (const std::string& line : FileLines(path))
+    if (line.rfind("Simulation started", 0) != 0 && line.rfind("Simulation finished", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+std::string Sha256Sum(const std::string& path) {
+  const ProgramResult r = RunProgram("/usr/bin/env", {"sha256sum", path}, ".");
+  return r.output.substr(0, 64);
+}
+
+TEST(SimulateResults, TheTwinHoldsTheRunsInputsAndPerformanceFollowsTheReport) {
+  TempDir dir;
+  const ProgramResult r = NewRun(dir, HiLoSettings(300));
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::size_t written = r.output.find("simulate: report written to reports/HILO.001\n");
+  ASSERT_NE(written, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("report written to reports/HILO.001.json"), std::string::npos);
+  const std::size_t block = r.output.find("PERFORMANCE", written);
+  ASSERT_NE(block, std::string::npos) << r.output;
+  for (const char* label : {"win per round:", "SD per 100 rounds:", "DI:", "SCORE:", "N0:", "risk of ruin:",
+                            "bank for 13.5 % risk:", "bank for 5 % risk:", "OPTIMAL BETS"})
+    EXPECT_NE(r.output.find(label, block), std::string::npos) << label;
+
+  const Json twin = TwinOf(dir.path() + "/reports/HILO.001.json");
+  const Json& inputs = twin["inputs"];
+  ASSERT_TRUE(inputs.is_object());
+  EXPECT_EQ(inputs["settings"]["maxShoes"], "300");
+  EXPECT_EQ(inputs["settings"]["betsByCount"], "-90..1: 1, 2: 2, 3: 4, 4: 8, 5..90: 12");
+  EXPECT_EQ(inputs["iniVariables"], (Json{{"H17", false}, {"DAS", true}, {"SURRENDER", true}}));
+  EXPECT_EQ(inputs["tables"]["name"], "hilo.tbl");
+  EXPECT_EQ(inputs["tables"]["text"], Read(kSource + "examples/hilo.tbl"));
+  EXPECT_EQ(inputs["tables"]["sha256"], Sha256Sum(kSource + "examples/hilo.tbl"));
+  EXPECT_EQ(inputs["countingSystem"].get<std::string>().substr(0, 4), "HILO");
+  EXPECT_EQ(inputs["seed"], 4242);
+  EXPECT_EQ(twin["seed"], 4242);
+  EXPECT_EQ(twin["shards"], 1);
+  EXPECT_EQ(twin["generator"], "lcg");
+  // The block prints the twin's figures: DI to three decimals.
+  char di[32];
+  std::snprintf(di, sizeof di, "DI:                   %.3f", twin["performance"]["di"].get<double>());
+  EXPECT_NE(r.output.find(di), std::string::npos) << di << "\n" << r.output;
+}
+
+TEST(SimulateResults, SummaryGivesTheFiguresForAnotherUnitBankAndRisk) {
+  TempDir dir;
+  ASSERT_EQ(NewRun(dir, HiLoSettings(400)).status, 0);
+  const std::string file = dir.path() + "/reports/HILO.001.json";
+  const Json twin = TwinOf(file);
+  const ProgramResult r =
+      Simulate(dir, {"summary", file, "--unit", "25", "--bank", "400", "--ror", "0.2", "--spread", "1-8",
+                     "--rounds-per-hour", "64"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const double win = twin["main"]["initialBetAdvantage"].get<double>() / 100 * twin["main"]["averageBet"].get<double>();
+  const double sd = twin["main"]["sdPerRound"].get<double>();
+  char expected[160];
+  std::snprintf(expected, sizeof expected, "win per 100 rounds:   %.3f units (%.2f money)", 100 * win, 2500 * win);
+  EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+  std::snprintf(expected, sizeof expected, "per hour (64 rounds): win %.2f, SD %.2f money", 64 * 25 * win, 8 * 25 * sd);
+  EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+  if (win > 0) {
+    std::snprintf(expected, sizeof expected, "risk of ruin:         %.3f %% for a bank of 400 units",
+                  100 * std::exp(-2 * win * 400 / (sd * sd)));
+    EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+    std::snprintf(expected, sizeof expected, "bank for 20 %% risk: %.0f units", -std::log(0.2) * sd * sd / (2 * win));
+    EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+  }
+  EXPECT_EQ(r.output.find("13.5 %"), std::string::npos);  // --ror replaces the default risks
+  EXPECT_NE(r.output.find("spread 1-8"), std::string::npos);
+  // Every optimal bet lies within the spread.
+  const std::regex line(R"((betsByCount|coverBets\.won) = (.*))");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.output, m, line)) << r.output;
+  const std::string ramp = m[2];
+  const std::regex bets(R"(: (\d+))");
+  for (auto it = std::sregex_iterator(ramp.begin(), ramp.end(), bets); it != std::sregex_iterator(); ++it) {
+    const int bet = std::stoi((*it)[1]);
+    EXPECT_GE(bet, 1);
+    EXPECT_LE(bet, 8);
+  }
+}
+
+TEST(SimulateResults, BadFilesAndValuesAreRefusedAndNothingIsWritten) {
+  TempDir dir;
+  ASSERT_EQ(NewRun(dir, HiLoSettings(100)).status, 0);
+  const std::string good = dir.path() + "/reports/HILO.001.json";
+  Json other = TwinOf(good);
+  other["schema"] = 2;
+  dir.Write("other.json", other.dump());
+  dir.Write("notjson.json", "HILO.001 is a report, not JSON\n");
+  Json empty = TwinOf(good);
+  empty["played"] = false;
+  empty["main"] = nullptr;
+  dir.Write("empty.json", empty.dump());
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {{"summary", "notjson.json"}, "is not JSON"},
+      {{"summary", "other.json"}, "schema 2"},
+      {{"summary", "empty.json"}, "played no round"},
+      {{"summary", "missing.json"}, "cannot read"},
+      {{"summary", good, "--spread", "8-2"}, "above its largest"},
+      {{"summary", good, "--spread=-1-4"}, "negative"},
+      {{"summary", good, "--ror", "1.5"}, "above 0 and below 1"},
+      {{"summary", good, "--ror", "0"}, "above 0 and below 1"},
+      {{"summary", good, "--unit", "-3"}, "above 0"},
+      {{"rerun", "other.json"}, "schema 2"},
+      {{"rerun", good, "--shoes", "0"}, "--shoes"},
+      {{"rerun", "empty.json"}, "played no round"},
+      {{"plot", "notjson.json"}, "is not JSON"},
+      {{"plot", good, "--spread", "3-1"}, "above its largest"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> namesBefore;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) namesBefore.push_back(e.path().string());
+    const ProgramResult r = Simulate(dir, c.args);
+    EXPECT_EQ(r.status, 1) << c.args[1] << ": " << r.errors;
+    EXPECT_NE(r.errors.find(c.says), std::string::npos) << c.says << " not in: " << r.errors;
+    std::vector<std::string> namesAfter;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) namesAfter.push_back(e.path().string());
+    EXPECT_EQ(namesAfter, namesBefore) << c.args[0];
+  }
+  EXPECT_EQ(Simulate(dir, {"summary"}).status, 2);  // no file: a bad command line
+}
+
+// A payoff the settings record cannot hold goes through an extension and a finer money unit; the
+// rerun starts again from the settings text as given.
+TEST(SimulateResults, RerunOfASixToFivePayoffReproducesItsReport) {
+  TempDir dir;
+  // The pushed row of the cover programs sends the spot to another row (99), which a finer unit
+  // would overflow: here it has bets of its own.
+  const std::string settings = std::regex_replace(HiLoSettings(150), std::regex("coverBets.pushed = [^\n]*"),
+                                                  "coverBets.pushed = -90..1: 1, 2: 2, 3..90: 4");
+  const ProgramResult run = NewRun(dir, settings + "blackjackPays = 6:5\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  // The optimal bets are written in the units of the settings text, not in the finer units of the
+  // record: within the run's spread of 1 to 12.
+  const Json twin = TwinOf(dir.path() + "/reports/HILO.001.json");
+  for (const Json& line : twin["optimalBets"]["settingsLines"]) {
+    const std::string text = line.get<std::string>();
+    const std::regex bet(R"(: (\d+))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), bet); it != std::sregex_iterator(); ++it)
+      EXPECT_LE(std::stoi((*it)[1]), 12) << text;
+  }
+  const ProgramResult r = Simulate(dir, {"rerun", "reports/HILO.001.json", "--reports", "again"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::vector<std::string> first = Timeless(dir.path() + "/reports/HILO.001");
+  EXPECT_NE(std::find(first.begin(), first.end(), "BLACKJACK PAYOFF IS 6:5"), first.end()) << "the payoff line";
+  EXPECT_EQ(Timeless(dir.path() + "/again/HILO.001"), first);
+}
+
+TEST(SimulateResults, RerunReproducesItsReport) {
+  TempDir dir;
+  ASSERT_EQ(NewRun(dir, HiLoSettings(250)).status, 0);
+  const ProgramResult r = Simulate(dir, {"rerun", "reports/HILO.001.json", "--reports", "again"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_NE(r.output.find("report written to again/HILO.001"), std::string::npos) << r.output;
+  EXPECT_EQ(Timeless(dir.path() + "/again/HILO.001"), Timeless(dir.path() + "/reports/HILO.001"));
+  const Json first = TwinOf(dir.path() + "/reports/HILO.001.json");
+  const Json second = TwinOf(dir.path() + "/again/HILO.001.json");
+  EXPECT_EQ(second["inputs"]["settings"], first["inputs"]["settings"]);
+  EXPECT_EQ(second["inputs"]["tables"]["sha256"], first["inputs"]["tables"]["sha256"]);
+  EXPECT_EQ(second["counts"], first["counts"]);
+
+  // Another seed and number of shoes: the inputs say so and the play differs.
+  ASSERT_EQ(Simulate(dir, {"rerun", "reports/HILO.001.json", "--reports", "other", "--seed", "99", "--shoes", "120"})
+                .status,
+            0);
+  const Json third = TwinOf(dir.path() + "/other/HILO.001.json");
+  EXPECT_EQ(third["seed"], 99);
+  EXPECT_EQ(third["inputs"]["settings"]["maxShoes"], "120");
+  EXPECT_EQ(third["main"]["shoesPlayed"], 120);
+}
+
+TEST(SimulateResults, APostponedRunKeepsItsInputsForTheResume) {
+  TempDir dir;
+  const ProgramResult postponed = NewRun(dir, HiLoSettings(400), "PY7\r");
+  ASSERT_EQ(postponed.status, 3) << postponed.errors;  // postponed
+  ASSERT_TRUE(fs::exists(dir.path() + "/reports/POSTPONE.007")) << postponed.output;
+  const std::string kept = dir.path() + "/reports/POSTPONE.007.inputs.json";
+  ASSERT_TRUE(fs::exists(kept));
+  EXPECT_EQ(Json::parse(Read(kept))["tables"]["sha256"], Sha256Sum(kSource + "examples/hilo.tbl"));
+  const ProgramResult resumed = Simulate(dir, {"--resume", "7", "LATER"});
+  ASSERT_EQ(resumed.status, 0) << resumed.errors;
+  EXPECT_NE(resumed.output.find("PERFORMANCE"), std::string::npos) << resumed.output;
+  const Json twin = TwinOf(dir.path() + "/reports/LATER.001.json");
+  EXPECT_EQ(twin["inputs"]["settings"]["maxShoes"], "400");
+  EXPECT_EQ(twin["main"]["shoesPlayed"], 400);
+  EXPECT_FALSE(fs::exists(kept));  // the resumed run has consumed them
+}
+
+TEST(SimulateResults, AShardedRunsMergedReportHasItsTwinsWithTheInputs) {
+  TempDir dir;
+  dir.Write("game.settings", HiLoSettings(200, "SHARDS"));
+  const ProgramResult r = Simulate(dir, {"--build", kProgramName, "--jobs", "2", "--shards", "2", "--ini",
+                                         kSource + "examples/hilo-s17-das-ls.ini", "game.settings",
+                                         kSource + "examples/hilo.tbl", kSource + "examples/COUNTS.DAT"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_NE(r.output.find("report written to reports/SHARDS.001\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("report written to reports/SHARDS.001.json"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("PERFORMANCE"), std::string::npos) << r.output;
+  const Json twin = TwinOf(dir.path() + "/reports/SHARDS.001.json");
+  EXPECT_EQ(twin["shards"], 2);
+  EXPECT_EQ(twin["generator"], "philox");
+  EXPECT_EQ(twin["main"]["shoesPlayed"], 200);
+  EXPECT_EQ(twin["inputs"]["tables"]["sha256"], Sha256Sum(kSource + "examples/hilo.tbl"));
+}
+
+// The printed optimal ramp of a Hi-Lo 1-12 run, rerun as the settings text takes it (the same
+// seed, so the same cards), does at least as well by DI as the 1-12 ramp it came from, within its
+// standard error.
+TEST(SimulateResults, TheOptimalRampOfAHiLoRunDoesAtLeastAsWell) {
+  if (const char* skip = std::getenv("SIM_SKIP_LONG"); skip != nullptr && std::string(skip) == "1")
+    GTEST_SKIP() << "long run";
+  if (kCoverBetting) GTEST_SKIP() << "the plain programs' ramp";
+  TempDir dir;
+  ASSERT_EQ(NewRun(dir, HiLoSettings(100000, "BASE")).status, 0);
+  const Json base = TwinOf(dir.path() + "/reports/BASE.001.json");
+  const std::string line = base["optimalBets"]["settingsLines"][0].get<std::string>();
+  ASSERT_EQ(line.rfind("betsByCount = ", 0), 0u);
+  std::string settings = HiLoSettings(100000, "KELLY");
+  settings = std::regex_replace(settings, std::regex("betsByCount = [^\n]*"), line);
+  dir.Write("kelly.settings", settings);
+  ASSERT_EQ(RunProgram(SIM_BIN_DIR "/mksettings", {"kelly.settings", "kelly.rec"}, dir.path()).status, 0);
+  ASSERT_EQ(NewRun(dir, settings).status, 0);
+  const Json kelly = TwinOf(dir.path() + "/reports/KELLY.001.json");
+  const double diBase = base["performance"]["di"].get<double>();
+  const double diKelly = kelly["performance"]["di"].get<double>(), seKelly = kelly["performance"]["diSe"].get<double>();
+  EXPECT_GE(diKelly, diBase - seKelly)
+      << "base " << diBase << ", Kelly " << diKelly << " +- " << seKelly << " with " << line;
+}
+
+}  // namespace
