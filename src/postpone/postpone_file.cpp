@@ -73,8 +73,9 @@ bool IsDirectory(const std::string& path) {
 // Tells the user that nothing was saved, then returns to the running screen.
 bool ReportSaveRefused(const std::vector<std::string>& reason) {
   ShowMessageScreen({{"\a The simulation could not be postponed."},
-                     {reason, {" No postponed simulation was saved. The simulation goes on: you can",
-                               " postpone it again or let it finish and write its report."}},
+                     {reason, {" No postponed simulation was saved; one saved earlier under this number is",
+                               " kept as it was. The simulation goes on: you can postpone it again or let",
+                               " it finish and write its report."}},
                      "                     Press any key to continue"});
   WaitForAnyKey();
   ShowRunningScreen();

@@ -59,7 +59,8 @@ void CheckMarker(const std::string& path, const std::string& markerPath) {
   StopResume(path, {std::string(" It was postponed by ") + writer + ", which " +
                         (writtenRounding ? "rounds" : "truncates") + " the true count (marker file",
                     " " + markerPath + "), and this program (" + kProgramName + ") " +
-                        (kRoundTrueCount ? "rounds" : "truncates") + " it. Resume it with " + writer + "."});
+                        (kRoundTrueCount ? "rounds" : "truncates") + " it.",
+                    std::string(" Resume it with ") + writer + "."});
 }
 
 // The digest file written with the postponed file; a file saved without one is read all the same.

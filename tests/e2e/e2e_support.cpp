@@ -51,7 +51,12 @@ EngineDirectory::EngineDirectory(const std::string& settingsText, const std::str
 }
 
 ProgramResult EngineDirectory::RunProgramNamed(const std::string& name, const std::string& keys) const {
-  return RunProgram(std::string(SIM_BIN_DIR) + "/" + name, {"KVT_SC.INI", "rep", "post"}, path(), keys);
+  return RunProgramNamed(name, {"KVT_SC.INI", "rep", "post"}, keys);
+}
+
+ProgramResult EngineDirectory::RunProgramNamed(const std::string& name, const std::vector<std::string>& args,
+                                               const std::string& keys) const {
+  return RunProgram(std::string(SIM_BIN_DIR) + "/" + name, args, path(), keys);
 }
 
 ProgramResult EngineDirectory::Run(const std::vector<std::string>& args, const std::string& keys) const {

@@ -25,6 +25,8 @@ class EngineDirectory {
   const std::string& path() const { return dir_.path(); }
   // A program of this build's bin directory: simcov, simcovr, simstd or simstdr.
   ProgramResult RunProgramNamed(const std::string& name, const std::string& keys = "") const;
+  ProgramResult RunProgramNamed(const std::string& name, const std::vector<std::string>& args,
+                                const std::string& keys = "") const;
   bool Exists(const std::string& name) const;
   std::vector<std::string> Names(const std::string& subdir = ".") const;
   // The report's lines from the results banner on (what does not depend on the clock).

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "e2e/e2e_support.h"
+#include "postpone/postpone_test_support.h"
+#include "run/build.h"
 
 namespace {
 
@@ -156,4 +158,67 @@ TEST(EngineRun, BackCountingSharesAddUpToAllRoundsDealt) {
   }
   EXPECT_EQ(rows, 7);
   EXPECT_NEAR(sum, 100.0, 7 * 0.00005 + 1e-9);
+}
+
+namespace {
+
+// The program of the same cover kind that makes true counts integers the other way.
+std::string ProgramOfTheOtherRounding() {
+  if (kCoverBetting) return kRoundTrueCount ? "simcov" : "simcovr";
+  return kRoundTrueCount ? "simstd" : "simstdr";
+}
+
+}  // namespace
+
+// A simulation postponed by this program is refused by the program of the other rounding, with the
+// file kept; this program then resumes it to the uninterrupted results.
+TEST(EngineRun, AResumeByTheProgramOfTheOtherRoundingIsRefusedAndKeepsTheFile) {
+  EngineDirectory whole(BasicGameSettings());
+  ASSERT_EQ(whole.RunNew().status, 0);
+  EngineDirectory parts(BasicGameSettings());
+  ASSERT_EQ(parts.RunNew("xxxPY7\r").status, 0);
+  const std::vector<std::string> postponed = parts.Names("post");
+  ASSERT_EQ(postponed, (std::vector<std::string>{"POSTPONE.007", "POSTPONE.007.sum", "START.007"}));
+  const std::vector<std::uint8_t> bytes = BytesOf(parts.path() + "/post/POSTPONE.007");
+
+  const std::string other = ProgramOfTheOtherRounding();
+  ProgramResult refused = parts.RunProgramNamed(other, {"KVT_SC.INI", "rep", "post", "007", "LATER"});
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_NE(refused.output.find(std::string("It was postponed by ") + kProgramName + ", which " +
+                                (kRoundTrueCount ? "rounds" : "truncates") + " the true count"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_NE(refused.output.find(std::string("Resume it with ") + kProgramName + "."), std::string::npos);
+  EXPECT_EQ(parts.Names("post"), postponed);
+  EXPECT_EQ(BytesOf(parts.path() + "/post/POSTPONE.007"), bytes);
+  EXPECT_TRUE(parts.Names("rep").empty());
+
+  ASSERT_EQ(parts.Run({"KVT_SC.INI", "rep", "post", "007", "LATER"}).status, 0);
+  EXPECT_EQ(parts.ResultLines("rep/LATER.001"), whole.ResultLines("rep/RUN.001"));
+}
+
+// Under a file-size limit smaller than a postponed file, a save over an earlier postponed simulation
+// fails with a message, not with SIGXFSZ: the earlier file stays whole, no temporary file is left, and
+// the simulation goes on until the user ends it.
+TEST(EngineRun, ASaveBeyondTheFileSizeLimitKeepsTheEarlierPostponedFile) {
+  EngineDirectory earlier(BasicGameSettings(100));
+  ASSERT_EQ(earlier.RunNew("xxxPY7\r").status, 0);
+  EngineDirectory dir(BasicGameSettings(100));
+  for (const std::string& name : earlier.Names("post"))
+    std::filesystem::copy_file(earlier.path() + "/post/" + name, dir.path() + "/post/" + name);
+  const std::vector<std::string> postponed = dir.Names("post");
+  const std::vector<std::uint8_t> bytes = BytesOf(dir.path() + "/post/POSTPONE.007");
+  ASSERT_GT(bytes.size(), 40u * 1024);
+
+  // 40 blocks of the shell's ulimit are at most 40 KiB; P at the second shoe, number 7, replace it,
+  // any key after the message, then ESC, interrupt and no report at a later shoe.
+  ProgramResult run = RunProgram("/bin/sh", {"-c", "ulimit -f 40 && exec \"$0\" \"$@\"", SIM_PROGRAM, "KVT_SC.INI",
+                                             "rep", "post"},
+                                 dir.path(), "xPY7\rYk\x1bINA");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("The simulation could not be postponed."), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("one saved earlier under this number is"), std::string::npos) << run.output;
+  EXPECT_EQ(dir.Names("post"), postponed);
+  EXPECT_EQ(BytesOf(dir.path() + "/post/POSTPONE.007"), bytes);
+  for (const std::string& name : dir.Names()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -160,16 +161,39 @@ TEST_F(PostponeDamage, AResumePostponedAgainUnderItsOwnNumberKeepsTheNewFile) {
   EXPECT_EQ(ResumedFile(), "");
 }
 
+// The warning for a postpone directory in which the file cannot be deleted after the run. Root may
+// delete in any directory, so as root the resume runs in a child process that has given root up.
 TEST_F(PostponeDamage, ADirectoryThatCannotBeWrittenIsWarnedAbout) {
-  if (::geteuid() == 0) GTEST_SKIP() << "a directory's permissions do not hold for root";
-  std::filesystem::create_directory("ro");
-  std::filesystem::rename("POSTPONE.004", "ro/POSTPONE.004");
-  std::filesystem::rename("POSTPONE.004.sum", "ro/POSTPONE.004.sum");
-  std::filesystem::permissions("ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  namespace fs = std::filesystem;
+  fs::create_directory("ro");
+  fs::rename("POSTPONE.004", "ro/POSTPONE.004");
+  fs::rename("POSTPONE.004.sum", "ro/POSTPONE.004.sum");
+  fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   SetCommandLine({"KVT_SC.INI", "", "ro", "004", "Run"});
-  EXPECT_EQ(EndStatusOf(ResumePostponed), -1);
-  std::filesystem::permissions("ro", std::filesystem::perms::owner_all);
-  EXPECT_NE(ScreenText().find("could then be resumed a second time"), std::string::npos) << ScreenText();
+  const std::string warning = "could then be resumed a second time";
+  if (::geteuid() != 0) {
+    EXPECT_EQ(EndStatusOf(ResumePostponed), -1);
+    fs::permissions("ro", fs::perms::owner_all);
+    EXPECT_NE(ScreenText().find(warning), std::string::npos) << ScreenText();
+    return;
+  }
+  fs::permissions(".", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(10);
+    if (EndStatusOf(ResumePostponed) != -1) ::_exit(11);
+    ::_exit(ScreenText().find(warning) != std::string::npos ? 0 : 12);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  fs::permissions("ro", fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  // 10: the child could not give root up; 11: the resume stopped; 12: no warning.
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::exists("ro/POSTPONE.004"));
 }
 
 // A save cut off after a step, as a kill would cut it.
