@@ -37,6 +37,7 @@ std::string Percent(double risk) {
 // else the record's.
 int TextUnitMult(const Json& twin) {
   const int recordUnit = twin["rules"].value("unitMult", 1);
+  if (!twin.contains("inputs")) return recordUnit;
   const Json& inputs = twin["inputs"];
   if (!inputs.is_object() || !inputs.contains("settingsText") || !inputs["settingsText"].is_string()) return recordUnit;
   int unit = 1;  // the default of a settings text
@@ -50,7 +51,46 @@ int TextUnitMult(const Json& twin) {
     name.erase(name.find_last_not_of(" \t\r") + 1);
     if (name == "unitMult") unit = std::atoi(line.substr(eq + 1).c_str());
   }
-  return unit > 0 ? unit : recordUnit;
+  return unit > 0 && unit <= 255 ? unit : recordUnit;
+}
+
+bool IntegerWithin(const Json& j, long long lo, long long hi) {
+  if (j.is_number_unsigned()) {
+    const unsigned long long v = j.get<unsigned long long>();
+    return hi >= 0 && v <= static_cast<unsigned long long>(hi) && (lo <= 0 || v >= static_cast<unsigned long long>(lo));
+  }
+  if (!j.is_number_integer()) return false;
+  const long long v = j.get<long long>();
+  return v >= lo && v <= hi;
+}
+
+// The shapes of what the figures read beyond the keys every twin has: a twin edited by hand or cut
+// short is refused here rather than read wrongly. The bounds are the widths of the engine's fields
+// (counts -90..90, spots and sub-units a byte), with room for bets in units.
+std::string CheckTwinShapes(const Json& twin) {
+  if (twin.contains("coverBetting") && !twin["coverBetting"].is_boolean()) return "its \"coverBetting\" is not true or false";
+  if (twin.contains("inputs") && !twin["inputs"].is_null() && !twin["inputs"].is_object())
+    return "its \"inputs\" are malformed";
+  const Json& rules = twin["rules"];
+  if (rules.contains("unitMult") && !IntegerWithin(rules["unitMult"], 0, 255))
+    return "its \"rules\".\"unitMult\" is not a whole number from 0 to 255";
+  if (rules.contains("bets")) {
+    if (!rules["bets"].is_object()) return "its \"rules\".\"bets\" are malformed";
+    for (const auto& [row, list] : rules["bets"].items()) {
+      if (!list.is_array()) return "its bets \"" + row + "\" are not a list";
+      for (const Json& b : list)
+        if (!b.is_null() && (!b.is_number() || !(b.get<double>() >= 0 && b.get<double>() <= 1e6)))
+          return "its bets \"" + row + "\" hold " + b.dump() + ", not a bet from 0 to 1000000 units";
+    }
+  }
+  for (const Json& row : twin["counts"]) {
+    if (!row.is_object()) return "its \"counts\" hold " + row.dump().substr(0, 40) + ", not a count row";
+    if (!row.contains("index") || !IntegerWithin(row["index"], -90, 90))
+      return "a count row's \"index\" is missing or not a count index from -90 to 90";
+    if (row.contains("spots") && !IntegerWithin(row["spots"], 0, 255))
+      return "the count row at " + row["index"].dump() + " has \"spots\" outside 0..255";
+  }
+  return "";
 }
 
 }  // namespace
@@ -63,9 +103,10 @@ std::string CheckTwin(const Json& twin) {
   for (const char* key : {"rules", "counts", "played", "program"})
     if (!twin.contains(key)) return std::string("it has no \"") + key + "\" key";
   if (!twin["counts"].is_array() || !twin["rules"].is_object()) return "its \"counts\" or \"rules\" are malformed";
-  if (!twin["played"].is_boolean() || !twin["played"].get<bool>() || !twin["main"].is_object())
+  if (!twin["played"].is_boolean() || !twin["played"].get<bool>() || !twin.contains("main") ||
+      !twin["main"].is_object())
     return "its run played no round at a bet, so it has no figures";
-  return "";
+  return CheckTwinShapes(twin);
 }
 
 std::vector<CountFigures> CountFiguresOfTwin(const Json& twin) {
@@ -91,6 +132,7 @@ std::vector<CountFigures> CountFiguresOfTwin(const Json& twin) {
 }
 
 BetSpread RunSpread(const Json& twin) {
+  if (!twin["rules"].contains("bets")) return {1, 1};
   const Json& bets = twin["rules"]["bets"];
   double lo = 1e9, hi = -1;
   for (const auto& [row, list] : bets.items())

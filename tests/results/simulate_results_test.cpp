@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -189,6 +190,49 @@ TEST(SimulateResults, BadFilesAndValuesAreRefusedAndNothingIsWritten) {
     EXPECT_EQ(namesAfter, namesBefore) << c.args[0];
   }
   EXPECT_EQ(Simulate(dir, {"summary"}).status, 2);  // no file: a bad command line
+}
+
+// Twins edited or cut short: a shape the figures cannot read is refused naming what is wrong, never
+// read out of bounds or ended by an uncaught exception; parts the figures do without may be missing.
+TEST(SimulateResults, SummaryRefusesTwinsOfAShapeItCannotRead) {
+  TempDir dir;
+  ASSERT_EQ(NewRun(dir, HiLoSettings(50)).status, 0);
+  const Json good = TwinOf(dir.path() + "/reports/HILO.001.json");
+  ASSERT_TRUE(good["rules"]["bets"].is_object());
+  const std::string betRow = good["rules"]["bets"].begin().key();
+  struct Case {
+    const char* what;
+    std::function<void(Json&)> edit;
+    const char* says;  // nullptr: read, with the PERFORMANCE block
+  };
+  const std::vector<Case> cases = {
+      {"no main block", [](Json& t) { t.erase("main"); }, "played no round"},
+      {"coverBetting a number", [](Json& t) { t["coverBetting"] = 3; }, "\"coverBetting\""},
+      {"inputs a number", [](Json& t) { t["inputs"] = 5; }, "\"inputs\""},
+      {"a count row a number", [](Json& t) { t["counts"][0] = 5; }, "not a count row"},
+      {"an index a text", [](Json& t) { t["counts"][0]["index"] = "x"; }, "\"index\""},
+      {"an index beyond an int", [](Json& t) { t["counts"][0]["index"] = 1e300; }, "\"index\""},
+      {"an index beyond the counts", [](Json& t) { t["counts"][0]["index"] = 91; }, "\"index\""},
+      {"spots below an int's room", [](Json& t) { t["counts"][0]["spots"] = -2147483648LL; }, "\"spots\""},
+      {"unitMult beyond a byte", [](Json& t) { t["rules"]["unitMult"] = 2147483647; }, "\"unitMult\""},
+      {"a bet row a number", [&](Json& t) { t["rules"]["bets"][betRow] = 5; }, "are not a list"},
+      {"a bet beyond any unit", [&](Json& t) { t["rules"]["bets"][betRow][0] = 1e300; }, "not a bet"},
+      {"no bets", [](Json& t) { t["rules"].erase("bets"); }, nullptr},
+      {"no inputs", [](Json& t) { t.erase("inputs"); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    Json twin = good;
+    c.edit(twin);
+    dir.Write("edited.json", twin.dump());
+    const ProgramResult r = Simulate(dir, {"summary", "edited.json"});
+    if (c.says == nullptr) {
+      EXPECT_EQ(r.status, 0) << c.what << ": " << r.errors;
+      EXPECT_NE(r.output.find("PERFORMANCE"), std::string::npos) << c.what << ": " << r.output;
+    } else {
+      EXPECT_EQ(r.status, 1) << c.what << ": " << r.errors;
+      EXPECT_NE(r.errors.find(c.says), std::string::npos) << c.what << ": " << r.errors;
+    }
+  }
 }
 
 // A payoff the settings record cannot hold goes through an extension and a finer money unit; the
