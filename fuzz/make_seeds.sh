@@ -49,7 +49,8 @@ for program in simstd simcov; do
   (cd "$work" && "$bin/$program" KVT_SC.INI rep/ post/ </dev/null >/dev/null)
   target=shard_state
   [ "$program" = simcov ] && target=shard_state_simcov
-  cp "$work/STATE.0" "$corpus/$target/state.0"
+  # The target seals its input with the checksum itself: the seed is the state without it.
+  head -c -8 "$work/STATE.0" > "$corpus/$target/state.0"
 done
 # The results JSON twins that simulate summary reads: the Hi-Lo run of 20 shoes by both programs.
 for program in simstd simcov; do

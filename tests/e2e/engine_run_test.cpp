@@ -184,6 +184,8 @@ TEST(EngineRun, AResumeByTheProgramOfTheOtherRoundingIsRefusedAndKeepsTheFile) {
   const std::vector<std::uint8_t> bytes = BytesOf(parts.path() + "/post/POSTPONE.007");
 
   const std::string other = ProgramOfTheOtherRounding();
+  // A build of only some test binaries (the sanitizer stage) may lack the other program.
+  if (!std::filesystem::exists(std::string(SIM_BIN_DIR) + "/" + other)) GTEST_SKIP() << other << " was not built";
   ProgramResult refused = parts.RunProgramNamed(other, {"KVT_SC.INI", "rep", "post", "007", "LATER"});
   EXPECT_EQ(refused.status, 1) << refused.output;
   EXPECT_NE(refused.output.find(std::string("It was postponed by ") + kProgramName + ", which " +
