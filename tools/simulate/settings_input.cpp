@@ -409,7 +409,8 @@ std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, s
     return refused;
   }
   warnings.clear();
-  variables = RunVariables(given, input.record.ruleBits.Value(), TestedVariables(tablesText), input.source, warnings);
+  variables = RunVariables(given, input.record.ruleBits.Value(), int(IntegerValue(input.record.decks)),
+                           TestedVariables(tablesText), input.source, warnings);
   for (const std::string& w : warnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
   extensions.clear();
   if (!input.extras.blackjackPays.empty()) extensions.push_back("blackjackPays = " + input.extras.blackjackPays);
