@@ -110,6 +110,7 @@ TEST_F(ExamplesTest, EverySettingsTextRunsWithItsTablesToAReport) {
       {"six-deck-h17-das-ls.settings", "multideck.tbl", ""},
       {"eight-deck-s17-das.settings", "multideck.tbl", ""},
       {"eight-deck-s17-das-ls.settings", "multideck.tbl", ""},
+      {"eight-deck-h17-das.settings", "multideck.tbl", ""},
       {"double-deck-s17-das.settings", "singledeck.tbl", ""},
       {"single-deck-3to2.settings", "singledeck.tbl", ""},
       {"single-deck-6to5.settings", "singledeck.tbl", ""},
@@ -267,8 +268,12 @@ TEST_F(ExamplesTest, KoInsuresFromARunningCountOfThree) {
   const std::map<int, double> insured = InsuredByCount(report);
   ASSERT_GE(insured.size(), 5u) << report;
   for (const auto& [count, share] : insured) {
-    if (count <= 1) EXPECT_EQ(share, 0.0) << "insured at a betting count of " << count;
-    if (count >= 3) EXPECT_GT(share, 0.0) << "nothing insured at a betting count of " << count;
+    if (count <= 1) {
+      EXPECT_EQ(share, 0.0) << "insured at a betting count of " << count;
+    }
+    if (count >= 3) {
+      EXPECT_GT(share, 0.0) << "nothing insured at a betting count of " << count;
+    }
   }
 }
 

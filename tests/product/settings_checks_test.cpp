@@ -251,14 +251,42 @@ TEST_F(SettingsChecksTest, TheRulesSetTheVariablesTheTablesTest) {
 }
 
 TEST_F(SettingsChecksTest, EveryBundledTablesFileRunsFromTheRulesAlone) {
-  for (const char* tables : {"multideck.tbl", "singledeck.tbl", "hilo.tbl"})
+  for (const char* tables : {"multideck.tbl", "singledeck.tbl", "hilo.tbl", "hilo-h17.tbl", "ko.tbl"})
     for (const char* rules : {"ruleBits = doubleAnyTwo, holeCardGame\n",
                               "ruleBits = doubleAnyTwo, holeCardGame, dealerHitsSoft17, doubleAfterSplit, lateSurrender\n"}) {
-      const ProgramResult r = Simulate(Inputs(std::string(rules) + "systemName = HILO\nmaxShoes = 10\n",
+      const ProgramResult r = Simulate(Inputs(std::string(rules) + "systemName = HILO\nmaxShoes = 10\nminObs = -30\n",
                                               kExamples / tables));
       EXPECT_EQ(r.status, 0) << tables << " " << rules << r.errors << r.output;
       EXPECT_EQ(r.errors.find("warning"), std::string::npos) << r.errors;
     }
+}
+
+// The running count a shoe starts with is checked in the branch of the tables that the settings
+// choose: ko.tbl sets STARTCNT to 4 - 4 x decks in an IF block for each number of decks.
+TEST_F(SettingsChecksTest, TheStartCountOfTheChosenBranchIsCheckedAgainstTheObservedCounts) {
+  struct Case {
+    const char* settings;
+    int status;
+    const char* refusal;  // empty: accepted
+  };
+  const std::string ko = "systemName = KO\nmaxShoes = 10\n";
+  for (const Case& c : {Case{"decks = 6\n", 1, "minObs = -10 (the default), maxObs = 10: must take in the running "
+                                              "count at the start of a shoe, -20 (STARTCNT of the playing tables)"},
+                        Case{"decks = 8\nminObs = -25\n", 1, "game.txt:2: minObs = -25, maxObs = 10: must take in "
+                                                            "the running count at the start of a shoe, -28"},
+                        Case{"decks = 8\nminObs = -28\n", 0, ""},
+                        // Two decks: no branch sets STARTCNT, so the engine's own start, -4 x 2.
+                        Case{"decks = 2\nshufflePoint = 78\nminObs = -7\n", 1,
+                             "must take in the running count at the start of a shoe, -8 (STARTCNT of the playing "
+                             "tables = 99: the initial count of 2 decks)"}}) {
+    const ProgramResult r = Simulate(Inputs(c.settings + ko, kExamples / "ko.tbl"));
+    EXPECT_EQ(r.status, c.status) << c.settings << r.errors;
+    if (*c.refusal != '\0') {
+      EXPECT_NE(r.errors.find(c.refusal), std::string::npos) << c.settings << r.errors;
+      // Refused by simulate: the engine never started, so none of its screens was shown.
+      EXPECT_EQ(r.output.find("Press any key"), std::string::npos) << r.output;
+    }
+  }
 }
 
 }  // namespace
