@@ -129,6 +129,28 @@ TEST_F(SettingsChecksTest, EveryLimitOfTheEngineIsRefusedWithItsLine) {
   EXPECT_NE(r.errors.find("game.txt:2: betViewLow = -95"), std::string::npos) << r.errors;
 }
 
+// Values the engine would cut without a word are warned about, and the run goes on.
+TEST_F(SettingsChecksTest, ValuesTheEngineWouldCutAreWarnedAbout) {
+  const std::vector<Limit> cases = {
+      // 4 x 30 = 120: the engine keeps the counts up to 90 / 4.
+      {"systemName = HILO\nacMult = 4\nmaxObs = 30\nmaxShoes = 5\n",
+       "game.txt:3: maxObs = 30 x acMult 4 is above 90: the statistics keep counts up to 22 only"},
+      {"systemName = HILO\nacMult = 4\nminObs = -25\nmaxShoes = 5\n",
+       "game.txt:3: minObs = -25 x acMult 4 is below -90: the statistics keep counts down to -22 only"},
+      {"maxObs = 3\nmaxShoes = 5\n",
+       "game.txt: acCorrHigh = 5 (the default): above the highest count the statistics keep, 3: the report's tables by count "
+       "stop there"},
+      {"acCorrLow = -12\nmaxShoes = 5\n",
+       "game.txt:1: acCorrLow = -12: below the lowest count the statistics keep, -10: the report's tables by count "
+       "start there"},
+  };
+  for (const Limit& c : cases) {
+    const ProgramResult r = Simulate(Inputs(c.settings));
+    EXPECT_EQ(r.status, 0) << c.settings << r.errors;
+    EXPECT_NE(r.errors.find("simulate: warning: " + c.message), std::string::npos) << c.settings << "\n" << r.errors;
+  }
+}
+
 TEST_F(SettingsChecksTest, AnInsuranceDivisorBelowOneInTheTablesIsRefusedWithItsLine) {
   const fs::path tables = root_ / "divided.tbl";
   const std::string base = ReadAll(kExamples / "multideck.tbl");

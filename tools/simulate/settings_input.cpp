@@ -359,6 +359,23 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
     if (minObs > maxObs)
       warnings.push_back(said("minObs", minObs) + ": above maxObs = " + std::to_string(maxObs) +
                          ", so no count is tracked by the statistics");
+    // Values the engine cuts to its range of 90 count indexes, or to the counts it keeps, without a
+    // word.
+    const std::string times = acMult > 1 ? " x acMult " + std::to_string(acMult) : "";
+    if (acMult * maxObs > 90)
+      warnings.push_back(said("maxObs", maxObs) + times + " is above 90: the statistics keep counts up to " +
+                         std::to_string(90 / acMult) + " only");
+    if (acMult * minObs < -90)
+      warnings.push_back(said("minObs", minObs) + times + " is below -90: the statistics keep counts down to " +
+                         std::to_string(-90 / acMult) + " only");
+    const long keptHi = std::min(90L, acMult * maxObs) / acMult, keptLo = std::max(-90L, acMult * minObs) / acMult;
+    const long acCorrHigh = IntegerValue(r.acCorrHigh), acCorrLow = IntegerValue(r.acCorrLow);
+    if (acMult * acCorrHigh > std::min(90L, acMult * maxObs))
+      warnings.push_back(said("acCorrHigh", acCorrHigh) + ": above the highest count the statistics keep, " +
+                         std::to_string(keptHi) + ": the report's tables by count stop there");
+    if (acMult * acCorrLow < std::max(-90L, acMult * minObs))
+      warnings.push_back(said("acCorrLow", acCorrLow) + ": below the lowest count the statistics keep, " +
+                         std::to_string(keptLo) + ": the report's tables by count start there");
     // Some count the statistics track must have both a spot and a bet, or no round is played.
     const long lo = std::max(-90L, acMult * minObs), hi = std::min(90L, acMult * maxObs);
     bool plays = false;
