@@ -230,26 +230,33 @@ std::map<int, double> InsuredByCount(const std::string& report) {
   return insured;
 }
 
-// KO starts every shoe at 4 - 4 x decks, chosen in ko.tbl by the DECKS variables that simulate
-// derives from the settings: the start is the most frequent count of the run, since the first
-// round of every shoe is dealt at it.
-TEST_F(ExamplesTest, KoStartsEachShoeAtItsInitialRunningCountForTheDecks) {
+// The unbalanced counts start every shoe below zero: KO at 4 - 4 x decks, chosen in ko.tbl by the
+// DECKS variables that simulate derives from the settings; Red Seven (doubled) at -4 x decks, the
+// start the engine computes when the tables leave STARTCNT at 99. The start is the most frequent
+// count of the run, since the first round of every shoe is dealt at it.
+TEST_F(ExamplesTest, UnbalancedCountsStartEachShoeAtTheirInitialRunningCount) {
   struct Case {
+    const char *settings, *tables;
     int decks, shufflePoint, start;
   };
-  for (const Case c : {Case{4, 156, -12}, Case{6, 234, -20}, Case{8, 312, -28}}) {
-    const fs::path settings = root_ / "ko.settings";
-    WriteShortSettings(kExamples / "ko-six-deck.settings", settings, 4000);
+  for (const Case c : {Case{"ko-six-deck.settings", "ko.tbl", 4, 156, -12},
+                       Case{"ko-six-deck.settings", "ko.tbl", 6, 234, -20},
+                       Case{"ko-six-deck.settings", "ko.tbl", 8, 312, -28},
+                       Case{"red-seven-six-deck.settings", "multideck.tbl", 6, 234, -24},
+                       Case{"red-seven-six-deck.settings", "multideck.tbl", 8, 312, -32}}) {
+    const std::string what = std::string(c.settings) + " with " + std::to_string(c.decks) + " decks";
+    const fs::path settings = root_ / "unbalanced.settings";
+    WriteShortSettings(kExamples / c.settings, settings, 4000);
     const RunResult run = Simulate({"--setting", "decks=" + std::to_string(c.decks), "--setting",
                                     "shufflePoint=" + std::to_string(c.shufflePoint), settings.string(),
-                                    (kExamples / "ko.tbl").string(), (kExamples / "COUNTS.DAT").string()});
-    ExpectReport(run, "KO with " + std::to_string(c.decks) + " decks");
+                                    (kExamples / c.tables).string(), (kExamples / "COUNTS.DAT").string()});
+    ExpectReport(run, what);
     const std::map<int, double> shares = CountShares(ReadAll(ReportPath(run)));
     ASSERT_FALSE(shares.empty()) << run.output;
     int mode = shares.begin()->first;
     for (const auto& [count, share] : shares)
       if (share > shares.at(mode)) mode = count;
-    EXPECT_EQ(mode, c.start) << c.decks << " decks";
+    EXPECT_EQ(mode, c.start) << what;
   }
 }
 
