@@ -85,9 +85,10 @@ bool ReadResultFractions(const std::string& digestText) {
   CountTable<Counter> sums{}, squares{};
   for (auto* table : {&sums, &squares})
     for (int k = kMinCount; k <= kMaxCount; ++k) {
-      if (!(in >> word) || word.size() > 19 || word.find_first_not_of("-0123456789") != std::string::npos ||
-          word.find('-', 1) != std::string::npos || word == "-")
-        return false;
+      if (!(in >> word)) return false;
+      // A whole number of at most 18 digits, with a sign when negative.
+      const std::size_t sign = word[0] == '-' ? 1 : 0, digits = word.size() - sign;
+      if (digits == 0 || digits > 18 || word.find_first_not_of("0123456789", sign) != std::string::npos) return false;
       (*table)[k] = std::stoll(word);
     }
   if (in >> word) return false;

@@ -1,8 +1,8 @@
 // The digest file beside a postponed-simulation file: "POSTPONE.nnn.sum" holds a text line with the
 // 64-bit FNV-1a digest of the postponed file and its length, so that a resume notices damage that
 // leaves every field within its range, and further lines with the state the postponed file has no
-// room for (the counter's hands by post-deal count; the parts of results between half-stake steps). The postponed file and its marker keep their
-// layouts.
+// room for (the counter's hands by post-deal count; the parts of results between half-stake
+// steps). The postponed file and its marker keep their layouts.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -88,7 +88,9 @@ TEST_F(BlackjackPayoffTest, TheSpreadOfAHandKeepsThePartOfABlackjackBetweenHalfB
                               SpreadCase{"7:5", 5, 1.4 / 3, 1.96 + 1 + 1 - 1.4 * 1.4 / 3},
                               SpreadCase{"", 2, 0.5, 3.5}}) {
     SetUp();
-    SetExtensions(*c.pays != '\0' ? std::vector<ExtensionEntry>{{"blackjackPays", c.pays, 1}} : std::vector<ExtensionEntry>{});
+    std::vector<ExtensionEntry> extensions;
+    if (*c.pays != '\0') extensions.push_back({"blackjackPays", c.pays, 1});
+    SetExtensions(extensions);
     sim.blackjackPayHalves = 3;
     sim.bank = 1000;
     Round({11, 10, 10, 6, 5}, c.bet);

@@ -155,7 +155,9 @@ TEST_F(PostponeDamage, ThePartsOfResultsBetweenHalfBetsComeBackFromTheDigestFile
   EXPECT_EQ(sim.resultFractionSquareSum[-1], 0);
 
   std::string text(digest.begin(), digest.end());
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{" -3 ", " -x "}, {" 176 ", " 1-76 "}}) {
+  const std::vector<std::pair<std::string, std::string>> damages = {
+      {" -3 ", " -x "}, {" 176 ", " 1-76 "}, {" 176 ", " 99999999999999999999 "}, {" -3 ", " - "}};
+  for (const auto& [from, to] : damages) {
     std::string bad = text;
     bad.replace(bad.find(from, bad.find("RESULTFRACTIONS")), from.size(), to);
     WriteBytes("POSTPONE.004.sum", std::vector<std::uint8_t>(bad.begin(), bad.end()));

@@ -138,8 +138,8 @@ TEST_F(SettingsChecksTest, ValuesTheEngineWouldCutAreWarnedAbout) {
       {"systemName = HILO\nacMult = 4\nminObs = -25\nmaxShoes = 5\n",
        "game.txt:3: minObs = -25 x acMult 4 is below -90: the statistics keep counts down to -22 only"},
       {"maxObs = 3\nmaxShoes = 5\n",
-       "game.txt: acCorrHigh = 5 (the default): above the highest count the statistics keep, 3: the report's tables by count "
-       "stop there"},
+       "game.txt: acCorrHigh = 5 (the default): above the highest count the statistics keep, 3: the report's "
+       "tables by count stop there"},
       {"acCorrLow = -12\nmaxShoes = 5\n",
        "game.txt:1: acCorrLow = -12: below the lowest count the statistics keep, -10: the report's tables by count "
        "start there"},

@@ -30,8 +30,9 @@ bool IsDeckVariable(const std::string& name, int& decks);
 std::set<std::string> TestedVariables(const std::string& tablesText);
 
 // The variables of the run: the given ones (--ini, then --set) and, for each rule variable and
-// deck variable the tables test that was not given, its value from the rules or the decks. Warnings name every given value that
-// contradicts the rules, and every variable the tables test that nothing gives.
+// deck variable the tables test that was not given, its value from the rules or the decks.
+// Warnings name every given value that contradicts the settings, and every variable the tables
+// test that nothing gives.
 std::vector<IniVariable> RunVariables(const std::vector<IniVariable>& given, Word ruleBits, int decks,
                                       const std::set<std::string>& tested, const std::string& settingsSource,
                                       std::vector<std::string>& warnings);
