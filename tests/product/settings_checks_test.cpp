@@ -309,6 +309,17 @@ TEST_F(SettingsChecksTest, TheStartCountOfTheChosenBranchIsCheckedAgainstTheObse
       EXPECT_EQ(r.output.find("Press any key"), std::string::npos) << r.output;
     }
   }
+  // A deck variable given against the settings is kept, with a warning: six decks without the
+  // six-deck branch start where the engine puts them, at -4 x 6, which minObs -10 refuses.
+  std::vector<std::string> args = {"--set", "DECKS6=FALSE"};
+  for (const std::string& a : Inputs("decks = 6\n" + ko, kExamples / "ko.tbl")) args.push_back(a);
+  const ProgramResult kept = Simulate(args);
+  EXPECT_NE(kept.errors.find("DECKS6 = FALSE (given) contradicts game.txt, which says decks = 6; the given value "
+                             "is kept"),
+            std::string::npos)
+      << kept.errors;
+  EXPECT_NE(kept.errors.find("must take in the running count at the start of a shoe, -24"), std::string::npos)
+      << kept.errors;
 }
 
 }  // namespace

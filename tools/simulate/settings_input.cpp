@@ -473,12 +473,12 @@ std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, s
     if (value <= 0)
       errors.push_back(opt.tablesFile + ":" + std::to_string(line) + ": INSDIVIDE = " + std::to_string(value) +
                        ": must be at least 1 (the insurance count is divided by it)");
+  for (const std::string& w : variableWarnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
   for (const std::string& w : warnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
   if (!errors.empty()) {
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     return refused;
   }
-  for (const std::string& w : variableWarnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
   extensions.clear();
   if (!input.extras.blackjackPays.empty()) extensions.push_back("blackjackPays = " + input.extras.blackjackPays);
   return "";
