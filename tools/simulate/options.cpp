@@ -55,8 +55,8 @@ const char* kDescription =
     "must be ...), prepares a fresh working directory with these inputs and an ini file, starts\n"
     "the engine there and passes the terminal through (the live screens and keys work as usual).\n"
     "The logical variables the playing tables test (H17, DAS, SURRENDER, ...) are set from the\n"
-    "settings' rules unless --set or --ini gives them; a given value that contradicts the rules\n"
-    "is kept, with a warning.\n";
+    "settings' rules, and DECKS1 to DECKS19 from its decks, unless --set or --ini gives them; a\n"
+    "given value that contradicts the settings is kept, with a warning.\n";
 
 std::string Footer() {
   std::string text =
@@ -81,11 +81,16 @@ std::string Footer() {
   return text + "\n" + ExitStatusHelp();
 }
 
-void DeclareOptions(CLI::App& app, Options& opt, RawOptions& raw) {
-  SetUpCommandApp(app, "simulate",
-                  "Usage: simulate [options] SETTINGS TABLES COUNTS\n"
-                  "       simulate [options] --resume N NAME" +
-                      std::string(Subcommands().empty() ? "" : "\n       simulate COMMAND [options] ..."));
+// The usage line of simulate, or of simulate-mpi, which takes the same options for --shards K.
+std::string UsageOf(const std::string& program) {
+  if (program != "simulate") return "Usage: mpirun -np P " + program + " --shards K [options] SETTINGS TABLES COUNTS";
+  return "Usage: simulate [options] SETTINGS TABLES COUNTS\n"
+         "       simulate [options] --resume N NAME" +
+         std::string(Subcommands().empty() ? "" : "\n       simulate COMMAND [options] ...");
+}
+
+void DeclareOptions(CLI::App& app, Options& opt, RawOptions& raw, const std::string& program = "simulate") {
+  SetUpCommandApp(app, program, UsageOf(program));
   app.description(kDescription);
   app.footer(Footer());
   app.add_option("inputs", raw.positional)->expected(0, 1 << 20)->group("");
@@ -262,17 +267,17 @@ std::string CheckResumeName(const std::string& name) {
   return "";
 }
 
-int ParseRunOptions(const std::vector<std::string>& args, Options& opt) {
+int ParseRunOptions(const std::vector<std::string>& args, Options& opt, const std::string& program) {
   CLI::App app;
   RawOptions raw;
-  DeclareOptions(app, opt, raw);
+  DeclareOptions(app, opt, raw, program);
   const int status = ParseCommandLine(app, args);
   if (status >= 0) {
     opt.help = status == exit_status::kReport;
     return status;
   }
   const std::string problem = CheckOptions(app, raw, opt);
-  if (!problem.empty()) return BadCommandLine("simulate", problem);
+  if (!problem.empty()) return BadCommandLine(program, problem);
   return -1;
 }
 
