@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$(cd "${1:-build/bin}" && pwd)
 corpus=fuzz/corpus
-rm -rf "$corpus"
+# Seeds written by hand (hand-*) and inputs that once made a target fail (regression-*) stay.
+mkdir -p "$corpus"
+find "$corpus" -type f ! -name 'hand-*' ! -name 'regression-*' -delete
 mkdir -p "$corpus"/{settings_record,settings_text,ini_file,tables,counts,resume,resume_simcov,shard_state,shard_state_simcov,results_json}
 
 for text in examples/*.settings; do
@@ -15,6 +17,8 @@ for text in examples/*.settings; do
   cp "$text" "$corpus/settings_text/$name.txt"
   "$bin/mksettings" "$text" "$corpus/settings_record/$name.rec" >/dev/null
 done
+# A payoff the record cannot hold goes to an extensions file beside it, which is no seed.
+rm -f "$corpus/settings_record/Extensions.\$\$\$"
 "$bin/mksettings" --template > "$corpus/settings_text/template.txt"
 for ini in examples/*.ini; do cp "$ini" "$corpus/ini_file/"; done
 printf 'SCRFILE = TABLES.TBL\r\r\nDAS = TRUE\rH17 = FALSE\r\n' > "$corpus/ini_file/cr-cr-lf.ini"

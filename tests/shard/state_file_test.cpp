@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "run/build.h"
 #include "shard/state_file.h"
@@ -201,4 +203,19 @@ TEST(StateFile, HandsByPostDealCountAddUpAcrossShards) {
   EXPECT_EQ(sim.handsByPostDeal[3], 12);
   EXPECT_EQ(sim.handsByPostDeal[-2], 11);
   EXPECT_EQ(sim.handsByPostDeal[0], 0);
+}
+
+// The shard-state fuzz target's seed is a state of the current layout (sealed with its checksum as
+// the target seals it): a seed of an older layout would stop every fuzzed input at the version check.
+TEST(StateFile, TheFuzzSeedIsOfTheCurrentLayout) {
+  const std::string seed =
+      std::string(SIM_SOURCE_DIR) + (kCoverBetting ? "/fuzz/corpus/shard_state_simcov/state.0" : "/fuzz/corpus/shard_state/state.0");
+  std::ifstream in(seed, std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(bytes.size(), 8u) << seed;
+  const std::uint64_t sum = Fnv1a(bytes.data(), bytes.size());
+  for (int i = 0; i < 8; ++i) bytes.push_back(std::uint8_t(sum >> (8 * i)));
+  ShardState state;
+  EXPECT_EQ(DecodeState(bytes, state), "") << "fuzz/make_seeds.sh rebuilds the seeds";
+  EXPECT_EQ(state.inputsDigest, InputsDigest(state));
 }
