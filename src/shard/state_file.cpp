@@ -162,6 +162,16 @@ std::vector<std::int64_t> CollectStatistics() {
 }
 
 bool AddStatistics(const std::vector<std::int64_t>& words, std::string& what) {
+  // Every word and every merged sum stays within 2^44 in magnitude: far beyond what runs reach (a
+  // counter grows by a few units a round), and low enough that the report's sums over every count
+  // and row of counters times bets stay within 64 bits.
+  constexpr std::int64_t kMaxStatistic = std::int64_t(1) << 44;
+  for (std::size_t w = 0; w < words.size(); ++w)
+    if (words[w] > kMaxStatistic || words[w] < -kMaxStatistic) {
+      what = "its statistic number " + std::to_string(w + 1) + " holds " + std::to_string(words[w]) +
+             ", beyond what a run can count (at most 2^44 in magnitude)";
+      return false;
+    }
   std::size_t i = 0;
   bool fits = true;
   auto narrowed = [&](std::int64_t value, const char* name) {
@@ -170,9 +180,20 @@ bool AddStatistics(const std::vector<std::int64_t>& words, std::string& what) {
     fits = false;
     return false;
   };
-  ForEachStatistic([&](Counter& v) { v += words[i++]; },
+  auto bounded = [&](std::int64_t value) {
+    if (value >= -kMaxStatistic && value <= kMaxStatistic) return true;
+    if (fits) what = "the merged statistic number " + std::to_string(i) + " " + std::to_string(value) +
+                     " goes beyond what a run can count (at most 2^44 in magnitude)";
+    fits = false;
+    return false;
+  };
+  ForEachStatistic([&](Counter& v) {
+                     const std::int64_t merged = v + words[i++];
+                     if (bounded(merged)) v = merged;
+                   },
                    [&](auto& whole, bool& half) {
                      const std::int64_t total = 2 * std::int64_t(whole) + (half ? 1 : 0) + words[i++];
+                     if (!bounded(total)) return;
                      const std::int64_t merged = (total - (total & 1)) / 2;
                      half = (total & 1) != 0;
                      if constexpr (sizeof(whole) == sizeof(LongInt)) {

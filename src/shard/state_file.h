@@ -40,7 +40,8 @@ std::uint64_t InputsDigest(const ShardState& state);
 std::size_t StatisticsCount();
 // The statistics of sim as words, and words added into sim.
 std::vector<std::int64_t> CollectStatistics();
-// Adds the words into sim; false (and what) when a sum leaves the width the report prints.
+// Adds the words into sim; false (and what) when a sum leaves the width the report prints, or a
+// word or a merged statistic goes beyond 2^44 in magnitude (no run counts that far).
 bool AddStatistics(const std::vector<std::int64_t>& words, std::string& what);
 
 // The state of the shard that has just run.

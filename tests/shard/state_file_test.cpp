@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "run/build.h"
 #include "shard/state_file.h"
@@ -176,6 +177,30 @@ TEST(StateFile, SessionsBeyondTheirFieldAreRefused) {
   ASSERT_TRUE(AddStatistics(big, what));
   EXPECT_FALSE(AddStatistics(big, what));
   EXPECT_NE(what.find("number of sessions"), std::string::npos) << what;
+}
+
+// A state with a counter no run can reach is refused before the report sums counters times bets
+// over every count and row: such sums would leave 64 bits.
+TEST(StateFile, StatisticsBeyondWhatARunCountsAreRefused) {
+  constexpr std::int64_t kLimit = std::int64_t(1) << 44;
+  struct Case {
+    std::int64_t first, second;  // shoesPlayed of two shards
+    bool merges;
+  };
+  for (const Case& c : {Case{kLimit, 0, true}, Case{kLimit + 1, 0, false}, Case{-kLimit - 1, 0, false},
+                        Case{kLimit / 2 + 1, kLimit / 2, false}, Case{kLimit / 2, kLimit / 2, true},
+                        Case{std::numeric_limits<std::int64_t>::max(), 0, false}}) {
+    FreshEngine();
+    sim.shoesPlayed = c.first;
+    const std::vector<std::int64_t> a = CollectStatistics();
+    sim.shoesPlayed = c.second;
+    const std::vector<std::int64_t> b = CollectStatistics();
+    FreshEngine();
+    std::string what;
+    const bool merged = AddStatistics(a, what) && AddStatistics(b, what);
+    EXPECT_EQ(merged, c.merges) << c.first << " + " << c.second << ": " << what;
+    if (!c.merges) EXPECT_NE(what.find("beyond what a run can count"), std::string::npos) << what;
+  }
 }
 
 TEST(StateFile, StatisticsCountIsTheDocumentedOne) {
