@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 
 #include "results/results_twin.h"
@@ -37,7 +38,7 @@ std::string Percent(double risk) {
 // else the record's.
 int TextUnitMult(const Json& twin) {
   const int recordUnit = twin["rules"].value("unitMult", 1);
-  const Json& inputs = twin["inputs"];
+  const Json& inputs = Member(twin, "inputs");
   if (!inputs.is_object() || !inputs.contains("settingsText") || !inputs["settingsText"].is_string()) return recordUnit;
   int unit = 1;  // the default of a settings text
   std::istringstream lines(inputs["settingsText"].get<std::string>());
@@ -55,16 +56,61 @@ int TextUnitMult(const Json& twin) {
 
 }  // namespace
 
+namespace {
+
+bool NumberOrNull(const Json& j) { return j.is_number() || j.is_null(); }
+
+// What is wrong with the keys of an object that the tools read, or an empty text: each key in
+// integers must be a whole number, each in numbers a number or null.
+std::string CheckKeys(const Json& j, const std::string& where, std::initializer_list<const char*> integers,
+                      std::initializer_list<const char*> numbers) {
+  if (!j.is_object()) return where + " is not an object";
+  for (const char* key : integers)
+    if (!j.contains(key) || !j[key].is_number_integer()) return where + " has no whole number \"" + key + "\"";
+  for (const char* key : numbers)
+    if (!j.contains(key) || !NumberOrNull(j[key])) return where + " has no number \"" + key + "\"";
+  return "";
+}
+
+}  // namespace
+
+const Json& Member(const Json& j, const char* key) {
+  static const Json null;
+  return j.is_object() && j.contains(key) ? j[key] : null;
+}
+
 std::string CheckTwin(const Json& twin) {
   if (!twin.is_object() || !twin.contains("schema")) return "it is not a results twin (no \"schema\" key)";
   if (!twin["schema"].is_number_integer() || twin["schema"].get<int>() != kResultsSchema)
     return "it is a results twin of schema " + twin["schema"].dump() + ", this tool reads schema " +
            std::to_string(kResultsSchema);
-  for (const char* key : {"rules", "counts", "played", "program"})
+  for (const char* key : {"rules", "counts", "played", "program", "main", "inputs", "seed"})
     if (!twin.contains(key)) return std::string("it has no \"") + key + "\" key";
   if (!twin["counts"].is_array() || !twin["rules"].is_object()) return "its \"counts\" or \"rules\" are malformed";
+  if (!twin["program"].is_string() || !twin["seed"].is_number_integer() ||
+      (twin.contains("coverBetting") && !twin["coverBetting"].is_boolean()) ||
+      !(twin["inputs"].is_object() || twin["inputs"].is_null()))
+    return "its \"program\", \"seed\", \"coverBetting\" or \"inputs\" are malformed";
   if (!twin["played"].is_boolean() || !twin["played"].get<bool>() || !twin["main"].is_object())
     return "its run played no round at a bet, so it has no figures";
+  const Json& rules = twin["rules"];
+  std::string wrong = CheckKeys(rules, "its \"rules\"", {"unitMult"}, {"startBank"});
+  if (!wrong.empty()) return wrong;
+  if (!rules.contains("bets") || !rules["bets"].is_object()) return "its \"rules\" have no \"bets\"";
+  for (const auto& [row, list] : rules["bets"].items()) {
+    if (!list.is_array()) return "its bets \"" + row + "\" are not a list";
+    for (const Json& b : list)
+      if (!b.is_number()) return "its bets \"" + row + "\" hold a bet that is not a number";
+  }
+  wrong = CheckKeys(twin["main"], "its \"main\"", {"roundsPlayed"},
+                    {"initialBetAdvantage", "initialBetAdvantageSe", "averageBet", "sdPerRound", "roundsDealt"});
+  if (!wrong.empty()) return wrong;
+  for (std::size_t i = 0; i < twin["counts"].size(); ++i) {
+    wrong = CheckKeys(twin["counts"][i], "its count row " + std::to_string(i + 1), {"index", "spots"},
+                      {"tc", "roundsDealt", "percentDealt", "advantage", "advantageSe", "sdRound", "hands",
+                       "meanBet", "correlation"});
+    if (!wrong.empty()) return wrong;
+  }
   return "";
 }
 
@@ -91,14 +137,20 @@ std::vector<CountFigures> CountFiguresOfTwin(const Json& twin) {
 }
 
 BetSpread RunSpread(const Json& twin) {
-  const Json& bets = twin["rules"]["bets"];
+  const Json& rules = twin["rules"];
+  const Json& bets = rules["bets"];
+  const double unitMult = rules.value("unitMult", 1);
+  const bool cover = twin.value("coverBetting", false);
   double lo = 1e9, hi = -1;
   for (const auto& [row, list] : bets.items())
-    for (const Json& b : list)
-      if (b.is_number()) {
-        lo = std::fmin(lo, b.get<double>());
-        hi = std::fmax(hi, b.get<double>());
-      }
+    for (const Json& b : list) {
+      if (!b.is_number()) continue;
+      const double bet = b.get<double>();
+      // In a cover row an entry of 99 sub-units sends the spot to another row: it is no bet.
+      if (cover && std::lround(bet * unitMult) == 99) continue;
+      lo = std::fmin(lo, bet);
+      hi = std::fmax(hi, bet);
+    }
   if (hi < 0) return {1, 1};
   BetSpread spread{int(std::lround(lo)), int(std::lround(hi))};
   if (spread.max < 1) spread.max = 1;

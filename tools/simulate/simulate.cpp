@@ -158,9 +158,11 @@ bool IsPostponeFile(const std::string& name) {
 
 // After the engine: files it had to leave in the working directory go to the user's
 // directories, and the user is told where the report and a postponed simulation are. Returns
-// false when a file could not be moved, so that the working directory is kept.
+// false when a file could not be moved, so that the working directory is kept; twinsKept is false
+// when a report lacks its results twins.
 bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, const DirectorySnapshot& reportsBefore,
-                 const DirectorySnapshot& postponeBefore) {
+                 const DirectorySnapshot& postponeBefore, bool& twinsKept) {
+  twinsKept = true;
   bool allKept = true;
   if (fs::exists(Join(work, "REPORT.TMP")) && RescueFile(work, "REPORT.TMP", plan.reportsAbs).empty()) {
     std::fprintf(stderr, "simulate: the report REPORT.TMP could not be moved out of %s\n", work.c_str());
@@ -184,7 +186,8 @@ bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, 
   for (const std::string& name : ChangedFiles(reportsBefore, TakeSnapshot(plan.reportsAbs)))
     if (!IsPostponeFile(name) && !IsResultsTwinFile(name)) {
       std::printf("simulate: report written to %s\n", Join(opt.reportsDir, name).c_str());
-      PrintPerformanceOfReport(Join(plan.reportsAbs, name), opt.figures);
+      if (!PrintPerformanceOfReport(Join(plan.reportsAbs, name), Join(opt.reportsDir, name), opt.figures))
+        twinsKept = false;
     }
   for (const std::string& name : ChangedFiles(postponeBefore, TakeSnapshot(plan.postponeAbs)))
     if (name.size() == 12 && name.rfind("POSTPONE.", 0) == 0) {
@@ -272,7 +275,8 @@ int Simulate(const Options& opt, const char* argv0) {
     RemoveWorkDir(work);
     return Fail("cannot start " + plan.engine + ": " + run.error);
   }
-  const bool allKept = KeepResults(opt, plan, work, reportsBefore, postponeBefore);
+  bool twinsKept = true;
+  const bool allKept = KeepResults(opt, plan, work, reportsBefore, postponeBefore, twinsKept);
   if (run.signal != 0)
     std::fprintf(stderr, "simulate: %s was killed by signal %d (%s)\n", build.c_str(), run.signal,
                  strsignal(run.signal));
@@ -282,6 +286,8 @@ int Simulate(const Options& opt, const char* argv0) {
     std::fprintf(stderr, "simulate: %s ended with status %d\n", build.c_str(), run.status);
   if (allKept) RemoveWorkDir(work);
   else if (run.status == exit_status::kReport) return exit_status::kBadInput;
+  // The report is there, but what simulate asked for beside it is not.
+  if (!twinsKept && run.status == exit_status::kReport) return exit_status::kBadInput;
   return run.status;
 }
 
