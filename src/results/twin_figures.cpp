@@ -91,8 +91,9 @@ std::string CheckTwin(const Json& twin) {
       (twin.contains("coverBetting") && !twin["coverBetting"].is_boolean()) ||
       !(twin["inputs"].is_object() || twin["inputs"].is_null()))
     return "its \"program\", \"seed\", \"coverBetting\" or \"inputs\" are malformed";
-  if (!twin["played"].is_boolean() || !twin["played"].get<bool>() || !twin["main"].is_object())
-    return "its run played no round at a bet, so it has no figures";
+  if (!twin["played"].is_boolean()) return "its \"played\" is malformed";
+  if (!twin["played"].get<bool>()) return "its run played no round at a bet, so it has no figures";
+  if (!twin["main"].is_object()) return "its \"main\" is malformed";
   const Json& rules = twin["rules"];
   std::string wrong = CheckKeys(rules, "its \"rules\"", {"unitMult"}, {"startBank"});
   if (!wrong.empty()) return wrong;
