@@ -59,8 +59,11 @@ log="$FAKE_LOG"
 [ -f COUNTS.DAT ] && cp COUNTS.DAT "$log.dat"
 [ -f 'Extensions.$$$' ] && cp 'Extensions.$$$' "$log.ext"
 IFS= read -r line && echo "stdin=$line" >> "$log"
+twins=; grep -qx 'resultsTwins = 1' 'Extensions.$$$' 2>/dev/null && twins=1
 [ -n "$FAKE_REPORT" ] && echo report > "$2$FAKE_REPORT"
+[ -n "$FAKE_REPORT" ] && [ -n "$twins" ] && { echo '{}' > "$2$FAKE_REPORT.json"; echo index > "$2$FAKE_REPORT.counts.csv"; }
 [ -n "$FAKE_REPORT_TMP" ] && echo tmp > REPORT.TMP
+[ -n "$FAKE_REPORT_TMP" ] && [ -n "$twins" ] && { echo '{"tmp":1}' > REPORT.TMP.json; echo tmp > REPORT.TMP.counts.csv; }
 [ -n "$FAKE_POSTPONE_HERE" ] && { echo p > POSTPONE.000; printf '\000\000' > START.000; }
 [ -n "$FAKE_CONSUME" ] && rm -f "$3POSTPONE.$4"
 exit "${FAKE_STATUS:-0}"
@@ -303,6 +306,9 @@ TEST_F(SimulateTest, AReportTheEngineHadToWriteInItsDirectoryIsKept) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(ReadAll(user_ / "reports" / "REPORT.TMP"), "older");
   EXPECT_EQ(ReadAll(user_ / "reports" / "REPORT-1.TMP"), "tmp\n");
+  // Its twins go with it, under its new name.
+  EXPECT_EQ(ReadAll(user_ / "reports" / "REPORT-1.TMP.json"), "{\"tmp\":1}\n");
+  EXPECT_EQ(ReadAll(user_ / "reports" / "REPORT-1.TMP.counts.csv"), "tmp\n");
   EXPECT_NE(r.out.find("simulate: report written to reports/REPORT-1.TMP"), std::string::npos) << r.out;
   EXPECT_FALSE(WorkDirsLeft());
 }

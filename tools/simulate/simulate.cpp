@@ -14,6 +14,7 @@
 #include "launch.h"
 #include "options.h"
 #include "merge_command.h"
+#include "results/results_twin.h"
 #include "results_commands.h"
 #include "run_shards.h"
 #include "shard_options.h"
@@ -164,15 +165,28 @@ bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, 
                  const DirectorySnapshot& postponeBefore, bool& twinsKept) {
   twinsKept = true;
   bool allKept = true;
-  if (fs::exists(Join(work, "REPORT.TMP")) && RescueFile(work, "REPORT.TMP", plan.reportsAbs).empty()) {
+  std::string rescued;
+  if (fs::exists(Join(work, "REPORT.TMP")) && (rescued = RescueFile(work, "REPORT.TMP", plan.reportsAbs)).empty()) {
     std::fprintf(stderr, "simulate: the report REPORT.TMP could not be moved out of %s\n", work.c_str());
     allKept = false;
   }
-  for (const char* twin : {"REPORT.TMP.json", "REPORT.TMP.counts.csv"})
-    if (fs::exists(Join(work, twin)) && RescueFile(work, twin, plan.reportsAbs).empty()) {
-      std::fprintf(stderr, "simulate: %s could not be moved out of %s\n", twin, work.c_str());
+  // The twins go beside the report under its name, which another REPORT.TMP may have changed.
+  for (const std::string& twin : {JsonTwinPath("REPORT.TMP"), CsvTwinPath("REPORT.TMP")}) {
+    if (!fs::exists(Join(work, twin))) continue;
+    std::error_code ec;
+    const std::string to = rescued + twin.substr(std::string("REPORT.TMP").size());
+    if (!rescued.empty() && !fs::exists(to, ec)) {
+      fs::rename(Join(work, twin), to, ec);
+      if (ec) {  // another file system
+        ec.clear();
+        if (fs::copy_file(Join(work, twin), to, ec)) fs::remove(Join(work, twin), ec);
+      }
+    }
+    if (fs::exists(Join(work, twin))) {
+      std::fprintf(stderr, "simulate: %s could not be moved out of %s\n", twin.c_str(), work.c_str());
       allKept = false;
     }
+  }
   for (const char* name : {"POSTPONE.000", "START.000"}) {
     if (!fs::exists(Join(work, name))) continue;
     std::error_code ec;
