@@ -112,10 +112,46 @@ TEST(SimulateResults, TheTwinHoldsTheRunsInputsAndPerformanceFollowsTheReport) {
   // another row and is no bet).
   EXPECT_EQ(twin["optimalBets"]["spread"], (Json{{"min", 1}, {"max", 12}}));
   EXPECT_NE(r.output.find("spread 1-12"), std::string::npos) << r.output;
-  // The block prints the twin's figures: DI to three decimals.
-  char di[32];
-  std::snprintf(di, sizeof di, "DI:                   %.3f", twin["performance"]["di"].get<double>());
-  EXPECT_NE(r.output.find(di), std::string::npos) << di << "\n" << r.output;
+  // The block prints the twin's figures, each at the precision it shows: every number of every
+  // line against the key it stands for.
+  const Json& p = twin["performance"];
+  const Json& o = twin["optimalBets"];
+  const Json percent = p["riskOfRuin"].get<double>() * 100;
+  const Json optimalPercent = o["optimal"]["riskOfRuin"].get<double>() * 100;
+  const Json runPercent = o["run"]["riskOfRuin"].get<double>() * 100;
+  const std::vector<std::pair<std::string, std::vector<Json>>> lines = {
+      {"  win per round: ", {p["winPerRound"], p["winPerRoundMoney"]}},
+      {"  win per 100 rounds: ", {p["winPer100"], p["winPer100Money"]}},
+      {"  SD per round: ", {p["sdPerRound"], p["sdPerRoundMoney"]}},
+      {"  SD per 100 rounds: ", {p["sdPer100"], p["sdPer100Money"]}},
+      {"  DI: ", {p["di"], p["diSe"]}},
+      {"  SCORE: ", {p["score"]}},
+      {"  N0: ", {p["n0"]}},
+      {"  per hour (", {p["roundsPerHour"], p["hourlyWinMoney"], p["hourlySdMoney"]}},
+      {"  risk of ruin: ", {percent, p["bank"]}},
+      {"  bank for 13.5 % risk: ", {p["bankForRisk"][0]["bank"], p["bankForRisk"][0]["bankMoney"]}},
+      {"  bank for 5 % risk: ", {p["bankForRisk"][1]["bank"], p["bankForRisk"][1]["bankMoney"]}},
+      {"  optimal ramp: ", {o["optimal"]["di"], o["optimal"]["score"], o["optimal"]["winPerRound"], optimalPercent}},
+      {"  run's ramp: ", {o["run"]["di"], o["run"]["score"], o["run"]["winPerRound"], runPercent}},
+  };
+  const std::string blockText = r.output.substr(block);
+  for (const auto& [label, values] : lines) {
+    const std::size_t at = blockText.find("\n" + label);
+    ASSERT_NE(at, std::string::npos) << label << "\n" << blockText;
+    const std::size_t from = at + 1 + label.size();
+    const std::string line = blockText.substr(from, blockText.find('\n', from) - from);
+    static const std::regex number(R"(-?\d+(\.\d+)?)");
+    std::vector<std::string> printed;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it)
+      printed.push_back(it->str());
+    ASSERT_EQ(printed.size(), values.size()) << line;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const std::size_t dot = printed[i].find('.');
+      const int decimals = dot == std::string::npos ? 0 : int(printed[i].size() - dot - 1);
+      EXPECT_NEAR(std::stod(printed[i]), values[i].get<double>(), 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9))
+          << line << ": number " << i + 1;
+    }
+  }
 }
 
 TEST(SimulateResults, SummaryGivesTheFiguresForAnotherUnitBankAndRisk) {
