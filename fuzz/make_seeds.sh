@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bin=$(cd "${1:-build/bin}" && pwd)
 corpus=fuzz/corpus
 rm -rf "$corpus"
-mkdir -p "$corpus"/{settings_record,settings_text,ini_file,tables,counts,resume,resume_simcov,shard_state,shard_state_simcov}
+mkdir -p "$corpus"/{settings_record,settings_text,ini_file,tables,counts,resume,resume_simcov,shard_state,shard_state_simcov,results_twin}
 
 for text in examples/*.settings; do
   name=$(basename "$text" .settings)
@@ -49,5 +49,18 @@ for program in simstd simcov; do
   target=shard_state
   [ "$program" = simcov ] && target=shard_state_simcov
   cp "$work/STATE.0" "$corpus/$target/state.0"
+done
+# The results twins of a short Hi-Lo run of simstd and of simcov, 20 shoes.
+for program in simstd simcov; do
+  rm -rf "$work"/*
+  mkdir -p "$work/rep" "$work/post"
+  sed 's/^maxShoes.*/maxShoes = 20/' examples/hilo-1-12.settings > "$work/hilo.settings"
+  "$bin/mksettings" "$work/hilo.settings" "$work/Settings.\$\$\$" >/dev/null
+  cp examples/hilo.tbl "$work/TABLES.TBL"
+  cp examples/COUNTS.DAT "$work/COUNTS.DAT"
+  printf 'SCRFILE=TABLES.TBL\r\nDAS=TRUE\r\nH17=FALSE\r\nSURRENDER=TRUE\r\n' > "$work/KVT_SC.INI"
+  printf 'resultsTwins = 1\n' > "$work/Extensions.\$\$\$"
+  (cd "$work" && "$bin/$program" KVT_SC.INI rep/ post/ </dev/null >/dev/null)
+  cp "$work"/rep/*.json "$corpus/results_twin/$program.json"
 done
 echo "seeds written to $corpus"

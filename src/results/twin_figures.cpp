@@ -1,5 +1,6 @@
 #include "results/twin_figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,9 +50,9 @@ int TextUnitMult(const Json& twin) {
     std::string name = line.substr(0, eq);
     name.erase(0, name.find_first_not_of(" \t"));
     name.erase(name.find_last_not_of(" \t\r") + 1);
-    if (name == "unitMult") unit = std::atoi(line.substr(eq + 1).c_str());
+    if (name == "unitMult") unit = int(std::clamp(std::strtol(line.substr(eq + 1).c_str(), nullptr, 10), 0L, 256L));
   }
-  return unit > 0 ? unit : recordUnit;
+  return unit > 0 && unit <= 255 ? unit : recordUnit;
 }
 
 }  // namespace
@@ -59,6 +60,16 @@ int TextUnitMult(const Json& twin) {
 namespace {
 
 bool NumberOrNull(const Json& j) { return j.is_number() || j.is_null(); }
+
+bool WholeIn(const Json& j, long long lo, long long hi) {
+  if (!j.is_number_integer()) return false;
+  if (j.is_number_unsigned()) {
+    const unsigned long long v = j.get<unsigned long long>();
+    return (lo <= 0 || v >= static_cast<unsigned long long>(lo)) && v <= static_cast<unsigned long long>(hi);
+  }
+  const long long v = j.get<long long>();
+  return v >= lo && v <= hi;
+}
 
 // What is wrong with the keys of an object that the tools read, or an empty text: each key in
 // integers must be a whole number, each in numbers a number or null.
@@ -97,6 +108,8 @@ std::string CheckTwin(const Json& twin) {
   const Json& rules = twin["rules"];
   std::string wrong = CheckKeys(rules, "its \"rules\"", {"unitMult"}, {"startBank"});
   if (!wrong.empty()) return wrong;
+  // Both are bytes of the settings record.
+  if (!WholeIn(rules["unitMult"], 1, 255)) return "its \"rules\" have a \"unitMult\" outside 1..255";
   if (!rules.contains("bets") || !rules["bets"].is_object()) return "its \"rules\" have no \"bets\"";
   for (const auto& [row, list] : rules["bets"].items()) {
     if (!list.is_array()) return "its bets \"" + row + "\" are not a list";
@@ -111,6 +124,8 @@ std::string CheckTwin(const Json& twin) {
                       {"tc", "roundsDealt", "percentDealt", "advantage", "advantageSe", "sdRound", "hands",
                        "meanBet", "correlation"});
     if (!wrong.empty()) return wrong;
+    if (!WholeIn(twin["counts"][i]["spots"], 0, 255))
+      return "its count row " + std::to_string(i + 1) + " has \"spots\" outside 0..255";
   }
   return "";
 }
