@@ -14,7 +14,7 @@ build:
 test:
 	./scripts/ensure-packages.sh test
 	$(MAKE) build
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j 2
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The demo needs only one program and the two tools.
 demo:

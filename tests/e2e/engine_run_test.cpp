@@ -152,7 +152,9 @@ TEST(EngineRun, BackCountingSharesAddUpToAllRoundsDealt) {
     const double share = std::stod(row.substr(3, 8));
     sum += share;
     const int count = std::stoi(row.substr(0, 3));
-    if (count <= 0) EXPECT_GT(share, 1.0) << row;  // watched, yet dealt
+    if (count <= 0) {
+      EXPECT_GT(share, 1.0) << row;  // watched, yet dealt
+    }
   }
   EXPECT_EQ(rows, 7);
   EXPECT_NEAR(sum, 100.0, 7 * 0.00005 + 1e-9);

@@ -66,16 +66,17 @@ struct CrossCase {
 };
 
 // The engine plays the tables analyze wrote; its edge must be the analysed one within three
-// standard errors.
-void CrossValidate(const CrossCase& c, long rounds, int seed) {
+// standard errors. With jobs above 1 the rounds are played as that many shards.
+void CrossValidate(const CrossCase& c, long rounds, int seed, int jobs = 1) {
   TempDir dir;
   dir.Write("game.settings", FreshShoeGame(c.decks, c.ruleBits, rounds, seed, c.extra));
   const nlohmann::json strategy =
       RunJson({"strategy", "game.settings", "--tables", "game.tbl", "--json"}, dir.path());
   ASSERT_TRUE(strategy.is_object()) << c.what;
   const double edge = 100 * strategy["houseEdge"].get<double>();
-  const ProgramResult sim =
-      RunProgram(kSimulate, {"--reports", "rep", "game.settings", "game.tbl", kCounts}, dir.path());
+  std::vector<std::string> args = {"--reports", "rep", "game.settings", "game.tbl", kCounts};
+  if (jobs > 1) args.insert(args.begin(), {"--jobs", std::to_string(jobs)});
+  const ProgramResult sim = RunProgram(kSimulate, args, dir.path());
   ASSERT_EQ(sim.status, 0) << c.what << "\n" << sim.output;
   const Simulated s = ReportAdvantage(dir.path() + "/rep/CROSS.001");
   ASSERT_FALSE(std::isnan(s.advantage)) << c.what;
@@ -109,11 +110,22 @@ TEST_F(CrossValidation, EngineAgreesWithTheAnalysedEdgeShort) {
   for (const CrossCase& c : kCrossCases) CrossValidate(c, 2000000, seed++);
 }
 
-TEST_F(CrossValidation, EngineAgreesWithTheAnalysedEdgeLong) {
-  if (LongTestsOff()) GTEST_SKIP() << "long runs are off";
-  int seed = 101;
-  for (const CrossCase& c : kCrossCases) CrossValidate(c, 30000000, seed++);
+// One test a rule set, so that the long runs spread over the test shards.
+class CrossValidationLong : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (!PlainBuild()) GTEST_SKIP() << "run by the plain build only";
+    if (LongTestsOff()) GTEST_SKIP() << "long runs are off";
+  }
+};
+
+TEST_P(CrossValidationLong, EngineAgreesWithTheAnalysedEdge) {
+  const int i = GetParam();
+  CrossValidate(kCrossCases[i], 30000000, 101 + i, 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(RuleSets, CrossValidationLong,
+                         ::testing::Range(0, static_cast<int>(std::size(kCrossCases))));
 
 // The published six-deck figures through the program's JSON: the edge off the top and the dealer's
 // blackjack chance 4.7489 %.
@@ -229,8 +241,11 @@ TEST(AnalyzeProgram, CustomDeckWithoutSomeRanksHasNoRowsForThem) {
   // Every probability shown lies in 0..1.
   for (const auto& [up, row] : d["dealer"].items()) {
     if (row.is_null()) continue;
-    for (const auto& [outcome, p] : row.items())
-      if (p.is_number()) EXPECT_TRUE(p.get<double>() >= 0 && p.get<double>() <= 1) << up << " " << outcome;
+    for (const auto& [outcome, p] : row.items()) {
+      if (p.is_number()) {
+        EXPECT_TRUE(p.get<double>() >= 0 && p.get<double>() <= 1) << up << " " << outcome;
+      }
+    }
   }
   // The values list only the hands this shoe deals: A,A and T,T against a ten and an ace.
   const nlohmann::json v = RunJson({"values", "tens.settings", "--json"}, dir.path());
@@ -240,8 +255,11 @@ TEST(AnalyzeProgram, CustomDeckWithoutSomeRanksHasNoRowsForThem) {
   EXPECT_EQ(hands, (std::vector<std::string>{"A,A/T", "T,T/T", "A,A/A", "T,T/A"}));
   // Standing on T,T against a ten: the dealer's hole card is one of 13 tens and 4 aces; an ace is
   // a blackjack (-1), a ten a push: -4/17.
-  for (const auto& h : v["hands"])
-    if (h["hand"] == "T,T" && h["up"] == "T") EXPECT_NEAR(h["stand"].get<double>(), -4.0 / 17, 1e-12);
+  for (const auto& h : v["hands"]) {
+    if (h["hand"] == "T,T" && h["up"] == "T") {
+      EXPECT_NEAR(h["stand"].get<double>(), -4.0 / 17, 1e-12);
+    }
+  }
 }
 
 // The counting-systems file is read as the engine reads it: blanks before the name are skipped,
