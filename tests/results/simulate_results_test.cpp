@@ -417,6 +417,7 @@ TEST(SimulateResults, MergedReportsHaveTheirTwinsUnderTheirNumber) {
     args.insert(args.end(), inputs.begin(), inputs.end());
     ProgramInput input;
     input.separateErrors = true;
+    input.env = {"ASAN_OPTIONS=detect_leaks=0"};  // OpenMPI leaves its own allocations at exit
     const ProgramResult r = RunProgram("/usr/bin/mpirun", args, dir.path(), input);
     ASSERT_EQ(r.status, 0) << r.output << r.errors;
     reports.push_back("HILO.004");
