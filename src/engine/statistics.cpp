@@ -1,6 +1,8 @@
 // The statistics counters: clearing them and the small counting steps a round takes.
 #include "engine/statistics.h"
 
+#include "run/extensions.h"
+
 namespace {
 
 // The bet of spot 1 this round, the divisor of the spot covariance.
@@ -34,6 +36,8 @@ void ClearStatistics() {
   Zero(sim.roundsAtCount);
   Zero(sim.postDealFreq);
   Zero(sim.handsByPostDeal);
+  Zero(sim.resultFractionSum);
+  Zero(sim.resultFractionSquareSum);
   Zero(sim.insuranceWonByCount);
   Zero(sim.insuranceLostByCount);
   Zero(sim.overWonBySide);
@@ -110,6 +114,21 @@ void CountDealerBlackjack() {
   sim.dealerHandSize[2] += 1;
 }
 
+namespace {
+
+// A result between two half-stake steps: only a blackjack paying A:B of the extensions gives one
+// (every other win, loss and side bet is a whole number of half stakes). It is kept exactly, in
+// 1/B half stakes, beside the bucket q it was cut down to.
+void CountResultFraction(LongInt result, Byte bet, LongInt q, int c) {
+  const Counter den = extensionPayoff.den;
+  if (den == 0) return;
+  const Counter exact = Counter(result) * den / bet, cut = Counter(q) * den;
+  sim.resultFractionSum[c] += exact - cut;
+  sim.resultFractionSquareSum[c] += exact * exact - cut * cut;
+}
+
+}  // namespace
+
 void CountSpotResult(int s, Byte bet) {
   const LongInt now = 2 * LongInt(sim.bank) + LongInt(sim.bankHalf);
   const LongInt result = now - sim.handBaseline;
@@ -119,6 +138,7 @@ void CountSpotResult(int s, Byte bet) {
     if (q > 21) q = 21;
     if (q < -21) q = -21;
     (*sim.resultDist)[q][c] += 1;
+    if (result != q * bet && q > -21 && q < 21) CountResultFraction(result, bet, q, c);
   }
   if (s == 1) {
     sim.firstSpotResult = result;

@@ -6,6 +6,15 @@
 
 #include "run/sim_state.h"
 
+namespace {
+
+template <class Table>
+void Zero(Table& table) {
+  table = Table{};
+}
+
+}  // namespace
+
 std::string DigestPathOf(const std::string& postponedPath) { return postponedPath + ".sum"; }
 
 std::uint64_t Fnv1a64(const std::vector<std::uint8_t>& bytes) {
@@ -45,8 +54,46 @@ bool ReadHandsByPostDeal(const std::string& digestText) {
     values[k] = std::stoll(word);
     if (values[k] > 9 * sim.postDealFreq[k]) return false;
   }
-  if (in >> word) return false;
+  if (std::getline(in, word) && word.find_first_not_of(' ') != std::string::npos) return false;
   sim.handsByPostDeal = values;
+  return true;
+}
+
+std::string ResultFractionsLine() {
+  std::string line = "RESULTFRACTIONS";
+  for (const auto* table : {&sim.resultFractionSum, &sim.resultFractionSquareSum})
+    for (int k = kMinCount; k <= kMaxCount; ++k) {
+      line += ' ';
+      line += std::to_string((*table)[k]);
+    }
+  line += '\n';
+  return line;
+}
+
+bool ReadResultFractions(const std::string& digestText) {
+  std::size_t start = digestText.find('\n');
+  if (start != std::string::npos) start = digestText.find('\n', start + 1);
+  if (start == std::string::npos || start + 1 >= digestText.size()) {
+    // A digest without the line comes from a run whose results were all whole half stakes.
+    Zero(sim.resultFractionSum);
+    Zero(sim.resultFractionSquareSum);
+    return true;
+  }
+  std::istringstream in(digestText.substr(start + 1));
+  std::string word;
+  if (!(in >> word) || word != "RESULTFRACTIONS") return false;
+  CountTable<Counter> sums{}, squares{};
+  for (auto* table : {&sums, &squares})
+    for (int k = kMinCount; k <= kMaxCount; ++k) {
+      if (!(in >> word)) return false;
+      // A whole number of at most 18 digits, with a sign when negative.
+      const std::size_t sign = word[0] == '-' ? 1 : 0, digits = word.size() - sign;
+      if (digits == 0 || digits > 18 || word.find_first_not_of("0123456789", sign) != std::string::npos) return false;
+      (*table)[k] = std::stoll(word);
+    }
+  if (in >> word) return false;
+  sim.resultFractionSum = sums;
+  sim.resultFractionSquareSum = squares;
   return true;
 }
 

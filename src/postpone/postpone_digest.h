@@ -1,8 +1,8 @@
 // The digest file beside a postponed-simulation file: "POSTPONE.nnn.sum" holds a text line with the
 // 64-bit FNV-1a digest of the postponed file and its length, so that a resume notices damage that
-// leaves every field within its range, and a second line with the state the postponed file has no
-// room for (the counter's hands by post-deal count). The postponed file and its marker keep their
-// layouts.
+// leaves every field within its range, and further lines with the state the postponed file has no
+// room for (the counter's hands by post-deal count; the parts of results between half-stake
+// steps). The postponed file and its marker keep their layouts.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -23,6 +23,13 @@ std::string HandsByPostDealLine();
 // Takes handsByPostDeal from the digest file's text; false (nothing changed) when the text has no such
 // line or a value is not a whole number from 0 to 9 x postDealFreq at its count.
 bool ReadHandsByPostDeal(const std::string& digestText);
+
+// The third line: "RESULTFRACTIONS", resultFractionSum[-90..90] and resultFractionSquareSum[-90..90],
+// blank-separated, and LF.
+std::string ResultFractionsLine();
+// Takes both tables from the digest file's third line; a text without a third line sets them to
+// 0. False (nothing changed) when the line is there but malformed.
+bool ReadResultFractions(const std::string& digestText);
 
 enum class DigestCheck { kAbsent, kMatches, kDiffers, kUnreadable };
 

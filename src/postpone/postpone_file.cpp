@@ -183,7 +183,7 @@ bool SavePostponed(const std::string& path) {
 
   std::vector<std::uint8_t> whole;
   for (int s = kFirstSection; s <= kLastSection; ++s) whole.insert(whole.end(), sections[s].begin(), sections[s].end());
-  const std::string digest = DigestText(whole) + HandsByPostDealLine();
+  const std::string digest = DigestText(whole) + HandsByPostDealLine() + ResultFractionsLine();
   if (!WriteFileBytesSynced(dir + kDigestTemp, std::vector<std::uint8_t>(digest.begin(), digest.end()))) {
     RemoveTempFiles(dir);
     return ReportFileFailure(digestPath);

@@ -63,7 +63,8 @@ void CheckMarker(const std::string& path, const std::string& markerPath) {
 }
 
 // The digest file written with the postponed file; a file saved without one is read all the same.
-// Its second line gives the counter's hands by post-deal count, which are unknown without it.
+// Its second line gives the counter's hands by post-deal count, which are unknown without it; its
+// third the parts of results between half-stake steps (none without it).
 void CheckFileDigest(const std::string& path, const std::vector<std::uint8_t>& file) {
   const std::string digestPath = DigestPathOf(path);
   std::optional<std::string> text;
@@ -73,6 +74,8 @@ void CheckFileDigest(const std::string& path, const std::vector<std::uint8_t>& f
   }
   const DigestCheck check = CheckDigest(text, file);
   sim.handsByPostDealKnown = check == DigestCheck::kMatches && ReadHandsByPostDeal(*text);
+  if (check == DigestCheck::kMatches && !ReadResultFractions(*text))
+    StopResume(path, {" The digest saved with the file (" + digestPath + ") is damaged."});
   switch (check) {
     case DigestCheck::kAbsent:
     case DigestCheck::kMatches: return;

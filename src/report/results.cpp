@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "report/report_header.h"
+#include "run/extensions.h"
 
 namespace {
 
@@ -48,13 +49,19 @@ Real RowNet(int r, int k) {
              Real(sim.overWon[r][k] + sim.underWon[r][k] - sim.overLost[r][k] - sim.underLost[r][k]) / 2;
 }
 
-// Sum over the result distribution at k of the squared deviations from mean, in base bets.
+// Sum over the result distribution at k of the squared deviations from mean, in base bets. The
+// parts of results that fell between two half-stake steps (a blackjack paying 6:5) are added back:
+// for a result v cut down to the bucket j, both in half stakes, (v/2 - mean)^2 - (j/2 - mean)^2 =
+// (v^2 - j^2)/4 - mean x (v - j).
 Real ResultSpread(int k, Real mean) {
   Real sum = 0;
   for (int j = -21; j <= 21; ++j) {
     const Real d = Real(j) / 2 - mean;
     sum += Real((*sim.resultDist)[j][k]) * d * d;
   }
+  const Real den = extensionPayoff.den;
+  if (den != 0)
+    sum += Real(sim.resultFractionSquareSum[k]) / (4 * den * den) - mean * Real(sim.resultFractionSum[k]) / den;
   return sum;
 }
 

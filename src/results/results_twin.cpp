@@ -266,6 +266,12 @@ Json CountRow(int k) {
     squares += Real(c) * d * d;
     dist.push_back(c);
   }
+  // The parts of results between two half-bet steps (a blackjack paying 6:5), added back.
+  if (extensionPayoff.den != 0) {
+    const Real den = extensionPayoff.den;
+    sum += Real(sim.resultFractionSum[k]) / (2 * den);
+    squares += Real(sim.resultFractionSquareSum[k]) / (4 * den * den);
+  }
   j["resultSum"] = Num(sum);
   j["resultSumSquares"] = Num(squares);
   j["resultDist"] = dist;

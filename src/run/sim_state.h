@@ -207,6 +207,12 @@ struct SimState {
   // it marks it unknown and the report falls back to handsByCount x postDealFreq.
   CountTable<Counter> handsByPostDeal{};
   bool handsByPostDealKnown = true;
+  // The part of the spots' results that the half-stake steps of resultDist cannot hold (a 6:5
+  // blackjack of 2.4 half stakes enters it as 2), by betting count, in 1/B half stakes for a
+  // payoff A:B of the extensions: the sum of (exact - bucket) and of (exact^2 - bucket^2), B^2
+  // times. The spread of a hand's result adds them back. Zero unless blackjack pays A:B. Kept
+  // beside a postponed file in its digest file.
+  CountTable<Counter> resultFractionSum{}, resultFractionSquareSum{};
 
   // 11. Run identification and console.
   ClockTime startTime{};

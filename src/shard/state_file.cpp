@@ -25,7 +25,8 @@ RowTable<Counter> SimState::*const kRowTables[] = {
 CountTable<Counter> SimState::*const kCountTables[] = {
     &SimState::roundsAtCount,   &SimState::postDealFreq,   &SimState::insuranceWonByCount,
     &SimState::insuranceLostByCount, &SimState::overWonBySide, &SimState::overLostBySide,
-    &SimState::underWonBySide,  &SimState::underLostBySide, &SimState::spotCovariance, &SimState::handsByPostDeal};
+    &SimState::underWonBySide,  &SimState::underLostBySide, &SimState::spotCovariance, &SimState::handsByPostDeal,
+    &SimState::resultFractionSum, &SimState::resultFractionSquareSum};
 
 // Visits every statistic in the file's order. f(value) for a plain counter; halves(whole, half)
 // for a value kept as a whole count and a half carry; narrow(value) for a 32-bit field.

@@ -10,7 +10,7 @@
 #include "run/sim_state.h"
 
 inline constexpr char kStateMagic[8] = {'B', 'J', 'S', 'H', 'A', 'R', 'D', '\x1a'};
-inline constexpr std::uint32_t kStateLayoutVersion = 2;
+inline constexpr std::uint32_t kStateLayoutVersion = 3;
 
 struct ShardState {
   std::string program;     // simcov, simcovr, simstd or simstdr

@@ -136,6 +136,45 @@ TEST_F(PostponeDamage, TheCountersHandsByPostDealCountComeBackFromTheDigestFile)
   EXPECT_FALSE(sim.handsByPostDealKnown);
 }
 
+// The parts of results between half-bet steps (a 6:5 blackjack) have no room in the postponed
+// file either; the digest file's third line brings them back, and a damaged line is refused.
+TEST_F(PostponeDamage, ThePartsOfResultsBetweenHalfBetsComeBackFromTheDigestFile) {
+  FreshEngine();
+  SetResumableState();
+  sim.resultFractionSum[2] = 8;
+  sim.resultFractionSum[-1] = -3;
+  sim.resultFractionSquareSum[2] = 176;
+  ASSERT_TRUE(SavePostponed("POSTPONE.004"));
+  good = BytesOf("POSTPONE.004");
+  const std::vector<std::uint8_t> digest = BytesOf("POSTPONE.004.sum");
+  FreshEngine();
+  EXPECT_EQ(Resume(good), -1);
+  EXPECT_EQ(sim.resultFractionSum[2], 8);
+  EXPECT_EQ(sim.resultFractionSum[-1], -3);
+  EXPECT_EQ(sim.resultFractionSquareSum[2], 176);
+  EXPECT_EQ(sim.resultFractionSquareSum[-1], 0);
+
+  std::string text(digest.begin(), digest.end());
+  const std::vector<std::pair<std::string, std::string>> damages = {
+      {" -3 ", " -x "}, {" 176 ", " 1-76 "}, {" 176 ", " 99999999999999999999 "}, {" -3 ", " - "}};
+  for (const auto& [from, to] : damages) {
+    std::string bad = text;
+    bad.replace(bad.find(from, bad.find("RESULTFRACTIONS")), from.size(), to);
+    WriteBytes("POSTPONE.004.sum", std::vector<std::uint8_t>(bad.begin(), bad.end()));
+    FreshEngine();
+    EXPECT_EQ(Resume(good), 1) << to;
+    EXPECT_NE(ScreenText().find("The digest saved with the file (POSTPONE.004.sum) is damaged."), std::string::npos)
+        << to;
+  }
+  // A digest file of an earlier version, without the line: nothing fell between the steps.
+  text.erase(text.find("RESULTFRACTIONS"));
+  WriteBytes("POSTPONE.004.sum", std::vector<std::uint8_t>(text.begin(), text.end()));
+  FreshEngine();
+  EXPECT_EQ(Resume(good), -1);
+  EXPECT_EQ(sim.resultFractionSum[2], 0);
+  EXPECT_TRUE(sim.handsByPostDealKnown);
+}
+
 TEST_F(PostponeDamage, ADamagedDigestFileIsRefused) {
   WriteBytes("POSTPONE.004.sum", {'x', 'y'});
   EXPECT_EQ(Resume(good), 1);

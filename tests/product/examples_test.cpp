@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "run/build.h"
 #include "support/run_program.h"
@@ -66,6 +69,12 @@ class ExamplesTest : public ::testing::Test {
   }
 
   // The report simulate names in its output, which must hold the main statistics.
+  static std::string ReportPath(const RunResult& run) {
+    const std::string marker = "simulate: report written to ";
+    const auto at = run.output.rfind(marker);
+    if (at == std::string::npos) return "";
+    return run.output.substr(at + marker.size(), run.output.find('\n', at) - at - marker.size());
+  }
   void ExpectReport(const RunResult& run, const std::string& what) {
     EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
     const std::string marker = "simulate: report written to ";
@@ -101,10 +110,14 @@ TEST_F(ExamplesTest, EverySettingsTextRunsWithItsTablesToAReport) {
       {"six-deck-h17-das-ls.settings", "multideck.tbl", ""},
       {"eight-deck-s17-das.settings", "multideck.tbl", ""},
       {"eight-deck-s17-das-ls.settings", "multideck.tbl", ""},
+      {"eight-deck-h17-das.settings", "multideck.tbl", ""},
       {"double-deck-s17-das.settings", "singledeck.tbl", ""},
       {"single-deck-3to2.settings", "singledeck.tbl", ""},
       {"single-deck-6to5.settings", "singledeck.tbl", ""},
-      {"ko-six-deck.settings", "ko-six-deck.tbl", ""},
+      {"ko-six-deck.settings", "ko.tbl", ""},
+      {"red-seven-six-deck.settings", "multideck.tbl", ""},
+      {"hiopt2-ace-side-count.settings", "multideck.tbl", ""},
+      {"six-deck-h17-hilo.settings", "hilo-h17.tbl", ""},
   };
   for (const Example& ex : examples) {
     const fs::path settings = root_ / ex.settings;
@@ -120,7 +133,7 @@ TEST_F(ExamplesTest, EverySettingsTextRunsWithItsTablesToAReport) {
 }
 
 TEST_F(ExamplesTest, EveryTablesFileRunsUnderEveryCombinationOfItsVariables) {
-  for (const char* tables : {"multideck.tbl", "singledeck.tbl", "hilo.tbl"}) {
+  for (const char* tables : {"multideck.tbl", "singledeck.tbl", "hilo.tbl", "hilo-h17.tbl", "ko.tbl"}) {
     for (int bits = 0; bits < 8; ++bits) {
       const bool h17 = bits & 1, das = bits & 2, surrender = bits & 4;
       std::string rules = "ruleBits = doubleAnyTwo, holeCardGame";
@@ -128,7 +141,7 @@ TEST_F(ExamplesTest, EveryTablesFileRunsUnderEveryCombinationOfItsVariables) {
       if (das) rules += ", doubleAfterSplit";
       if (surrender) rules += ", lateSurrender";
       const fs::path settings = root_ / "game.settings";
-      std::ofstream(settings) << rules << "\nsystemName = HILO\nmaxShoes = 20\n";
+      std::ofstream(settings) << rules << "\nsystemName = HILO\nmaxShoes = 20\nminObs = -30\nmaxObs = 30\n";
       auto truth = [](bool b) { return std::string(b ? "TRUE" : "FALSE"); };
       const RunResult run = Simulate({"--set", "H17=" + truth(h17), "--set", "DAS=" + truth(das), "--set",
                                 "SURRENDER=" + truth(surrender), settings.string(), (kExamples / tables).string(),
@@ -140,10 +153,10 @@ TEST_F(ExamplesTest, EveryTablesFileRunsUnderEveryCombinationOfItsVariables) {
 
 // The counting systems of COUNTS.DAT are all read by the engine.
 TEST_F(ExamplesTest, EveryCountingSystemRuns) {
-  for (const char* system : {"HILO", "KO", "HIOPT1", "HIOPT2", "OMEGA2", "ZEN", "HALVES", "RPC", "APC"}) {
+  for (const char* system : {"HILO", "KO", "HIOPT1", "HIOPT2", "OMEGA2", "ZEN", "HALVES", "RPC", "APC", "RED7"}) {
     const fs::path settings = root_ / "game.settings";
     std::ofstream out(settings);
-    out << "systemName = " << system << "\nmaxShoes = 20\nminObs = -30\nmaxObs = 30\n";
+    out << "systemName = " << system << "\nmaxShoes = 20\nminObs = -40\nmaxObs = 30\n";
     // The systems with an ace column bet with their ace side count.
     if (std::string(system) == "HIOPT1" || std::string(system) == "HIOPT2" || std::string(system) == "OMEGA2" ||
         std::string(system) == "APC")
@@ -156,7 +169,9 @@ TEST_F(ExamplesTest, EveryCountingSystemRuns) {
 }
 
 // Every system of COUNTS.DAT adds up over a standard deck (four of each value 2 to 9, sixteen
-// tens, four aces) to 0, as a balanced count must, except KO, which adds up to +4.
+// tens, four aces) to 0, as a balanced count must, except the unbalanced ones: KO adds up to +4
+// (20 for 2 to 7, -20 for ten and ace), Red Seven doubled to +4 as well (2 x 20 for 2 to 6, 4 for
+// the sevens at +1, -2 x 20 for ten and ace: twice the book's +2).
 TEST_F(ExamplesTest, EveryBalancedCountingSystemAddsUpToZero) {
   std::ifstream in(kExamples / "COUNTS.DAT");
   std::map<std::string, int> sums;
@@ -177,6 +192,123 @@ TEST_F(ExamplesTest, EveryBalancedCountingSystemAddsUpToZero) {
     EXPECT_EQ(sums[name], 0) << name;
   }
   EXPECT_EQ(sums["KO"], 4);
+  EXPECT_EQ(sums["RED7"], 4);
+}
+
+// The running count of each COUNT STATISTICS row of a report, with its share of the rounds.
+std::map<int, double> CountShares(const std::string& report) {
+  std::map<int, double> shares;
+  std::istringstream in(report.substr(report.find(" TC  PERCEN")));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line) && line.rfind("-----", 0) != 0) {
+    std::istringstream words(line);
+    int count = 0;
+    double share = 0;
+    if (words >> count >> share) shares[count] = share;
+  }
+  return shares;
+}
+
+// The INSUR column (hands insured, %) of the ADDITIONAL STATISTICS rows, by count.
+std::map<int, double> InsuredByCount(const std::string& report) {
+  std::map<int, double> insured;
+  std::istringstream in(report.substr(report.find(" AC  BLJACK")));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    int count = 0;
+    double column[8] = {};
+    if (!(words >> count)) {
+      if (!insured.empty()) break;
+      continue;
+    }
+    for (double& value : column) words >> value;
+    insured[count] = column[6];
+  }
+  return insured;
+}
+
+// The unbalanced counts start every shoe below zero: KO at 4 - 4 x decks, chosen in ko.tbl by the
+// DECKS variables that simulate derives from the settings; Red Seven (doubled) at -4 x decks, the
+// start the engine computes when the tables leave STARTCNT at 99. The start is the most frequent
+// count of the run, since the first round of every shoe is dealt at it.
+TEST_F(ExamplesTest, UnbalancedCountsStartEachShoeAtTheirInitialRunningCount) {
+  struct Case {
+    const char *settings, *tables;
+    int decks, shufflePoint, start;
+  };
+  for (const Case c : {Case{"ko-six-deck.settings", "ko.tbl", 4, 156, -12},
+                       Case{"ko-six-deck.settings", "ko.tbl", 6, 234, -20},
+                       Case{"ko-six-deck.settings", "ko.tbl", 8, 312, -28},
+                       Case{"red-seven-six-deck.settings", "multideck.tbl", 6, 234, -24},
+                       Case{"red-seven-six-deck.settings", "multideck.tbl", 8, 312, -32}}) {
+    const std::string what = std::string(c.settings) + " with " + std::to_string(c.decks) + " decks";
+    const fs::path settings = root_ / "unbalanced.settings";
+    WriteShortSettings(kExamples / c.settings, settings, 4000);
+    const RunResult run = Simulate({"--setting", "decks=" + std::to_string(c.decks), "--setting",
+                                    "shufflePoint=" + std::to_string(c.shufflePoint), settings.string(),
+                                    (kExamples / c.tables).string(), (kExamples / "COUNTS.DAT").string()});
+    ExpectReport(run, what);
+    const std::map<int, double> shares = CountShares(ReadAll(ReportPath(run)));
+    ASSERT_FALSE(shares.empty()) << run.output;
+    int mode = shares.begin()->first;
+    for (const auto& [count, share] : shares)
+      if (share > shares.at(mode)) mode = count;
+    EXPECT_EQ(mode, c.start) << what;
+  }
+}
+
+// ko.tbl insures at a running count of +3. Before the insurance decision the counter has seen
+// two cards of its own and the dealer's ace (-1), so the count has risen by at most 1 since the
+// round's betting count: nothing is insured at a betting count of +1 or less, and hands are
+// insured from +2 on.
+TEST_F(ExamplesTest, KoInsuresFromARunningCountOfThree) {
+  const fs::path settings = root_ / "ko.settings";
+  WriteShortSettings(kExamples / "ko-six-deck.settings", settings, 20000);
+  const RunResult run =
+      Simulate({settings.string(), (kExamples / "ko.tbl").string(), (kExamples / "COUNTS.DAT").string()});
+  ExpectReport(run, "ko-six-deck.settings");
+  const std::string report = ReadAll(ReportPath(run));
+  EXPECT_NE(report.find("System used is KO with playing table KO"), std::string::npos);
+  const std::map<int, double> insured = InsuredByCount(report);
+  ASSERT_GE(insured.size(), 5u) << report;
+  for (const auto& [count, share] : insured) {
+    if (count <= 1) {
+      EXPECT_EQ(share, 0.0) << "insured at a betting count of " << count;
+    }
+    if (count >= 3) {
+      EXPECT_GT(share, 0.0) << "nothing insured at a betting count of " << count;
+    }
+  }
+}
+
+// Hi-Lo for H17 games: with no ini file the settings' rules choose the tables' branches, the
+// report names the H17 game and the table, and the counter's edge at true counts of +2 and over
+// is positive (about +1.4 %, against a standard error of about 0.1 % in this run).
+TEST_F(ExamplesTest, HiLoForH17GamesWinsAtHighCounts) {
+  const fs::path settings = root_ / "h17.settings";
+  WriteShortSettings(kExamples / "six-deck-h17-hilo.settings", settings, 200000);
+  const RunResult run =
+      Simulate({settings.string(), (kExamples / "hilo-h17.tbl").string(), (kExamples / "COUNTS.DAT").string()});
+  ExpectReport(run, "six-deck-h17-hilo.settings");
+  EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+  const std::string report = ReadAll(ReportPath(run));
+  EXPECT_NE(report.find("Dealer hits soft 17"), std::string::npos);
+  EXPECT_NE(report.find("System used is HILO with playing table HILOH17"), std::string::npos);
+  const nlohmann::json twin = nlohmann::json::parse(ReadAll(ReportPath(run) + ".json"));
+  double net = 0, wagered = 0, hands = 0;
+  for (const auto& row : twin["counts"])
+    if (row["index"].get<int>() >= 2) {
+      net += row["net"].get<double>();
+      wagered += row["wagered"].get<double>();
+      hands += row["hands"].get<double>();
+    }
+  ASSERT_GT(hands, 100000) << "too few hands at +2 and over";
+  const double edge = net / wagered, se = 1.15 / std::sqrt(hands);
+  EXPECT_GT(edge, 3 * se) << "edge " << edge << " at +2 and over";
+  EXPECT_LT(edge, 0.03) << "edge " << edge << " at +2 and over";
 }
 
 // make demo: the script prints the main statistics of the report it made.

@@ -172,6 +172,15 @@ TEST_F(PayoffRunTest, SixToFiveCostsThePublishedFigure) {
   // The cost itself: 0.3 bets on a paid blackjack (about 4.53 % of rounds).
   const double p = 0.0453, seCost = 100 * 0.3 * std::sqrt(p * (1 - p) / rounds);
   EXPECT_NEAR(a.value - b.value, 1.36, 3 * seCost + 0.02) << "cost " << a.value - b.value;
+
+  // The same hands, so the spread of a round changes only by the blackjacks: each paid one is 1.2
+  // bets instead of 1.5, on a share q = cost / 0.3 of the rounds. With m the mean result,
+  // sd^2 + m^2 is the mean square, which falls by q x (1.5^2 - 1.2^2).
+  const double q = (a.value - b.value) / 100 / 0.3, m32 = a.value / 100, m65 = b.value / 100;
+  const double sd32 = ReportFigure(threeToTwo, "Average st.dev. per round:").value;
+  const double sd65 = ReportFigure(sixToFive, "Average st.dev. per round:").value;
+  EXPECT_NEAR(sd65, std::sqrt(sd32 * sd32 + m32 * m32 - q * (2.25 - 1.44) - m65 * m65), 2e-5)
+      << "3:2 " << sd32 << ", 6:5 " << sd65;
 }
 
 }  // namespace

@@ -129,6 +129,28 @@ TEST_F(SettingsChecksTest, EveryLimitOfTheEngineIsRefusedWithItsLine) {
   EXPECT_NE(r.errors.find("game.txt:2: betViewLow = -95"), std::string::npos) << r.errors;
 }
 
+// Values the engine would cut without a word are warned about, and the run goes on.
+TEST_F(SettingsChecksTest, ValuesTheEngineWouldCutAreWarnedAbout) {
+  const std::vector<Limit> cases = {
+      // 4 x 30 = 120: the engine keeps the counts up to 90 / 4.
+      {"systemName = HILO\nacMult = 4\nmaxObs = 30\nmaxShoes = 5\n",
+       "game.txt:3: maxObs = 30 x acMult 4 is above 90: the statistics keep counts up to 22 only"},
+      {"systemName = HILO\nacMult = 4\nminObs = -25\nmaxShoes = 5\n",
+       "game.txt:3: minObs = -25 x acMult 4 is below -90: the statistics keep counts down to -22 only"},
+      {"maxObs = 3\nmaxShoes = 5\n",
+       "game.txt: acCorrHigh = 5 (the default): above the highest count the statistics keep, 3: the report's "
+       "tables by count stop there"},
+      {"acCorrLow = -12\nmaxShoes = 5\n",
+       "game.txt:1: acCorrLow = -12: below the lowest count the statistics keep, -10: the report's tables by count "
+       "start there"},
+  };
+  for (const Limit& c : cases) {
+    const ProgramResult r = Simulate(Inputs(c.settings));
+    EXPECT_EQ(r.status, 0) << c.settings << r.errors;
+    EXPECT_NE(r.errors.find("simulate: warning: " + c.message), std::string::npos) << c.settings << "\n" << r.errors;
+  }
+}
+
 TEST_F(SettingsChecksTest, AnInsuranceDivisorBelowOneInTheTablesIsRefusedWithItsLine) {
   const fs::path tables = root_ / "divided.tbl";
   const std::string base = ReadAll(kExamples / "multideck.tbl");
@@ -251,14 +273,53 @@ TEST_F(SettingsChecksTest, TheRulesSetTheVariablesTheTablesTest) {
 }
 
 TEST_F(SettingsChecksTest, EveryBundledTablesFileRunsFromTheRulesAlone) {
-  for (const char* tables : {"multideck.tbl", "singledeck.tbl", "hilo.tbl"})
+  for (const char* tables : {"multideck.tbl", "singledeck.tbl", "hilo.tbl", "hilo-h17.tbl", "ko.tbl"})
     for (const char* rules : {"ruleBits = doubleAnyTwo, holeCardGame\n",
                               "ruleBits = doubleAnyTwo, holeCardGame, dealerHitsSoft17, doubleAfterSplit, lateSurrender\n"}) {
-      const ProgramResult r = Simulate(Inputs(std::string(rules) + "systemName = HILO\nmaxShoes = 10\n",
+      const ProgramResult r = Simulate(Inputs(std::string(rules) + "systemName = HILO\nmaxShoes = 10\nminObs = -30\n",
                                               kExamples / tables));
       EXPECT_EQ(r.status, 0) << tables << " " << rules << r.errors << r.output;
       EXPECT_EQ(r.errors.find("warning"), std::string::npos) << r.errors;
     }
+}
+
+// The running count a shoe starts with is checked in the branch of the tables that the settings
+// choose: ko.tbl sets STARTCNT to 4 - 4 x decks in an IF block for each number of decks.
+TEST_F(SettingsChecksTest, TheStartCountOfTheChosenBranchIsCheckedAgainstTheObservedCounts) {
+  struct Case {
+    const char* settings;
+    int status;
+    const char* refusal;  // empty: accepted
+  };
+  const std::string ko = "systemName = KO\nmaxShoes = 10\n";
+  for (const Case& c : {Case{"decks = 6\n", 1, "minObs = -10 (the default), maxObs = 10: must take in the running "
+                                              "count at the start of a shoe, -20 (STARTCNT of the playing tables)"},
+                        Case{"decks = 8\nminObs = -25\n", 1, "game.txt:2: minObs = -25, maxObs = 10: must take in "
+                                                            "the running count at the start of a shoe, -28"},
+                        Case{"decks = 8\nminObs = -28\n", 0, ""},
+                        // Two decks: no branch sets STARTCNT, so the engine's own start, -4 x 2.
+                        Case{"decks = 2\nshufflePoint = 78\nminObs = -7\n", 1,
+                             "must take in the running count at the start of a shoe, -8 (STARTCNT of the playing "
+                             "tables = 99: the initial count of 2 decks)"}}) {
+    const ProgramResult r = Simulate(Inputs(c.settings + ko, kExamples / "ko.tbl"));
+    EXPECT_EQ(r.status, c.status) << c.settings << r.errors;
+    if (*c.refusal != '\0') {
+      EXPECT_NE(r.errors.find(c.refusal), std::string::npos) << c.settings << r.errors;
+      // Refused by simulate: the engine never started, so none of its screens was shown.
+      EXPECT_EQ(r.output.find("Press any key"), std::string::npos) << r.output;
+    }
+  }
+  // A deck variable given against the settings is kept, with a warning: six decks without the
+  // six-deck branch start where the engine puts them, at -4 x 6, which minObs -10 refuses.
+  std::vector<std::string> args = {"--set", "DECKS6=FALSE"};
+  for (const std::string& a : Inputs("decks = 6\n" + ko, kExamples / "ko.tbl")) args.push_back(a);
+  const ProgramResult kept = Simulate(args);
+  EXPECT_NE(kept.errors.find("DECKS6 = FALSE (given) contradicts game.txt, which says decks = 6; the given value "
+                             "is kept"),
+            std::string::npos)
+      << kept.errors;
+  EXPECT_NE(kept.errors.find("must take in the running count at the start of a shoe, -24"), std::string::npos)
+      << kept.errors;
 }
 
 }  // namespace

@@ -49,6 +49,13 @@ std::string ReportTime(const std::string& iso) {
          std::to_string(hour) + iso.substr(13);
 }
 
+// A key of an object, or null where the object has no such key (the plain and the cover programs
+// name the bet view's rows differently); a const operator[] on a missing key is undefined.
+const Json& At(const Json& object, const char* key) {
+  static const Json kNull;
+  return object.contains(key) ? object[key] : kNull;
+}
+
 // Walks the report line by line; each line holding a digit must be matched by a rule that checks
 // its figures against the JSON.
 class ReportChecker {
@@ -172,12 +179,12 @@ class ReportChecker {
     if (Starts("Card value   2")) return true;
     if (List("Number    ", r["composition"])) return true;
     const Json& view = r["betView"];
-    if (List("Betting units are:    ", view["bet"])) return true;
-    if (List("won:                 ", view["won"])) return true;
-    if (List("lost:                ", view["lost"])) return true;
-    if (List("pushed:              ", view["pushed"])) return true;
-    if (List("For corresponding AC: ", view["indexes"])) return true;
-    if (List("Num. of hands played: ", view["spots"])) return true;
+    if (List("Betting units are:    ", At(view, "bet"))) return true;
+    if (List("won:                 ", At(view, "won"))) return true;
+    if (List("lost:                ", At(view, "lost"))) return true;
+    if (List("pushed:              ", At(view, "pushed"))) return true;
+    if (List("For corresponding AC: ", At(view, "indexes"))) return true;
+    if (List("Num. of hands played: ", At(view, "spots"))) return true;
     if (Line("Player's bankroll is ", {r["startBank"]})) return true;
     if (Line("Aim bankroll is ", {r["aimBank"]})) return true;
     return false;

@@ -219,8 +219,10 @@ TEST(SimulateShards, MpiRanksGiveTheReportOfTheJobRunner) {
     std::vector<std::string> args = {"--oversubscribe", "--allow-run-as-root", "-np", ranks, mpi, "--shards", "4"};
     const auto inputs = game.Inputs();
     args.insert(args.end(), inputs.begin(), inputs.end());
-    // OpenMPI leaves its own allocations at exit, which a sanitizer build would call leaks.
-    ProgramResult r = RunProgram("/usr/bin/mpirun", args, game.Path(""), ProgramInput{"", {"ASAN_OPTIONS=detect_leaks=0"}, true});
+    // OpenMPI keeps what MPI_Init allocates to the end (plugins it unloads included), which a
+    // sanitizer build's leak check reports as leaks of the program: leaks are not checked here.
+    ProgramResult r = RunProgram("/usr/bin/mpirun", args, game.Path(""),
+                                 ProgramInput{"", {"ASAN_OPTIONS=detect_leaks=0"}, true});
     ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.output << r.errors;
   }
   ASSERT_EQ(game.Reports(), (std::vector<std::string>{"RUN.001", "RUN.002", "RUN.003"}));

@@ -62,7 +62,7 @@ TEST(StateFile, HeaderIsLittleEndianAtFixedOffsets) {
   ASSERT_GT(bytes.size(), 44u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 7), "BJSHARD");
   EXPECT_EQ(bytes[7], 0x1a);
-  EXPECT_EQ(bytes[8], 2);  // layout version 2, little-endian
+  EXPECT_EQ(bytes[8], 3);  // layout version 3, little-endian
   EXPECT_EQ(bytes[9] | bytes[10] | bytes[11], 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[12])), std::string(kProgramName));
   EXPECT_EQ(bytes[20], 2);  // shard index
@@ -108,8 +108,8 @@ TEST(StateFile, DamagedTruncatedForeignAndFutureFilesAreRefused) {
     EXPECT_NE(DecodeState(cut, out), "") << "cut to " << size;
   }
   std::vector<std::uint8_t> future = good;
-  future[8] = 3;
-  EXPECT_EQ(DecodeState(future, out), "layout version 3, this program reads version 2");
+  future[8] = 4;
+  EXPECT_EQ(DecodeState(future, out), "layout version 4, this program reads version 3");
   const std::string text = "decks = 6\nmaxShoes = 20\n";
   EXPECT_EQ(DecodeState({text.begin(), text.end()}, out), "not a shard state file");
 }
@@ -177,11 +177,11 @@ TEST(StateFile, SessionsBeyondTheirFieldAreRefused) {
 }
 
 TEST(StateFile, StatisticsCountIsTheDocumentedOne) {
-  // Bets placed and 14 more per-row tables, 10 per-count tables and 43 result rows of 181 counts;
+  // Bets placed and 14 more per-row tables, 12 per-count tables and 43 result rows of 181 counts;
   // 128 dealer counters and 5 run totals.
   const std::size_t rows = kCoverBetting ? 3 : 1;
-  EXPECT_EQ(StatisticsCount(), 181 * (15 * rows + 10 + 43) + 128 + 5);
-  EXPECT_EQ(StatisticsCount(), kCoverBetting ? 17871u : 12441u);
+  EXPECT_EQ(StatisticsCount(), 181 * (15 * rows + 12 + 43) + 128 + 5);
+  EXPECT_EQ(StatisticsCount(), kCoverBetting ? 18233u : 12803u);
 }
 
 TEST(StateFile, HandsByPostDealCountAddUpAcrossShards) {

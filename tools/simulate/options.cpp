@@ -55,8 +55,8 @@ const char* kDescription =
     "must be ...), prepares a fresh working directory with these inputs and an ini file, starts\n"
     "the engine there and passes the terminal through (the live screens and keys work as usual).\n"
     "The logical variables the playing tables test (H17, DAS, SURRENDER, ...) are set from the\n"
-    "settings' rules unless --set or --ini gives them; a given value that contradicts the rules\n"
-    "is kept, with a warning.\n";
+    "settings' rules, and DECKS1 to DECKS19 from its decks, unless --set or --ini gives them; a\n"
+    "given value that contradicts the settings is kept, with a warning.\n";
 
 std::string Footer() {
   std::string text =

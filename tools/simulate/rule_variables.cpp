@@ -41,6 +41,18 @@ const char* RuleWords(const std::string& name) {
 
 }  // namespace
 
+bool IsDeckVariable(const std::string& name, int& decks) {
+  if (name.size() < 6 || name.size() > 7 || name.compare(0, 5, "DECKS") != 0) return false;
+  int n = 0;
+  for (std::size_t i = 5; i < name.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    n = 10 * n + (name[i] - '0');
+  }
+  if (name[5] == '0' || n < 1 || n > 19) return false;
+  decks = n;
+  return true;
+}
+
 const std::vector<RuleVariable>& RuleVariables() {
   static const std::vector<RuleVariable> variables = {
       {"H17", "the dealer hits soft 17"},
@@ -98,13 +110,17 @@ std::set<std::string> TestedVariables(const std::string& tablesText) {
   return names;
 }
 
-std::vector<IniVariable> RunVariables(const std::vector<IniVariable>& given, Word ruleBits,
+std::vector<IniVariable> RunVariables(const std::vector<IniVariable>& given, Word ruleBits, int decks,
                                       const std::set<std::string>& tested, const std::string& settingsSource,
                                       std::vector<std::string>& warnings) {
   std::vector<IniVariable> variables = given;
   std::set<std::string> named;
   for (const IniVariable& v : given) {
     named.insert(v.name);
+    int n = 0;
+    if (IsDeckVariable(v.name, n) && v.value != (n == decks))
+      warnings.push_back(v.name + " = " + (v.value ? "TRUE" : "FALSE") + " (given) contradicts " + settingsSource +
+                         ", which says decks = " + std::to_string(decks) + "; the given value is kept");
     for (const RuleVariable& rule : RuleVariables()) {
       if (v.name != rule.name) continue;
       const bool fromRules = RuleVariableValue(v.name, ruleBits);
@@ -120,6 +136,13 @@ std::vector<IniVariable> RunVariables(const std::vector<IniVariable>& given, Wor
       variables.push_back({rule.name, RuleVariableValue(rule.name, ruleBits)});
       named.insert(rule.name);
     }
+  for (const std::string& name : tested) {
+    int n = 0;
+    if (named.count(name) == 0 && IsDeckVariable(name, n)) {
+      variables.push_back({name, n == decks});
+      named.insert(name);
+    }
+  }
   for (const std::string& name : tested)
     if (named.count(name) == 0)
       warnings.push_back("the playing tables test " + name +

@@ -22,12 +22,17 @@ const std::vector<RuleVariable>& RuleVariables();
 // inconsistent combinations).
 bool RuleVariableValue(const std::string& name, Word ruleBits);
 
+// DECKS1 to DECKS19: TRUE when the settings' shoe holds that many decks, so that a playing-tables
+// file can choose a start count or indexes by the number of decks. True, with n, for such a name.
+bool IsDeckVariable(const std::string& name, int& decks);
+
 // The upper-case names the IF conditions of a playing-tables text test.
 std::set<std::string> TestedVariables(const std::string& tablesText);
 
-// The variables of the run: the given ones (--ini, then --set) and, for each rule variable the
-// tables test that was not given, its value from the rules. Warnings name every given value that
-// contradicts the rules, and every variable the tables test that nothing gives.
-std::vector<IniVariable> RunVariables(const std::vector<IniVariable>& given, Word ruleBits,
+// The variables of the run: the given ones (--ini, then --set) and, for each rule variable and
+// deck variable the tables test that was not given, its value from the rules or the decks.
+// Warnings name every given value that contradicts the settings, and every variable the tables
+// test that nothing gives.
+std::vector<IniVariable> RunVariables(const std::vector<IniVariable>& given, Word ruleBits, int decks,
                                       const std::set<std::string>& tested, const std::string& settingsSource,
                                       std::vector<std::string>& warnings);

@@ -181,27 +181,76 @@ std::vector<std::pair<int, long>> FindAssignments(const std::string& tablesText,
   return found;
 }
 
-StartCountFacts FindStartCount(const std::string& tablesText) {
-  StartCountFacts facts;
-  int assignments = 0;
+namespace {
+
+// The words of a playing-tables text, upper case, without comments; "(", ")", "=" and ";" stand
+// as words of their own.
+std::vector<std::string> TablesWords(const std::string& tablesText) {
+  std::vector<std::string> words;
   for (const std::string& raw : SplitLines(tablesText)) {
-    std::string line = Upper(raw.substr(0, raw.find("//")));
-    const std::size_t at = line.find("STARTCNT");
-    if (at == std::string::npos) continue;
-    if (at > 0 && (std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_')) continue;
-    const std::string rest = Trim(line.substr(at + 8));
-    if (rest.empty() || rest[0] != '=') continue;
-    ++assignments;
-    const std::string number = Trim(rest.substr(1, rest.find(';') == std::string::npos ? std::string::npos
-                                                                                       : rest.find(';') - 1));
-    char* end = nullptr;
-    const long v = std::strtol(number.c_str(), &end, 10);
-    if (number.empty() || *end != '\0') return StartCountFacts{};
-    facts.value = int(v);
+    std::string word;
+    for (char ch : Upper(raw.substr(0, raw.find("//")))) {
+      if (ch == '(' || ch == ')' || ch == '=' || ch == ';' || std::isspace(static_cast<unsigned char>(ch))) {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+        if (!std::isspace(static_cast<unsigned char>(ch))) words.push_back(std::string(1, ch));
+      } else {
+        word += ch;
+      }
+    }
+    if (!word.empty()) words.push_back(word);
   }
-  // Without an assignment the engine's default, 99, gives the initial count of the whole shoe.
-  if (assignments == 0) facts.value = 99;
-  facts.known = assignments <= 1;
+  return words;
+}
+
+// The truth of a simple IF condition (NAME, NOT NAME, TRUE, FALSE) under the run's variables:
+// 1 true, 0 false, -1 not known here (a compound condition, or a name no variable gives).
+int SimpleCondition(const std::vector<std::string>& words, const std::vector<IniVariable>& variables) {
+  bool negate = false;
+  std::size_t at = 0;
+  if (words.size() == 2 && words[0] == "NOT") negate = true, at = 1;
+  if (words.size() != at + 1) return -1;
+  const std::string& name = words[at];
+  int value = -1;
+  if (name == "TRUE") value = 1;
+  if (name == "FALSE") value = 0;
+  for (const IniVariable& v : variables)
+    if (v.name == name) value = v.value ? 1 : 0;
+  if (value < 0) return -1;
+  return negate ? 1 - value : value;
+}
+
+}  // namespace
+
+StartCountFacts FindStartCount(const std::string& tablesText, const std::vector<IniVariable>& variables) {
+  const std::vector<std::string> words = TablesWords(tablesText);
+  std::vector<int> branches;  // the open IF blocks: 1 taken, 0 not taken, -1 not known here
+  StartCountFacts facts{true, 99};  // without an assignment the engine's default, 99
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "IF" && i + 1 < words.size() && words[i + 1] == "(") {
+      std::vector<std::string> condition;
+      int depth = 0;
+      for (i += 1; i < words.size(); ++i) {
+        if (words[i] == "(") depth += 1;
+        if (words[i] == ")" && --depth == 0) break;
+        if (depth > 1 || (depth == 1 && words[i] != "(")) condition.push_back(words[i]);
+      }
+      branches.push_back(SimpleCondition(condition, variables));
+    } else if (word == "ELSE" && !branches.empty()) {
+      if (branches.back() >= 0) branches.back() = 1 - branches.back();
+    } else if (word == "ENDIF" && !branches.empty()) {
+      branches.pop_back();
+    } else if (word == "STARTCNT" && i + 3 < words.size() && words[i + 1] == "=" && words[i + 3] == ";") {
+      const bool skipped = std::find(branches.begin(), branches.end(), 0) != branches.end();
+      if (skipped) continue;
+      char* end = nullptr;
+      const long v = std::strtol(words[i + 2].c_str(), &end, 10);
+      const bool unsure = std::find(branches.begin(), branches.end(), -1) != branches.end();
+      if (unsure || *end != '\0') return StartCountFacts{};
+      facts.value = int(v);
+    }
+  }
   return facts;
 }
 
@@ -310,6 +359,23 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
     if (minObs > maxObs)
       warnings.push_back(said("minObs", minObs) + ": above maxObs = " + std::to_string(maxObs) +
                          ", so no count is tracked by the statistics");
+    // Values the engine cuts to its range of 90 count indexes, or to the counts it keeps, without a
+    // word.
+    const std::string times = acMult > 1 ? " x acMult " + std::to_string(acMult) : "";
+    if (acMult * maxObs > 90)
+      warnings.push_back(said("maxObs", maxObs) + times + " is above 90: the statistics keep counts up to " +
+                         std::to_string(90 / acMult) + " only");
+    if (acMult * minObs < -90)
+      warnings.push_back(said("minObs", minObs) + times + " is below -90: the statistics keep counts down to " +
+                         std::to_string(-90 / acMult) + " only");
+    const long keptHi = std::min(90L, acMult * maxObs) / acMult, keptLo = std::max(-90L, acMult * minObs) / acMult;
+    const long acCorrHigh = IntegerValue(r.acCorrHigh), acCorrLow = IntegerValue(r.acCorrLow);
+    if (acMult * acCorrHigh > std::min(90L, acMult * maxObs))
+      warnings.push_back(said("acCorrHigh", acCorrHigh) + ": above the highest count the statistics keep, " +
+                         std::to_string(keptHi) + ": the report's tables by count stop there");
+    if (acMult * acCorrLow < std::max(-90L, acMult * minObs))
+      warnings.push_back(said("acCorrLow", acCorrLow) + ": below the lowest count the statistics keep, " +
+                         std::to_string(keptLo) + ": the report's tables by count start there");
     // Some count the statistics track must have both a spot and a bet, or no round is played.
     const long lo = std::max(-90L, acMult * minObs), hi = std::min(90L, acMult * maxObs);
     bool plays = false;
@@ -398,19 +464,21 @@ std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, s
   if (!ReadText(opt.countsFile, countsText)) return "the counting-systems file " + opt.countsFile + " cannot be read";
   if (!ReadText(opt.tablesFile, tablesText)) return "the playing-tables file " + opt.tablesFile + " cannot be read";
   const CountingSystemFacts system = FindCountingSystem(countsText, input.record.systemName.Text());
-  errors = CheckEngineLimits(input, system, FindStartCount(tablesText), opt.build.rfind("simcov", 0) == 0, warnings);
+  std::vector<std::string> variableWarnings;
+  variables = RunVariables(given, input.record.ruleBits.Value(), int(IntegerValue(input.record.decks)),
+                           TestedVariables(tablesText), input.source, variableWarnings);
+  errors = CheckEngineLimits(input, system, FindStartCount(tablesText, variables), opt.build.rfind("simcov", 0) == 0,
+                             warnings);
   for (const auto& [line, value] : FindAssignments(tablesText, "INSDIVIDE"))
     if (value <= 0)
       errors.push_back(opt.tablesFile + ":" + std::to_string(line) + ": INSDIVIDE = " + std::to_string(value) +
                        ": must be at least 1 (the insurance count is divided by it)");
+  for (const std::string& w : variableWarnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
   for (const std::string& w : warnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
   if (!errors.empty()) {
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     return refused;
   }
-  warnings.clear();
-  variables = RunVariables(given, input.record.ruleBits.Value(), TestedVariables(tablesText), input.source, warnings);
-  for (const std::string& w : warnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
   extensions.clear();
   if (!input.extras.blackjackPays.empty()) extensions.push_back("blackjackPays = " + input.extras.blackjackPays);
   return "";

@@ -31,13 +31,15 @@ struct CountingSystemFacts {
 };
 CountingSystemFacts FindCountingSystem(const std::string& countsText, const std::string& systemName);
 
-// The start count that the playing tables set with STARTCNT: known when they set it once to a
-// number, or not at all (99, the engine's default).
+// The start count that the playing tables set with STARTCNT under the run's logical variables:
+// the last assignment in the IF branches the variables choose, or 99 (the engine's default) when
+// none is. Not known when an assignment is not a number or lies in a branch whose condition is
+// not a plain variable (X, NOT X, TRUE, FALSE) that the variables give.
 struct StartCountFacts {
   bool known = false;
   int value = 0;
 };
-StartCountFacts FindStartCount(const std::string& tablesText);
+StartCountFacts FindStartCount(const std::string& tablesText, const std::vector<IniVariable>& variables);
 
 // The assignments "NAME = number;" of a playing variable in a playing-tables text: line and value.
 std::vector<std::pair<int, long>> FindAssignments(const std::string& tablesText, const std::string& name);
