@@ -126,10 +126,19 @@ TEST_F(SimulateRunTest, TheEngineAloneKeepsStatusZeroForEndsWithoutAReport) {
 }
 
 TEST_F(SimulateRunTest, EveryProgramPrintsTheVersion) {
-  for (const std::string program : {"simulate", "mksettings", kProgramName}) {
+  for (const std::string program : {"simulate", "mksettings", "analyze", kProgramName}) {
     const ProgramResult r = RunProgram(kBin + "/" + program, {"--version"}, root_.string());
     EXPECT_EQ(r.status, 0) << program;
     EXPECT_EQ(r.output, program + " " + kProjectVersion + "\n");
+  }
+  // simulate-mpi, built where MPI is found, starts as a single rank without mpirun; OpenMPI keeps
+  // what MPI_Init allocates, which a sanitizer build would report as leaks.
+  if (fs::exists(kBin + "/simulate-mpi")) {
+    ProgramInput input;
+    input.env = {"ASAN_OPTIONS=detect_leaks=0"};
+    const ProgramResult r = RunProgram(kBin + "/simulate-mpi", {"--version"}, root_.string(), input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, std::string("simulate-mpi ") + kProjectVersion + "\n");
   }
 }
 

@@ -49,13 +49,6 @@ std::string ReportTime(const std::string& iso) {
          std::to_string(hour) + iso.substr(13);
 }
 
-// A key of an object, or null where the object has no such key (the plain and the cover programs
-// name the bet view's rows differently); a const operator[] on a missing key is undefined.
-const Json& At(const Json& object, const char* key) {
-  static const Json kNull;
-  return object.contains(key) ? object[key] : kNull;
-}
-
 // Walks the report line by line; each line holding a digit must be matched by a rule that checks
 // its figures against the JSON.
 class ReportChecker {

@@ -60,13 +60,13 @@ int main(int argc, char** argv) {
   Options parsed;
   int status = -1;
   if (rank == 0) {
-    status = ParseRunOptions(args, parsed);
+    status = ParseRunOptions(args, parsed, "simulate-mpi");
     if (status < 0 && (parsed.resume || !parsed.shard.empty() || parsed.jobs >= 0))
       status = BadCommandLine("simulate-mpi", "simulate-mpi runs --shards K over the ranks; it takes no --resume, --shard or --jobs");
   }
   MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
   if (status >= 0) return Finish(status);
-  if (rank != 0) ParseRunOptions(args, parsed);
+  if (rank != 0) ParseRunOptions(args, parsed, "simulate-mpi");
   const Options* opt = &parsed;
   const std::uint32_t count = std::uint32_t(opt->shards > 0 ? opt->shards : ranks);
 

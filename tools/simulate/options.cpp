@@ -81,11 +81,16 @@ std::string Footer() {
   return text + "\n" + ExitStatusHelp();
 }
 
-void DeclareOptions(CLI::App& app, Options& opt, RawOptions& raw) {
-  SetUpCommandApp(app, "simulate",
-                  "Usage: simulate [options] SETTINGS TABLES COUNTS\n"
-                  "       simulate [options] --resume N NAME" +
-                      std::string(Subcommands().empty() ? "" : "\n       simulate COMMAND [options] ..."));
+// The usage line of simulate, or of simulate-mpi, which takes the same options for --shards K.
+std::string UsageOf(const std::string& program) {
+  if (program != "simulate") return "Usage: mpirun -np P " + program + " --shards K [options] SETTINGS TABLES COUNTS";
+  return "Usage: simulate [options] SETTINGS TABLES COUNTS\n"
+         "       simulate [options] --resume N NAME" +
+         std::string(Subcommands().empty() ? "" : "\n       simulate COMMAND [options] ...");
+}
+
+void DeclareOptions(CLI::App& app, Options& opt, RawOptions& raw, const std::string& program = "simulate") {
+  SetUpCommandApp(app, program, UsageOf(program));
   app.description(kDescription);
   app.footer(Footer());
   app.add_option("inputs", raw.positional)->expected(0, 1 << 20)->group("");
@@ -262,17 +267,17 @@ std::string CheckResumeName(const std::string& name) {
   return "";
 }
 
-int ParseRunOptions(const std::vector<std::string>& args, Options& opt) {
+int ParseRunOptions(const std::vector<std::string>& args, Options& opt, const std::string& program) {
   CLI::App app;
   RawOptions raw;
-  DeclareOptions(app, opt, raw);
+  DeclareOptions(app, opt, raw, program);
   const int status = ParseCommandLine(app, args);
   if (status >= 0) {
     opt.help = status == exit_status::kReport;
     return status;
   }
   const std::string problem = CheckOptions(app, raw, opt);
-  if (!problem.empty()) return BadCommandLine("simulate", problem);
+  if (!problem.empty()) return BadCommandLine(program, problem);
   return -1;
 }
 

@@ -54,7 +54,8 @@ struct RunOptionRegistration {
 // Parses the arguments after the program name into opt. Returns -1 when the run should go on;
 // otherwise the status to exit with at once (0 after --help or --version, 2 after a bad command
 // line, which has been reported on stderr).
-int ParseRunOptions(const std::vector<std::string>& args, Options& opt);
+int ParseRunOptions(const std::vector<std::string>& args, Options& opt,
+                    const std::string& program = "simulate");
 
 // Checks NAME=VALUE of --set and turns it into a variable; on failure returns nothing and sets error.
 std::optional<IniVariable> ParseSetting(const std::string& text, std::string& error);
