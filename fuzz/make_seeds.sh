@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Rebuilds the seed corpus of fuzz/corpus from the examples and the test fixtures, with the programs
 # of a build's bin directory (default build/bin): settings records and texts, ini files, playing
-# tables, COUNTS.DAT, postponed files of simstd and simcov saved after a few shoes, their shard
-# states and the results JSON twins of their reports.
+# tables, COUNTS.DAT, and postponed files of simstd and simcov saved after a few shoes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$(cd "${1:-build/bin}" && pwd)
@@ -10,7 +9,7 @@ corpus=fuzz/corpus
 # Seeds written by hand (hand-*) and inputs that once made a target fail (regression-*) stay.
 mkdir -p "$corpus"
 find "$corpus" -type f ! -name 'hand-*' ! -name 'regression-*' -delete
-mkdir -p "$corpus"/{settings_record,settings_text,ini_file,tables,counts,resume,resume_simcov,shard_state,shard_state_simcov,results_json}
+mkdir -p "$corpus"/{settings_record,settings_text,ini_file,tables,counts,resume,resume_simcov,shard_state,shard_state_simcov,results_twin}
 
 for text in examples/*.settings; do
   name=$(basename "$text" .settings)
@@ -56,7 +55,7 @@ for program in simstd simcov; do
   # The target seals its input with the checksum itself: the seed is the state without it.
   head -c -8 "$work/STATE.0" > "$corpus/$target/state.0"
 done
-# The results JSON twins that simulate summary reads: the Hi-Lo run of 20 shoes by both programs.
+# The results twins of a short Hi-Lo run of simstd and of simcov, 20 shoes.
 for program in simstd simcov; do
   rm -rf "$work"/*
   mkdir -p "$work/rep" "$work/post"
@@ -67,6 +66,6 @@ for program in simstd simcov; do
   printf 'SCRFILE=TABLES.TBL\r\nDAS=TRUE\r\nH17=FALSE\r\nSURRENDER=TRUE\r\n' > "$work/KVT_SC.INI"
   printf 'resultsTwins = 1\n' > "$work/Extensions.\$\$\$"
   (cd "$work" && "$bin/$program" KVT_SC.INI rep/ post/ </dev/null >/dev/null)
-  cp "$work"/rep/*.json "$corpus/results_json/$program.json"
+  cp "$work"/rep/*.json "$corpus/results_twin/$program.json"
 done
 echo "seeds written to $corpus"

@@ -150,30 +150,10 @@ void WriteAdditionalStatistics() {
 }
 
 void WriteOverallPercentages() {
-  Counter splitsAll = 0, surrendersAll = 0, softAll = 0, hardAll = 0, bjAll = 0, pushAll = 0, insAll = 0,
-          overAll = 0, underAll = 0;
-  Real handsAll = 0;
-  for (int k = sim.minObs; k <= sim.maxObs; ++k) {
-    for (int r = kRowLo; r <= kRowHi; ++r) {
-      splitsAll += sim.splits[r][k];
-      surrendersAll += sim.surrenders[r][k];
-      softAll += sim.softDoubles[r][k];
-      hardAll += sim.hardDoubles[r][k];
-      bjAll += sim.blackjacksPaid[r][k] + sim.blackjackPushes[r][k];
-      pushAll += sim.handsPushed[r][k];
-      const Counter insured = sim.insuranceWon[r][k] + sim.insuranceLost[r][k];
-      insAll += insured;
-      const Counter over = sim.overWon[r][k] + sim.overLost[r][k];
-      const Counter under = sim.underWon[r][k] + sim.underLost[r][k];
-      if (sim.overUnderOn) {
-        overAll += over;
-        underAll += under;
-      }
-      handsAll += Wagered(r, k) - Real(sim.splits[r][k] + sim.hardDoubles[r][k] + sim.softDoubles[r][k]) -
-                  Real(sim.insuranceHalves) * Real(insured) / 2 - Real(sim.overUnderHalves) * Real(over + under) / 2;
-    }
-  }
-  const Real withSplits = handsAll + Real(splitsAll);
+  const OverallTotals t = SumOverallTotals();
+  const Counter splitsAll = t.splits, surrendersAll = t.surrenders, softAll = t.softDoubles, hardAll = t.hardDoubles,
+                bjAll = t.blackjacks, pushAll = t.pushes, insAll = t.insured, overAll = t.over, underAll = t.under;
+  const Real handsAll = t.hands, withSplits = t.withSplits;
   auto percent = [](Counter count, Real total) { return FixedText(Ratio(Real(count), total) * 100, 3) + "%"; };
   ReportText("\r\n\r\n\r\n");
   ReportLine("Percentage of blackjack:     " + percent(bjAll, handsAll));

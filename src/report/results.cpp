@@ -182,3 +182,29 @@ Counter RoundsDealt() {
 Real TrueCountShare(int k) { return 100 * Ratio0(Real(sim.roundsAtCount[k]), Real(RoundsDealt())); }
 
 Real Wagered(int r, int k) { return Real(sim.betsPlaced[r][k]) + (sim.betsPlacedHalf[r][k] ? 0.5L : 0); }
+
+OverallTotals SumOverallTotals() {
+  OverallTotals t;
+  for (int k = sim.minObs; k <= sim.maxObs; ++k) {
+    for (int r = kRowLo; r <= kRowHi; ++r) {
+      t.splits += sim.splits[r][k];
+      t.surrenders += sim.surrenders[r][k];
+      t.softDoubles += sim.softDoubles[r][k];
+      t.hardDoubles += sim.hardDoubles[r][k];
+      t.blackjacks += sim.blackjacksPaid[r][k] + sim.blackjackPushes[r][k];
+      t.pushes += sim.handsPushed[r][k];
+      const Counter insured = sim.insuranceWon[r][k] + sim.insuranceLost[r][k];
+      t.insured += insured;
+      const Counter over = sim.overWon[r][k] + sim.overLost[r][k];
+      const Counter under = sim.underWon[r][k] + sim.underLost[r][k];
+      if (sim.overUnderOn) {
+        t.over += over;
+        t.under += under;
+      }
+      t.hands += Wagered(r, k) - Real(sim.splits[r][k] + sim.hardDoubles[r][k] + sim.softDoubles[r][k]) -
+                 Real(sim.insuranceHalves) * Real(insured) / 2 - Real(sim.overUnderHalves) * Real(over + under) / 2;
+    }
+  }
+  t.withSplits = t.hands + Real(t.splits);
+  return t;
+}

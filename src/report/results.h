@@ -24,3 +24,13 @@ Counter RoundsDealt();
 Real TrueCountShare(int k);
 // The base bets put at risk at row r and count k, side bets included.
 Real Wagered(int r, int k);
+
+// The whole run's totals behind the report's overall percentages (blackjacks, pushes, doubles,
+// splits, surrenders, insurance, over and under), over every count and bet row.
+struct OverallTotals {
+  Counter splits = 0, surrenders = 0, softDoubles = 0, hardDoubles = 0, blackjacks = 0, pushes = 0,
+          insured = 0, over = 0, under = 0;
+  Real hands = 0;         // initial hands, the base the blackjack, split and insurance shares divide by
+  Real withSplits = 0;    // hands with the hands split off them, for the push and doubling shares
+};
+OverallTotals SumOverallTotals();

@@ -1,8 +1,10 @@
 #include "results/twin_figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 
 #include "results/results_twin.h"
@@ -37,8 +39,7 @@ std::string Percent(double risk) {
 // else the record's.
 int TextUnitMult(const Json& twin) {
   const int recordUnit = twin["rules"].value("unitMult", 1);
-  if (!twin.contains("inputs")) return recordUnit;
-  const Json& inputs = twin["inputs"];
+  const Json& inputs = Member(twin, "inputs");
   if (!inputs.is_object() || !inputs.contains("settingsText") || !inputs["settingsText"].is_string()) return recordUnit;
   int unit = 1;  // the default of a settings text
   std::istringstream lines(inputs["settingsText"].get<std::string>());
@@ -49,64 +50,84 @@ int TextUnitMult(const Json& twin) {
     std::string name = line.substr(0, eq);
     name.erase(0, name.find_first_not_of(" \t"));
     name.erase(name.find_last_not_of(" \t\r") + 1);
-    if (name == "unitMult") unit = std::atoi(line.substr(eq + 1).c_str());
+    if (name == "unitMult") unit = int(std::clamp(std::strtol(line.substr(eq + 1).c_str(), nullptr, 10), 0L, 256L));
   }
   return unit > 0 && unit <= 255 ? unit : recordUnit;
 }
 
-bool IntegerWithin(const Json& j, long long lo, long long hi) {
+}  // namespace
+
+namespace {
+
+bool NumberOrNull(const Json& j) { return j.is_number() || j.is_null(); }
+
+bool WholeIn(const Json& j, long long lo, long long hi) {
+  if (!j.is_number_integer()) return false;
   if (j.is_number_unsigned()) {
     const unsigned long long v = j.get<unsigned long long>();
-    return hi >= 0 && v <= static_cast<unsigned long long>(hi) && (lo <= 0 || v >= static_cast<unsigned long long>(lo));
+    return (lo <= 0 || v >= static_cast<unsigned long long>(lo)) && v <= static_cast<unsigned long long>(hi);
   }
-  if (!j.is_number_integer()) return false;
   const long long v = j.get<long long>();
   return v >= lo && v <= hi;
 }
 
-// The shapes of what the figures read beyond the keys every twin has: a twin edited by hand or cut
-// short is refused here rather than read wrongly. The bounds are the widths of the engine's fields
-// (counts -90..90, spots and sub-units a byte), with room for bets in units.
-std::string CheckTwinShapes(const Json& twin) {
-  if (twin.contains("coverBetting") && !twin["coverBetting"].is_boolean()) return "its \"coverBetting\" is not true or false";
-  if (twin.contains("inputs") && !twin["inputs"].is_null() && !twin["inputs"].is_object())
-    return "its \"inputs\" are malformed";
-  const Json& rules = twin["rules"];
-  if (rules.contains("unitMult") && !IntegerWithin(rules["unitMult"], 0, 255))
-    return "its \"rules\".\"unitMult\" is not a whole number from 0 to 255";
-  if (rules.contains("bets")) {
-    if (!rules["bets"].is_object()) return "its \"rules\".\"bets\" are malformed";
-    for (const auto& [row, list] : rules["bets"].items()) {
-      if (!list.is_array()) return "its bets \"" + row + "\" are not a list";
-      for (const Json& b : list)
-        if (!b.is_null() && (!b.is_number() || !(b.get<double>() >= 0 && b.get<double>() <= 1e6)))
-          return "its bets \"" + row + "\" hold " + b.dump() + ", not a bet from 0 to 1000000 units";
-    }
-  }
-  for (const Json& row : twin["counts"]) {
-    if (!row.is_object()) return "its \"counts\" hold " + row.dump().substr(0, 40) + ", not a count row";
-    if (!row.contains("index") || !IntegerWithin(row["index"], -90, 90))
-      return "a count row's \"index\" is missing or not a count index from -90 to 90";
-    if (row.contains("spots") && !IntegerWithin(row["spots"], 0, 255))
-      return "the count row at " + row["index"].dump() + " has \"spots\" outside 0..255";
-  }
+// What is wrong with the keys of an object that the tools read, or an empty text: each key in
+// integers must be a whole number, each in numbers a number or null.
+std::string CheckKeys(const Json& j, const std::string& where, std::initializer_list<const char*> integers,
+                      std::initializer_list<const char*> numbers) {
+  if (!j.is_object()) return where + " is not an object";
+  for (const char* key : integers)
+    if (!j.contains(key) || !j[key].is_number_integer()) return where + " has no whole number \"" + key + "\"";
+  for (const char* key : numbers)
+    if (!j.contains(key) || !NumberOrNull(j[key])) return where + " has no number \"" + key + "\"";
   return "";
 }
 
 }  // namespace
+
+const Json& Member(const Json& j, const char* key) {
+  static const Json null;
+  return j.is_object() && j.contains(key) ? j[key] : null;
+}
 
 std::string CheckTwin(const Json& twin) {
   if (!twin.is_object() || !twin.contains("schema")) return "it is not a results twin (no \"schema\" key)";
   if (!twin["schema"].is_number_integer() || twin["schema"].get<int>() != kResultsSchema)
     return "it is a results twin of schema " + twin["schema"].dump() + ", this tool reads schema " +
            std::to_string(kResultsSchema);
-  for (const char* key : {"rules", "counts", "played", "program"})
+  for (const char* key : {"rules", "counts", "played", "program", "main", "inputs", "seed"})
     if (!twin.contains(key)) return std::string("it has no \"") + key + "\" key";
   if (!twin["counts"].is_array() || !twin["rules"].is_object()) return "its \"counts\" or \"rules\" are malformed";
-  if (!twin["played"].is_boolean() || !twin["played"].get<bool>() || !twin.contains("main") ||
-      !twin["main"].is_object())
-    return "its run played no round at a bet, so it has no figures";
-  return CheckTwinShapes(twin);
+  if (!twin["program"].is_string() || !twin["seed"].is_number_integer() ||
+      (twin.contains("coverBetting") && !twin["coverBetting"].is_boolean()) ||
+      !(twin["inputs"].is_object() || twin["inputs"].is_null()))
+    return "its \"program\", \"seed\", \"coverBetting\" or \"inputs\" are malformed";
+  if (!twin["played"].is_boolean()) return "its \"played\" is malformed";
+  if (!twin["played"].get<bool>()) return "its run played no round at a bet, so it has no figures";
+  if (!twin["main"].is_object()) return "its \"main\" is malformed";
+  const Json& rules = twin["rules"];
+  std::string wrong = CheckKeys(rules, "its \"rules\"", {"unitMult"}, {"startBank"});
+  if (!wrong.empty()) return wrong;
+  // Both are bytes of the settings record.
+  if (!WholeIn(rules["unitMult"], 1, 255)) return "its \"rules\" have a \"unitMult\" outside 1..255";
+  if (!rules.contains("bets") || !rules["bets"].is_object()) return "its \"rules\" have no \"bets\"";
+  for (const auto& [row, list] : rules["bets"].items()) {
+    if (!list.is_array()) return "its bets \"" + row + "\" are not a list";
+    for (const Json& b : list)
+      if (!b.is_number()) return "its bets \"" + row + "\" hold a bet that is not a number";
+  }
+  wrong = CheckKeys(twin["main"], "its \"main\"", {"roundsPlayed"},
+                    {"initialBetAdvantage", "initialBetAdvantageSe", "averageBet", "sdPerRound", "roundsDealt"});
+  if (!wrong.empty()) return wrong;
+  for (std::size_t i = 0; i < twin["counts"].size(); ++i) {
+    wrong = CheckKeys(twin["counts"][i], "its count row " + std::to_string(i + 1), {"index", "spots"},
+                      {"tc", "roundsDealt", "percentDealt", "advantage", "advantageSe", "sdRound", "hands",
+                       "meanBet", "correlation"});
+    if (!wrong.empty()) return wrong;
+    if (!WholeIn(twin["counts"][i]["spots"], 0, 255))
+      return "its count row " + std::to_string(i + 1) + " has \"spots\" outside 0..255";
+  }
+  return "";
 }
 
 std::vector<CountFigures> CountFiguresOfTwin(const Json& twin) {
@@ -132,15 +153,20 @@ std::vector<CountFigures> CountFiguresOfTwin(const Json& twin) {
 }
 
 BetSpread RunSpread(const Json& twin) {
-  if (!twin["rules"].contains("bets")) return {1, 1};
-  const Json& bets = twin["rules"]["bets"];
+  const Json& rules = twin["rules"];
+  const Json& bets = rules["bets"];
+  const double unitMult = rules.value("unitMult", 1);
+  const bool cover = twin.value("coverBetting", false);
   double lo = 1e9, hi = -1;
   for (const auto& [row, list] : bets.items())
-    for (const Json& b : list)
-      if (b.is_number()) {
-        lo = std::fmin(lo, b.get<double>());
-        hi = std::fmax(hi, b.get<double>());
-      }
+    for (const Json& b : list) {
+      if (!b.is_number()) continue;
+      const double bet = b.get<double>();
+      // In a cover row an entry of 99 sub-units sends the spot to another row: it is no bet.
+      if (cover && std::lround(bet * unitMult) == 99) continue;
+      lo = std::fmin(lo, bet);
+      hi = std::fmax(hi, bet);
+    }
   if (hi < 0) return {1, 1};
   BetSpread spread{int(std::lround(lo)), int(std::lround(hi))};
   if (spread.max < 1) spread.max = 1;

@@ -18,8 +18,12 @@ struct DecisionOptions {
 };
 
 // Empty text when the JSON is a results twin of this schema that the tools can read, otherwise
-// what is wrong with it.
+// what is wrong with it: once it passes, every key the figures below read is there with its type.
 std::string CheckTwin(const nlohmann::ordered_json& twin);
+
+// The member key of an object, or null when j is no object or has no such key (a const JSON's
+// operator[] must not be asked for a missing key).
+const nlohmann::ordered_json& Member(const nlohmann::ordered_json& j, const char* key);
 
 // The per-count figures of the twin's count rows.
 std::vector<CountFigures> CountFiguresOfTwin(const nlohmann::ordered_json& twin);

@@ -11,19 +11,13 @@
 #include <string>
 
 #include "support/run_program.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kMksettings = std::string(SIM_BIN_DIR) + "/mksettings";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::set<std::string> Matches(const std::string& text, const std::regex& pattern) {
   std::set<std::string> names;
@@ -49,7 +43,7 @@ class SettingsReferenceTest : public ::testing::Test {
 };
 
 TEST_F(SettingsReferenceTest, TheReferenceAndTheTemplateListTheSameFields) {
-  const std::string reference = ReadAll(fs::path(SIM_SOURCE_DIR) / "docs" / "settings.md");
+  const std::string reference = FileText(fs::path(SIM_SOURCE_DIR) / "docs" / "settings.md");
   const ProgramResult templ = RunProgram(kMksettings, {"--template"}, root_.string());
   ASSERT_EQ(templ.status, 0);
   const std::set<std::string> documented = Matches(reference, std::regex("\n## `([A-Za-z.]+)`\n"));
@@ -77,12 +71,12 @@ TEST_F(SettingsReferenceTest, TheReferenceAndTheTemplateListTheSameFields) {
 TEST_F(SettingsReferenceTest, TheReferenceIsTheOneMksettingsWrites) {
   const ProgramResult written = RunProgram(kMksettings, {"--reference"}, root_.string());
   ASSERT_EQ(written.status, 0);
-  EXPECT_EQ(written.output, ReadAll(fs::path(SIM_SOURCE_DIR) / "docs" / "settings.md"))
+  EXPECT_EQ(written.output, FileText(fs::path(SIM_SOURCE_DIR) / "docs" / "settings.md"))
       << "docs/settings.md is out of date: write it again with mksettings --reference";
 }
 
 TEST_F(SettingsReferenceTest, EveryFlagIsDocumentedOneByOneAndAccepted) {
-  const std::string reference = ReadAll(fs::path(SIM_SOURCE_DIR) / "docs" / "settings.md");
+  const std::string reference = FileText(fs::path(SIM_SOURCE_DIR) / "docs" / "settings.md");
   for (const char* field : {"ruleBits", "reportOptions", "deckOptions"}) {
     const auto at = reference.find(std::string("\n## `") + field + "`");
     ASSERT_NE(at, std::string::npos) << field;

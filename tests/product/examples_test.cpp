@@ -17,6 +17,7 @@
 
 #include "run/build.h"
 #include "support/run_program.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -24,13 +25,6 @@ namespace {
 
 const fs::path kExamples = fs::path(SIM_SOURCE_DIR) / "examples";
 const std::string kSimulate = std::string(SIM_BIN_DIR) + "/simulate";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A copy of an example's settings text with its shoe limit replaced.
 void WriteShortSettings(const fs::path& from, const fs::path& to, int shoes) {
@@ -81,7 +75,7 @@ class ExamplesTest : public ::testing::Test {
     const auto at = run.output.rfind(marker);
     ASSERT_NE(at, std::string::npos) << what << "\n" << run.output;
     const std::string path = run.output.substr(at + marker.size(), run.output.find('\n', at) - at - marker.size());
-    const std::string report = ReadAll(path);
+    const std::string report = FileText(path);
     EXPECT_NE(report.find("MAIN STATISTICS:"), std::string::npos) << what;
     EXPECT_NE(report.find("Number of rounds played:"), std::string::npos) << what;
     EXPECT_TRUE(fs::is_empty(root_ / "tmp")) << what << ": a working directory was left";
@@ -251,7 +245,7 @@ TEST_F(ExamplesTest, UnbalancedCountsStartEachShoeAtTheirInitialRunningCount) {
                                     "shufflePoint=" + std::to_string(c.shufflePoint), settings.string(),
                                     (kExamples / c.tables).string(), (kExamples / "COUNTS.DAT").string()});
     ExpectReport(run, what);
-    const std::map<int, double> shares = CountShares(ReadAll(ReportPath(run)));
+    const std::map<int, double> shares = CountShares(FileText(ReportPath(run)));
     ASSERT_FALSE(shares.empty()) << run.output;
     int mode = shares.begin()->first;
     for (const auto& [count, share] : shares)
@@ -270,7 +264,7 @@ TEST_F(ExamplesTest, KoInsuresFromARunningCountOfThree) {
   const RunResult run =
       Simulate({settings.string(), (kExamples / "ko.tbl").string(), (kExamples / "COUNTS.DAT").string()});
   ExpectReport(run, "ko-six-deck.settings");
-  const std::string report = ReadAll(ReportPath(run));
+  const std::string report = FileText(ReportPath(run));
   EXPECT_NE(report.find("System used is KO with playing table KO"), std::string::npos);
   const std::map<int, double> insured = InsuredByCount(report);
   ASSERT_GE(insured.size(), 5u) << report;
@@ -294,10 +288,10 @@ TEST_F(ExamplesTest, HiLoForH17GamesWinsAtHighCounts) {
       Simulate({settings.string(), (kExamples / "hilo-h17.tbl").string(), (kExamples / "COUNTS.DAT").string()});
   ExpectReport(run, "six-deck-h17-hilo.settings");
   EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
-  const std::string report = ReadAll(ReportPath(run));
+  const std::string report = FileText(ReportPath(run));
   EXPECT_NE(report.find("Dealer hits soft 17"), std::string::npos);
   EXPECT_NE(report.find("System used is HILO with playing table HILOH17"), std::string::npos);
-  const nlohmann::json twin = nlohmann::json::parse(ReadAll(ReportPath(run) + ".json"));
+  const nlohmann::json twin = nlohmann::json::parse(FileText(ReportPath(run) + ".json"));
   double net = 0, wagered = 0, hands = 0;
   for (const auto& row : twin["counts"])
     if (row["index"].get<int>() >= 2) {
@@ -318,7 +312,7 @@ TEST_F(ExamplesTest, DemoPrintsTheMainStatistics) {
   const std::string script = (kExamples / "demo.sh").string();
   const std::string command = "cd '" + root_.string() + "' && '" + script + "' '" + SIM_BIN_DIR + "' > output 2>&1";
   const int status = std::system(command.c_str());
-  const std::string output = ReadAll(root_ / "output");
+  const std::string output = FileText(root_ / "output");
   EXPECT_EQ(status, 0) << output;
   for (const char* line : {"MAIN STATISTICS:", "Initial bet advantage:", "Number of shoes played:      50000",
                            "Number of rounds played:", "The whole report: reports/DEMO.001"})

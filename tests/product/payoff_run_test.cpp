@@ -13,6 +13,7 @@
 
 #include "run/build.h"
 #include "support/run_program.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -20,13 +21,6 @@ namespace {
 
 const fs::path kExamples = fs::path(SIM_SOURCE_DIR) / "examples";
 const std::string kBin = SIM_BIN_DIR;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The number after label on the report's first line that begins with it, and after "St.Err.".
 struct Figure {
@@ -72,7 +66,7 @@ class PayoffRunTest : public ::testing::Test {
     const std::string marker = "simulate: report written to ";
     const auto at = r.output.rfind(marker);
     if (at == std::string::npos) return "";
-    return ReadAll(root_ / r.output.substr(at + marker.size(), r.output.find('\n', at) - at - marker.size()));
+    return FileText(root_ / r.output.substr(at + marker.size(), r.output.find('\n', at) - at - marker.size()));
   }
 
   fs::path root_;
@@ -83,7 +77,7 @@ TEST_F(PayoffRunTest, MksettingsMakesTheMoneyUnitFineEnough) {
   std::ofstream(root_ / "in.txt") << "blackjackPays = 6:5\nunitMult = 2\nbetsByCount = -90..1: 1, 2..90: 4\n";
   const ProgramResult made = RunProgram(kBin + "/mksettings", {"in.txt", "rec"}, root_.string());
   ASSERT_EQ(made.status, 0) << made.output;
-  EXPECT_EQ(ReadAll(root_ / "Extensions.$$$"), "blackjackPays = 6:5\n");
+  EXPECT_EQ(FileText(root_ / "Extensions.$$$"), "blackjackPays = 6:5\n");
   const ProgramResult dump = RunProgram(kBin + "/mksettings", {"--dump", "rec"}, root_.string());
   // Five times finer: a unit of 10 sub-units, bets of 5 and 20 sub-units (half a unit and two units).
   EXPECT_NE(dump.output.find("\nunitMult = 10\n"), std::string::npos) << dump.output;
@@ -144,7 +138,7 @@ TEST_F(PayoffRunTest, AResumedSimulationKeepsItsPayoff) {
   const ProgramResult resumed =
       RunProgram(kBin + "/simulate", {"--build", kProgramName, "--resume", "7", "LATER"}, root_.string(), input);
   ASSERT_EQ(resumed.status, 0) << resumed.output;
-  EXPECT_NE(ReadAll(root_ / "reports" / "LATER.001").find("BLACKJACK PAYOFF IS 6:5"), std::string::npos);
+  EXPECT_NE(FileText(root_ / "reports" / "LATER.001").find("BLACKJACK PAYOFF IS 6:5"), std::string::npos);
   // Nothing of the postponed simulation is left once it has been resumed.
   for (const auto& e : fs::directory_iterator(root_ / "reports"))
     EXPECT_EQ(e.path().filename().string().find(".007"), std::string::npos) << e.path();

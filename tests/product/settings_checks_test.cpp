@@ -14,6 +14,7 @@
 
 #include "run/build.h"
 #include "support/run_program.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -21,13 +22,6 @@ namespace {
 
 const fs::path kExamples = fs::path(SIM_SOURCE_DIR) / "examples";
 const std::string kSimulate = std::string(SIM_BIN_DIR) + "/simulate";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class SettingsChecksTest : public ::testing::Test {
  protected:
@@ -57,7 +51,7 @@ class SettingsChecksTest : public ::testing::Test {
     const std::string marker = "simulate: report written to ";
     const auto at = run.output.rfind(marker);
     if (at == std::string::npos) return "";
-    return ReadAll(root_ / run.output.substr(at + marker.size(), run.output.find('\n', at) - at - marker.size()));
+    return FileText(root_ / run.output.substr(at + marker.size(), run.output.find('\n', at) - at - marker.size()));
   }
   bool NothingStarted() const { return !fs::exists(root_ / "reports") && fs::is_empty(root_ / "tmp"); }
 
@@ -121,7 +115,7 @@ TEST_F(SettingsChecksTest, EveryLimitOfTheEngineIsRefusedWithItsLine) {
     EXPECT_NE(r.errors.find(c.message), std::string::npos) << c.settings << "\n" << r.errors;
     EXPECT_NE(r.errors.find("nothing was started"), std::string::npos) << c.settings;
     EXPECT_TRUE(NothingStarted()) << c.settings;
-    EXPECT_EQ(ReadAll(root_ / "game.txt"), c.settings) << "the user's file was changed";
+    EXPECT_EQ(FileText(root_ / "game.txt"), c.settings) << "the user's file was changed";
   }
   // Every fault of one text is listed.
   const ProgramResult r = Simulate(Inputs("players = 0\nbetViewLow = -95\n"));
@@ -153,7 +147,7 @@ TEST_F(SettingsChecksTest, ValuesTheEngineWouldCutAreWarnedAbout) {
 
 TEST_F(SettingsChecksTest, AnInsuranceDivisorBelowOneInTheTablesIsRefusedWithItsLine) {
   const fs::path tables = root_ / "divided.tbl";
-  const std::string base = ReadAll(kExamples / "multideck.tbl");
+  const std::string base = FileText(kExamples / "multideck.tbl");
   ASSERT_EQ(base.back(), '\n');
   std::ofstream(tables) << base << "\nINSDIVIDE = 0;  // never\n";
   // The file's lines, an empty one, then the assignment.
@@ -207,7 +201,7 @@ TEST_F(SettingsChecksTest, SettingsOnTheCommandLineChangeTheReport) {
   EXPECT_NE(report.find("Random seed = 777"), std::string::npos);
   EXPECT_NE(report.find("Number of shoes played:      20 "), std::string::npos);
   // The user's file is as it was.
-  EXPECT_EQ(ReadAll(root_ / "game.txt"), "decks = 6\nshufflePoint = 234\nmaxShoes = 1000\nreportName = SIX\n");
+  EXPECT_EQ(FileText(root_ / "game.txt"), "decks = 6\nshufflePoint = 234\nmaxShoes = 1000\nreportName = SIX\n");
   EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
 }
 
@@ -228,7 +222,7 @@ TEST_F(SettingsChecksTest, TheSettingsTextCanComeFromStandardInput) {
 // Tables whose insurance index tells which branch of IF ( H17 ) was played.
 fs::path TablesTellingH17(const fs::path& dir) {
   const fs::path tables = dir / "h17.tbl";
-  std::ofstream(tables) << ReadAll(kExamples / "multideck.tbl")
+  std::ofstream(tables) << FileText(kExamples / "multideck.tbl")
                         << "\nIF ( H17 )\n  INSURANCE = 5;\nELSE\n  INSURANCE = 7;\nENDIF\n";
   return tables;
 }

@@ -14,19 +14,13 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kSimulate = std::string(SIM_BIN_DIR) + "/simulate";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void WriteAll(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -59,8 +53,11 @@ log="$FAKE_LOG"
 [ -f COUNTS.DAT ] && cp COUNTS.DAT "$log.dat"
 [ -f 'Extensions.$$$' ] && cp 'Extensions.$$$' "$log.ext"
 IFS= read -r line && echo "stdin=$line" >> "$log"
+twins=; grep -qx 'resultsTwins = 1' 'Extensions.$$$' 2>/dev/null && twins=1
 [ -n "$FAKE_REPORT" ] && echo report > "$2$FAKE_REPORT"
+[ -n "$FAKE_REPORT" ] && [ -n "$twins" ] && { echo '{}' > "$2$FAKE_REPORT.json"; echo index > "$2$FAKE_REPORT.counts.csv"; }
 [ -n "$FAKE_REPORT_TMP" ] && echo tmp > REPORT.TMP
+[ -n "$FAKE_REPORT_TMP" ] && [ -n "$twins" ] && { echo '{"tmp":1}' > REPORT.TMP.json; echo tmp > REPORT.TMP.counts.csv; }
 [ -n "$FAKE_POSTPONE_HERE" ] && { echo p > POSTPONE.000; printf '\000\000' > START.000; }
 [ -n "$FAKE_CONSUME" ] && rm -f "$3POSTPONE.$4"
 exit "${FAKE_STATUS:-0}"
@@ -127,7 +124,7 @@ class SimulateTest : public ::testing::Test {
     return {(user_ / "game.txt").string(), (user_ / "tables.tbl").string(), (user_ / "counts.dat").string()};
   }
   bool EngineStarted() const { return fs::exists(log_); }
-  std::vector<std::string> EngineLog() const { return Lines(ReadAll(log_)); }
+  std::vector<std::string> EngineLog() const { return Lines(FileText(log_)); }
   bool WorkDirsLeft() const { return !fs::is_empty(tmp_); }
 
   fs::path root_, bin_, user_, tmp_, log_;
@@ -248,16 +245,16 @@ TEST_F(SimulateTest, EngineRunsInAFreshDirectoryWithItsFourInputsAndThreeParamet
                                              "stdin=typed line"};
   EXPECT_EQ(rest, expected);
   // The ini file names the copied tables and carries the variables, --set winning over --ini.
-  EXPECT_EQ(Lines(ReadAll(log_.string() + ".ini")),
+  EXPECT_EQ(Lines(FileText(log_.string() + ".ini")),
             (std::vector<std::string>{"; Written by simulate for one run of the engine.", "SCRFILE = TABLES.TBL",
                                       "H17 = TRUE", "DAS = TRUE", "LS = TRUE"}));
-  EXPECT_EQ(ReadAll(log_.string() + ".tbl"), ReadAll(user_ / "tables.tbl"));
-  EXPECT_EQ(ReadAll(log_.string() + ".dat"), ReadAll(user_ / "counts.dat"));
+  EXPECT_EQ(FileText(log_.string() + ".tbl"), FileText(user_ / "tables.tbl"));
+  EXPECT_EQ(FileText(log_.string() + ".dat"), FileText(user_ / "counts.dat"));
   // The engine is asked for distinct exit statuses.
-  const std::vector<std::string> extensions = Lines(ReadAll(log_.string() + ".ext"));
+  const std::vector<std::string> extensions = Lines(FileText(log_.string() + ".ext"));
   EXPECT_NE(std::find(extensions.begin(), extensions.end(), "exitStatuses = 1"), extensions.end());
   // mksettings got the user's text and wrote the record into the working directory.
-  EXPECT_EQ(ReadAll(log_.string() + ".mk"), (user_ / "game.txt").string() + "|" + cwd + "/Settings.$$$\n");
+  EXPECT_EQ(FileText(log_.string() + ".mk"), (user_ / "game.txt").string() + "|" + cwd + "/Settings.$$$\n");
   EXPECT_NE(r.out.find("simulate: report written to reports/GAME.001"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::exists(user_ / "reports" / "GAME.001"));
   EXPECT_FALSE(fs::exists(cwd));
@@ -279,7 +276,7 @@ TEST_F(SimulateTest, ASettingsTextNamedLikeAnOptionReachesMksettingsAsAFile) {
   WriteAll(user_ / "-game.txt", "decks = 6\n");
   const Outcome r = Run({"--", "-game.txt", (user_ / "tables.tbl").string(), (user_ / "counts.dat").string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  const std::string mk = ReadAll(log_.string() + ".mk");
+  const std::string mk = FileText(log_.string() + ".mk");
   EXPECT_EQ(mk.substr(0, mk.find('|')), "./-game.txt");
   EXPECT_TRUE(EngineStarted());
 }
@@ -301,8 +298,11 @@ TEST_F(SimulateTest, AReportTheEngineHadToWriteInItsDirectoryIsKept) {
   WriteAll(user_ / "reports" / "REPORT.TMP", "older");
   const Outcome r = Run(NewArgs(), {"FAKE_REPORT_TMP=1"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(ReadAll(user_ / "reports" / "REPORT.TMP"), "older");
-  EXPECT_EQ(ReadAll(user_ / "reports" / "REPORT-1.TMP"), "tmp\n");
+  EXPECT_EQ(FileText(user_ / "reports" / "REPORT.TMP"), "older");
+  EXPECT_EQ(FileText(user_ / "reports" / "REPORT-1.TMP"), "tmp\n");
+  // Its twins go with it, under its new name.
+  EXPECT_EQ(FileText(user_ / "reports" / "REPORT-1.TMP.json"), "{\"tmp\":1}\n");
+  EXPECT_EQ(FileText(user_ / "reports" / "REPORT-1.TMP.counts.csv"), "tmp\n");
   EXPECT_NE(r.out.find("simulate: report written to reports/REPORT-1.TMP"), std::string::npos) << r.out;
   EXPECT_FALSE(WorkDirsLeft());
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "results/performance.h"
 #include "results/twin_figures.h"
@@ -166,6 +167,136 @@ reportName = RAMP
   // Default spread: the run's own 1 to 8.
   EXPECT_EQ(twin["optimalBets"]["spread"]["min"], 1);
   EXPECT_EQ(twin["optimalBets"]["spread"]["max"], 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KellyBets, HalvesRoundUp) {
+  // 10 x 0.25 / 1 = 2.5 -> 3; 10 x 0.15 / 1 = 1.5 -> 2; 10 x 0.05 / 1 = 0.5 -> 1 within 0-9.
+  std::vector<CountFigures> c(3);
+  const double advantage[] = {0.25, 0.15, 0.05};
+  for (int i = 0; i < 3; ++i) {
+    c[i].index = i;
+    c[i].hasData = true;
+    c[i].advantage = advantage[i];
+    c[i].variance = 1;
+  }
+  EXPECT_EQ(KellyBets(c, 10, {0, 9}), (std::vector<int>{3, 2, 1}));
+}
+
+// A twin of three tracked counts, written by hand: its run bet 1, 2 and 4 units at counts -1, 0
+// and +1 (two spots there), dealt 500, 300 and 200 of 1000 rounds.
+Json HandTwin() {
+  Json counts = Json::array();
+  struct Row {
+    int index, dealt, spots;
+    double advantage, sd, meanBet;
+    Json correlation;
+  };
+  const Row rows[] = {{-1, 500, 1, -1.0, 1.1, 1, nullptr}, {0, 300, 1, 0.5, 1.0, 2, nullptr}, {1, 200, 2, 2.0, 1.2, 4, 0.5}};
+  for (const Row& r : rows)
+    counts.push_back({{"index", r.index}, {"tc", r.index}, {"roundsDealt", r.dealt}, {"percentDealt", r.dealt / 10.0},
+                      {"advantage", r.advantage}, {"advantageSe", 0.1}, {"sdRound", r.sd}, {"spots", r.spots},
+                      {"hands", r.dealt * r.spots}, {"meanBet", r.meanBet}, {"correlation", r.correlation}});
+  Json twin;
+  twin["schema"] = 1;
+  twin["program"] = "simstd";
+  twin["seed"] = 1;
+  twin["coverBetting"] = false;
+  twin["inputs"] = nullptr;
+  twin["rules"] = {{"unitMult", 1}, {"startBank", 100}, {"bets", {{"bet", {1, 2, 4}}}}};
+  twin["played"] = true;
+  twin["counts"] = counts;
+  // Win per round 0.5 % x 2 units = 0.01 units, SD 2.5 units.
+  twin["main"] = {{"roundsPlayed", 1000},       {"roundsDealt", 1000}, {"initialBetAdvantage", 0.5},
+                  {"initialBetAdvantageSe", 0.1}, {"averageBet", 2.0},   {"sdPerRound", 2.5}};
+  return twin;
+}
+
+TEST(TwinFigures, DecisionFiguresAndKellyBetsOfAHandTwin) {
+  const Json twin = HandTwin();
+  ASSERT_EQ(CheckTwin(twin), "");
+  DecisionOptions options;
+  options.bank = 400;
+  const Json p = PerformanceOfTwin(twin, options);
+  EXPECT_NEAR(p["winPerRound"].get<double>(), 0.01, 1e-12);
+  EXPECT_NEAR(p["di"].get<double>(), 4.0, 1e-9);                         // 1000 x 0.01 / 2.5
+  EXPECT_NEAR(p["score"].get<double>(), 16.0, 1e-9);
+  EXPECT_NEAR(p["n0"].get<double>(), 62500.0, 1e-6);                     // (2.5 / 0.01)^2
+  EXPECT_NEAR(p["riskOfRuin"].get<double>(), 0.2780373, 1e-7);           // exp(-2 x 0.01 x 400 / 6.25)
+
+  // Default spread, the run's 1-4: -1 loses -> 1; 0: 400 x 0.005 / 1 = 2; +1: 400 x 0.02 /
+  // (1.44 x (1 + 0.5)) = 3.70 -> 4.
+  const Json own = OptimalBetsOfTwin(twin, options);
+  EXPECT_EQ(own["spread"], (Json{{"min", 1}, {"max", 4}}));
+  EXPECT_EQ(own["settingsLines"], (Json{"betsByCount = -90..-1: 1, 0: 2, 1..90: 4"}));
+  // Wonging out with 0-10: no bet at -1.
+  options.spread = BetSpread{0, 10};
+  const Json wong = OptimalBetsOfTwin(twin, options);
+  EXPECT_EQ(wong["settingsLines"], (Json{"betsByCount = -90..-1: 0, 0: 2, 1..90: 4"}));
+  // Per round dealt: W = 0.3 x 2 x 0.005 + 0.2 x 2 x 4 x 0.02 = 0.035; S^2 = 0.3 x 4 x 1 + 0.2 x 2 x
+  // 16 x 1.44 x 1.5 = 15.024.
+  EXPECT_NEAR(wong["optimal"]["winPerRound"].get<double>(), 0.035, 1e-12);
+  EXPECT_NEAR(wong["optimal"]["sdPerRound"].get<double>(), 3.8760805, 1e-6);
+  EXPECT_NEAR(wong["optimal"]["di"].get<double>(), 9.0297402, 1e-6);
+  EXPECT_NEAR(wong["optimal"]["riskOfRuin"].get<double>(), 0.1551001, 1e-6);
+  // The run's own bets 1, 2, 4: W = -0.005 + 0.003 + 0.032 = 0.03; S^2 = 0.605 + 1.2 + 13.824.
+  EXPECT_NEAR(wong["run"]["winPerRound"].get<double>(), 0.03, 1e-12);
+  EXPECT_NEAR(wong["run"]["di"].get<double>(), 7.5884951, 1e-6);
+}
+
+TEST(TwinFigures, TheCoverRowsCodeIsNoBetOfTheSpread) {
+  // 99 sub-units in a cover row sends the spot to another row: the run's spread is that of its bets.
+  for (const int unitMult : {1, 2}) {
+    Json twin = HandTwin();
+    twin["coverBetting"] = true;
+    const double code = 99.0 / unitMult;
+    twin["rules"]["unitMult"] = unitMult;
+    twin["rules"]["bets"] = {{"lost", {1, 2, 3}}, {"pushed", {code, code, 2}}, {"won", {1, 2, 4}}};
+    const BetSpread spread = RunSpread(twin);
+    EXPECT_EQ(spread.min, 1) << unitMult;
+    EXPECT_EQ(spread.max, 4) << unitMult;
+    // The ramp goes into each cover row, in sub-units.
+    const Json optimal = OptimalBetsOfTwin(twin, DecisionOptions{});
+    ASSERT_EQ(optimal["settingsLines"].size(), 3u);
+    EXPECT_EQ(optimal["settingsLines"][1].get<std::string>().rfind("coverBets.pushed = ", 0), 0u);
+  }
+}
+
+TEST(TwinFigures, DamagedTwinsAreRefusedWithWhatIsWrong) {
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> damage;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"schema 2", [](Json& j) { j["schema"] = 2; }, "schema 2"},
+      {"not an object", [](Json& j) { j = Json::array({1, 2}); }, "not a results twin"},
+      {"no main", [](Json& j) { j.erase("main"); }, "\"main\""},
+      {"no rounds", [](Json& j) { j["played"] = false; }, "played no round"},
+      {"main a number", [](Json& j) { j["main"] = 3; }, "\"main\" is malformed"},
+      {"main figure a text", [](Json& j) { j["main"]["sdPerRound"] = "2.5"; }, "sdPerRound"},
+      {"row a text", [](Json& j) { j["counts"][1] = "row"; }, "count row 2"},
+      {"row index a text", [](Json& j) { j["counts"][0]["index"] = "-1"; }, "index"},
+      {"row without sdRound", [](Json& j) { j["counts"][2].erase("sdRound"); }, "sdRound"},
+      {"unit a text", [](Json& j) { j["rules"]["unitMult"] = "1"; }, "unitMult"},
+      {"unit 0", [](Json& j) { j["rules"]["unitMult"] = 0; }, "outside 1..255"},
+      {"unit beyond a byte", [](Json& j) { j["rules"]["unitMult"] = 4000000000u; }, "outside 1..255"},
+      {"spots beyond a byte", [](Json& j) { j["counts"][2]["spots"] = -2147483647 - 1; }, "outside 0..255"},
+      {"bets not lists", [](Json& j) { j["rules"]["bets"]["bet"] = 4; }, "not a list"},
+      {"a bet a text", [](Json& j) { j["rules"]["bets"]["bet"][1] = "two"; }, "not a number"},
+      {"no seed", [](Json& j) { j.erase("seed"); }, "\"seed\""},
+      {"inputs a number", [](Json& j) { j["inputs"] = 5; }, "inputs"},
+      {"cover flag a text", [](Json& j) { j["coverBetting"] = "no"; }, "coverBetting"},
+  };
+  for (const Case& c : cases) {
+    Json twin = HandTwin();
+    c.damage(twin);
+    const std::string wrong = CheckTwin(twin);
+    EXPECT_NE(wrong.find(c.says), std::string::npos) << c.name << ": " << wrong;
+  }
 }
 
 }  // namespace

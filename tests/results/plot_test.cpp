@@ -4,6 +4,7 @@
 // with the package to install.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -76,7 +77,18 @@ TEST(Plot, EveryTrackedCountIsAPointAndThePageHoldsEveryPlot) {
   ASSERT_GT(played, 8);
   EXPECT_EQ(PointsOfPlot(advantage, 1), played);  // a point at every count where hands were played
   EXPECT_NE(advantage.find("break-even"), std::string::npos);
-  EXPECT_EQ(PointsOfPlot(Read(base + ".ramp.svg"), 2), 18);  // the optimal bet at every count
+  const std::string ramp = Read(base + ".ramp.svg");
+  EXPECT_EQ(PointsOfPlot(ramp, 1), 18);  // the run's bet at every count
+  EXPECT_EQ(PointsOfPlot(ramp, 2), 18);  // the optimal bet at every count
+  // Both axes of every plot are labelled.
+  const std::pair<const char*, const char*> labels[] = {{"advantage", "advantage, % of the initial bet"},
+                                                        {"share", "% of rounds dealt"},
+                                                        {"ramp", "bet per spot, units"}};
+  for (const auto& [key, yLabel] : labels) {
+    const std::string svg = Read(base + "." + key + ".svg");
+    EXPECT_NE(svg.find(">true count<"), std::string::npos) << key << ": no x label";
+    EXPECT_NE(svg.find(std::string(">") + yLabel + "<"), std::string::npos) << key << ": no y label";
+  }
   for (const char* key : {"advantage", "share", "ramp"}) {
     const std::string png = Read(base + "." + key + ".png");
     ASSERT_GT(png.size(), 8u) << key;
@@ -114,6 +126,12 @@ TEST(Plot, AMissingGnuplotNamesThePackage) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.errors.find("gnuplot-nox"), std::string::npos) << r.errors;
   EXPECT_FALSE(fs::exists(run.ReportPath() + ".html"));
+  // Nothing else is lost or written: the report and its twins stay, no plot is drawn.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(run.dir->path() + "/rep")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{run.reportName, run.reportName + ".counts.csv", run.reportName + ".json"}));
+  EXPECT_NO_THROW(run.Twin());
 }
 
 }  // namespace

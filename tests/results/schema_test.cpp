@@ -1,10 +1,11 @@
-// The JSON Schema in docs/ describes real twins: a twin of a real run validates, and a twin with a
-// required key missing or a figure of the wrong type does not. The validator is python3's
-// jsonschema when it is installed; otherwise a check in C++ of the schema's required keys and types
-// for the top level, the count rows and the main statistics.
+// The JSON Schema in docs/ describes real twins: a twin of a real run (of this build's program, a
+// plain or a cover one) validates, and a twin with a required key missing, a figure of the wrong
+// type or a key the schema does not list does not. The validator is python3's jsonschema (Debian
+// python3-jsonschema). Every key the schema lists is named in docs/results.md.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -23,72 +24,33 @@ Json Schema() {
   return Json::parse(in);
 }
 
-bool HavePythonJsonschema() {
-  return RunProgram("/usr/bin/env", {"python3", "-c", "import jsonschema"}, ".").status == 0;
-}
-
-bool TypeMatches(const Json& value, const Json& type) {
-  if (type.is_array()) {
-    for (const Json& t : type)
-      if (TypeMatches(value, t)) return true;
-    return false;
-  }
-  const std::string t = type.get<std::string>();
-  if (t == "null") return value.is_null();
-  if (t == "number") return value.is_number();
-  if (t == "integer") return value.is_number_integer();
-  if (t == "string") return value.is_string();
-  if (t == "boolean") return value.is_boolean();
-  if (t == "array") return value.is_array();
-  if (t == "object") return value.is_object();
-  return false;
-}
-
-// Required keys and the types of properties of one object against its schema (references to
-// $defs/num resolved), for the C++ fallback.
-std::string CheckObject(const Json& value, const Json& schema, const Json& root, const std::string& where) {
-  if (!value.is_object()) return where + " is not an object";
-  for (const Json& key : schema.value("required", Json::array()))
-    if (!value.contains(key.get<std::string>())) return where + " lacks " + key.get<std::string>();
-  for (const auto& [key, sub] : schema["properties"].items()) {
-    if (!value.contains(key)) continue;
-    const Json& s = sub.contains("$ref") ? root["$defs"]["num"] : sub;
-    if (s.contains("type") && !TypeMatches(value[key], s["type"])) return where + "." + key + " has the wrong type";
-  }
+// A python3 that has jsonschema: Debian's first, then the one on the PATH; empty when none has.
+std::string PythonWithJsonschema() {
+  for (const char* python : {"/usr/bin/python3", "python3"})
+    if (RunProgram("/usr/bin/env", {python, "-c", "import jsonschema"}, ".").status == 0) return python;
   return "";
 }
 
 // Empty text when the twin validates, otherwise the validator's complaint.
 std::string Validate(const Json& twin, const std::string& dir) {
+  const std::string python = PythonWithJsonschema();
+  if (python.empty()) return "no validator: install the Debian package python3-jsonschema";
   const std::string file = dir + "/twin-under-test.json";
   std::ofstream(file) << twin.dump();
-  if (HavePythonJsonschema()) {
-    const ProgramResult r = RunProgram(
-        "/usr/bin/env",
-        {"python3", "-c",
-         "import json,sys,jsonschema\n"
-         "s=json.load(open(sys.argv[1]));d=json.load(open(sys.argv[2]))\n"
-         "jsonschema.Draft202012Validator.check_schema(s)\n"
-         "e=list(jsonschema.Draft202012Validator(s).iter_errors(d))\n"
-         "print('\\n'.join(x.message[:200] for x in e[:5]));sys.exit(1 if e else 0)",
-         kSchemaPath, file},
-        ".");
-    return r.status == 0 ? "" : "invalid: " + r.output;
-  }
-  const Json schema = Schema();
-  std::string problem = CheckObject(twin, schema, schema, "twin");
-  if (!problem.empty()) return problem;
-  for (const Json& row : twin["counts"]) {
-    problem = CheckObject(row, schema["properties"]["counts"]["items"], schema, "count row");
-    if (!problem.empty()) return problem;
-  }
-  if (twin["main"].is_object())
-    problem = CheckObject(twin["main"], schema["properties"]["main"]["anyOf"][1], schema, "main");
-  return problem;
+  const ProgramResult r = RunProgram(
+      "/usr/bin/env",
+      {python, "-c",
+       "import json,sys,jsonschema\n"
+       "s=json.load(open(sys.argv[1]));d=json.load(open(sys.argv[2]))\n"
+       "jsonschema.Draft202012Validator.check_schema(s)\n"
+       "e=list(jsonschema.Draft202012Validator(s).iter_errors(d))\n"
+       "print('\\n'.join(x.message[:200] for x in e[:5]));sys.exit(1 if e else 0)",
+       kSchemaPath, file},
+      ".");
+  return r.status == 0 ? "" : "invalid: " + r.output;
 }
 
 TEST(ResultsSchema, ARealTwinValidatesAndAFaultyOneDoesNot) {
-  std::printf("validator: %s\n", HavePythonJsonschema() ? "python3 jsonschema" : "required keys and types (C++)");
   const TwinRun run = RunWithTwins(R"(decks = 6
 shufflePoint = 234
 tableName = HILO
@@ -118,6 +80,36 @@ reportOptions = reportAcCorr, reportUpCardBj
   Json wrongMain = twin;
   wrongMain["main"]["roundsPlayed"] = 1.5;
   EXPECT_NE(Validate(wrongMain, run.dir->path()), "");
+  // A key the schema does not list, at the top, in a count row and in the decision figures.
+  for (const char* where : {"top", "count row", "performance"}) {
+    Json extra = twin;
+    Json& object = std::string(where) == "top" ? extra : (where[0] == 'c' ? extra["counts"][0] : extra["performance"]);
+    object["undocumentedFigure"] = 1;
+    EXPECT_NE(Validate(extra, run.dir->path()), "") << where;
+  }
+}
+
+// Collects the names of the properties the schema lists, at any depth.
+void PropertyNames(const Json& schema, std::set<std::string>& names) {
+  if (schema.is_object()) {
+    if (schema.contains("properties") && schema["properties"].is_object())
+      for (const auto& [name, sub] : schema["properties"].items()) names.insert(name);
+    for (const auto& [key, sub] : schema.items()) PropertyNames(sub, names);
+  } else if (schema.is_array()) {
+    for (const Json& sub : schema) PropertyNames(sub, names);
+  }
+}
+
+TEST(ResultsSchema, EveryKeyIsDocumented) {
+  std::ifstream in(SIM_SOURCE_DIR "/docs/results.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string docs = text.str();
+  std::set<std::string> names;
+  PropertyNames(Schema(), names);
+  ASSERT_GT(names.size(), 100u);
+  for (const std::string& name : names)
+    EXPECT_NE(docs.find("`" + name + "`"), std::string::npos) << "docs/results.md does not name `" << name << "`";
 }
 
 TEST(ResultsSchema, ATwinWithoutRoundsValidates) {

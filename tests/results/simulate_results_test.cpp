@@ -63,12 +63,18 @@ ProgramResult NewRun(const TempDir& dir, const std::string& settings, const std:
 
 Json TwinOf(const std::string& path) { return Json::parse(Read(path)); }
 
-// The report without its two time lines.
-std::vector<std::string> Timeless(const std::string& path) {
-  std::vector<std::string> lines;
-  for (const std::string& line : FileLines(path))
-    if (line.rfind("Simulation started", 0) != 0 && line.rfind("Simulation finished", 0) != 0) lines.push_back(line);
-  return lines;
+// The report's bytes without its two time lines (each with its line end).
+std::string Timeless(const std::string& path) {
+  const std::string text = Read(path);
+  std::string kept;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("Simulation started", 0) != 0 && line.rfind("Simulation finished", 0) != 0) kept += line;
+    start = end;
+  }
+  return kept;
 }
 
 std::string Sha256Sum(const std::string& path) {
@@ -103,10 +109,50 @@ TEST(SimulateResults, TheTwinHoldsTheRunsInputsAndPerformanceFollowsTheReport) {
   EXPECT_EQ(twin["seed"], 4242);
   EXPECT_EQ(twin["shards"], 1);
   EXPECT_EQ(twin["generator"], "lcg");
-  // The block prints the twin's figures: DI to three decimals.
-  char di[32];
-  std::snprintf(di, sizeof di, "DI:                   %.3f", twin["performance"]["di"].get<double>());
-  EXPECT_NE(r.output.find(di), std::string::npos) << di << "\n" << r.output;
+  // The optimal bets' default spread is the run's own, 1 to 12 (a cover row's 99 sends the spot to
+  // another row and is no bet).
+  EXPECT_EQ(twin["optimalBets"]["spread"], (Json{{"min", 1}, {"max", 12}}));
+  EXPECT_NE(r.output.find("spread 1-12"), std::string::npos) << r.output;
+  // The block prints the twin's figures, each at the precision it shows: every number of every
+  // line against the key it stands for.
+  const Json& p = twin["performance"];
+  const Json& o = twin["optimalBets"];
+  const Json percent = p["riskOfRuin"].get<double>() * 100;
+  const Json optimalPercent = o["optimal"]["riskOfRuin"].get<double>() * 100;
+  const Json runPercent = o["run"]["riskOfRuin"].get<double>() * 100;
+  const std::vector<std::pair<std::string, std::vector<Json>>> lines = {
+      {"  win per round: ", {p["winPerRound"], p["winPerRoundMoney"]}},
+      {"  win per 100 rounds: ", {p["winPer100"], p["winPer100Money"]}},
+      {"  SD per round: ", {p["sdPerRound"], p["sdPerRoundMoney"]}},
+      {"  SD per 100 rounds: ", {p["sdPer100"], p["sdPer100Money"]}},
+      {"  DI: ", {p["di"], p["diSe"]}},
+      {"  SCORE: ", {p["score"]}},
+      {"  N0: ", {p["n0"]}},
+      {"  per hour (", {p["roundsPerHour"], p["hourlyWinMoney"], p["hourlySdMoney"]}},
+      {"  risk of ruin: ", {percent, p["bank"]}},
+      {"  bank for 13.5 % risk: ", {p["bankForRisk"][0]["bank"], p["bankForRisk"][0]["bankMoney"]}},
+      {"  bank for 5 % risk: ", {p["bankForRisk"][1]["bank"], p["bankForRisk"][1]["bankMoney"]}},
+      {"  optimal ramp: ", {o["optimal"]["di"], o["optimal"]["score"], o["optimal"]["winPerRound"], optimalPercent}},
+      {"  run's ramp: ", {o["run"]["di"], o["run"]["score"], o["run"]["winPerRound"], runPercent}},
+  };
+  const std::string blockText = r.output.substr(block);
+  for (const auto& [label, values] : lines) {
+    const std::size_t at = blockText.find("\n" + label);
+    ASSERT_NE(at, std::string::npos) << label << "\n" << blockText;
+    const std::size_t from = at + 1 + label.size();
+    const std::string line = blockText.substr(from, blockText.find('\n', from) - from);
+    static const std::regex number(R"(-?\d+(\.\d+)?)");
+    std::vector<std::string> printed;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it)
+      printed.push_back(it->str());
+    ASSERT_EQ(printed.size(), values.size()) << line;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const std::size_t dot = printed[i].find('.');
+      const int decimals = dot == std::string::npos ? 0 : int(printed[i].size() - dot - 1);
+      EXPECT_NEAR(std::stod(printed[i]), values[i].get<double>(), 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9))
+          << line << ": number " << i + 1;
+    }
+  }
 }
 
 TEST(SimulateResults, SummaryGivesTheFiguresForAnotherUnitBankAndRisk) {
@@ -159,6 +205,23 @@ TEST(SimulateResults, BadFilesAndValuesAreRefusedAndNothingIsWritten) {
   empty["played"] = false;
   empty["main"] = nullptr;
   dir.Write("empty.json", empty.dump());
+  // Damaged twins: cut short, a count row's index as a text, no main statistics, run inputs of the
+  // wrong types.
+  const std::string goodText = Read(good);
+  dir.Write("cut.json", goodText.substr(0, goodText.size() / 2));
+  Json textIndex = TwinOf(good);
+  textIndex["counts"][0]["index"] = "-10";
+  dir.Write("textindex.json", textIndex.dump());
+  Json noMain = TwinOf(good);
+  noMain.erase("main");
+  dir.Write("nomain.json", noMain.dump());
+  Json badTables = TwinOf(good);
+  badTables["inputs"]["tables"]["text"] = 7;
+  dir.Write("badtables.json", badTables.dump());
+  Json badVariable = TwinOf(good);
+  badVariable["inputs"]["iniVariables"]["DAS"] = "yes";
+  dir.Write("badvariable.json", badVariable.dump());
+  const std::string report = Read(dir.path() + "/reports/HILO.001");
   struct Case {
     std::vector<std::string> args;
     const char* says;
@@ -177,7 +240,22 @@ TEST(SimulateResults, BadFilesAndValuesAreRefusedAndNothingIsWritten) {
       {{"rerun", good, "--shoes", "0"}, "--shoes"},
       {{"rerun", "empty.json"}, "played no round"},
       {{"plot", "notjson.json"}, "is not JSON"},
+      {{"plot", "other.json"}, "schema 2"},
+      {{"plot", "empty.json"}, "played no round"},
+      {{"plot", good, "--ror", "1"}, "above 0 and below 1"},
+      {{"rerun", good, "--spread", "2-1"}, "above its largest"},
       {{"plot", good, "--spread", "3-1"}, "above its largest"},
+      {{"summary", "cut.json"}, "cut.json is not JSON"},
+      {{"plot", "cut.json"}, "cut.json is not JSON"},
+      {{"rerun", "cut.json"}, "cut.json is not JSON"},
+      {{"summary", "textindex.json"}, "textindex.json: its count row 1"},
+      {{"plot", "textindex.json"}, "textindex.json: its count row 1"},
+      {{"rerun", "textindex.json"}, "textindex.json: its count row 1"},
+      {{"summary", "nomain.json"}, "nomain.json: it has no \"main\""},
+      {{"plot", "nomain.json"}, "nomain.json: it has no \"main\""},
+      {{"rerun", "nomain.json"}, "nomain.json: it has no \"main\""},
+      {{"rerun", "badtables.json"}, "badtables.json has damaged run inputs"},
+      {{"rerun", "badvariable.json"}, "badvariable.json has damaged run inputs (the ini variable DAS)"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> namesBefore;
@@ -189,11 +267,12 @@ TEST(SimulateResults, BadFilesAndValuesAreRefusedAndNothingIsWritten) {
     for (const auto& e : fs::recursive_directory_iterator(dir.path())) namesAfter.push_back(e.path().string());
     EXPECT_EQ(namesAfter, namesBefore) << c.args[0];
   }
+  EXPECT_EQ(Read(dir.path() + "/reports/HILO.001"), report);  // the report itself is untouched
   EXPECT_EQ(Simulate(dir, {"summary"}).status, 2);  // no file: a bad command line
 }
 
-// Twins edited or cut short: a shape the figures cannot read is refused naming what is wrong, never
-// read out of bounds or ended by an uncaught exception; parts the figures do without may be missing.
+// Twins edited by hand: a shape the figures cannot read is refused naming what is wrong, never read
+// out of bounds or ended by an uncaught exception or an overflow; a bet of any size is read.
 TEST(SimulateResults, SummaryRefusesTwinsOfAShapeItCannotRead) {
   TempDir dir;
   ASSERT_EQ(NewRun(dir, HiLoSettings(50)).status, 0);
@@ -206,19 +285,16 @@ TEST(SimulateResults, SummaryRefusesTwinsOfAShapeItCannotRead) {
     const char* says;  // nullptr: read, with the PERFORMANCE block
   };
   const std::vector<Case> cases = {
-      {"no main block", [](Json& t) { t.erase("main"); }, "played no round"},
       {"coverBetting a number", [](Json& t) { t["coverBetting"] = 3; }, "\"coverBetting\""},
       {"inputs a number", [](Json& t) { t["inputs"] = 5; }, "\"inputs\""},
-      {"a count row a number", [](Json& t) { t["counts"][0] = 5; }, "not a count row"},
-      {"an index a text", [](Json& t) { t["counts"][0]["index"] = "x"; }, "\"index\""},
-      {"an index beyond an int", [](Json& t) { t["counts"][0]["index"] = 1e300; }, "\"index\""},
-      {"an index beyond the counts", [](Json& t) { t["counts"][0]["index"] = 91; }, "\"index\""},
+      {"no inputs", [](Json& t) { t.erase("inputs"); }, "it has no \"inputs\" key"},
+      {"a count row a number", [](Json& t) { t["counts"][0] = 5; }, "its count row 1 is not an object"},
+      {"an index beyond an int", [](Json& t) { t["counts"][0]["index"] = 1e300; }, "its count row 1"},
       {"spots below an int's room", [](Json& t) { t["counts"][0]["spots"] = -2147483648LL; }, "\"spots\""},
       {"unitMult beyond a byte", [](Json& t) { t["rules"]["unitMult"] = 2147483647; }, "\"unitMult\""},
+      {"no bets", [](Json& t) { t["rules"].erase("bets"); }, "have no \"bets\""},
       {"a bet row a number", [&](Json& t) { t["rules"]["bets"][betRow] = 5; }, "are not a list"},
-      {"a bet beyond any unit", [&](Json& t) { t["rules"]["bets"][betRow][0] = 1e300; }, "not a bet"},
-      {"no bets", [](Json& t) { t["rules"].erase("bets"); }, nullptr},
-      {"no inputs", [](Json& t) { t.erase("inputs"); }, nullptr},
+      {"a bet beyond any unit", [&](Json& t) { t["rules"]["bets"][betRow][0] = 1e300; }, nullptr},
   };
   for (const Case& c : cases) {
     Json twin = good;
@@ -256,8 +332,8 @@ TEST(SimulateResults, RerunOfASixToFivePayoffReproducesItsReport) {
   }
   const ProgramResult r = Simulate(dir, {"rerun", "reports/HILO.001.json", "--reports", "again"});
   ASSERT_EQ(r.status, 0) << r.errors;
-  const std::vector<std::string> first = Timeless(dir.path() + "/reports/HILO.001");
-  EXPECT_NE(std::find(first.begin(), first.end(), "BLACKJACK PAYOFF IS 6:5"), first.end()) << "the payoff line";
+  const std::string first = Timeless(dir.path() + "/reports/HILO.001");
+  EXPECT_NE(first.find("\r\nBLACKJACK PAYOFF IS 6:5\r\n"), std::string::npos) << "the payoff line";
   EXPECT_EQ(Timeless(dir.path() + "/again/HILO.001"), first);
 }
 
@@ -267,6 +343,11 @@ TEST(SimulateResults, RerunReproducesItsReport) {
   const ProgramResult r = Simulate(dir, {"rerun", "reports/HILO.001.json", "--reports", "again"});
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_NE(r.output.find("report written to again/HILO.001"), std::string::npos) << r.output;
+  // Byte for byte but the two time lines, which are there in both.
+  const std::string original = Read(dir.path() + "/reports/HILO.001");
+  ASSERT_EQ(original.size(), Read(dir.path() + "/again/HILO.001").size());
+  const std::string timeless = Timeless(dir.path() + "/reports/HILO.001");
+  EXPECT_EQ(std::count(original.begin(), original.end(), '\n') - std::count(timeless.begin(), timeless.end(), '\n'), 2);
   EXPECT_EQ(Timeless(dir.path() + "/again/HILO.001"), Timeless(dir.path() + "/reports/HILO.001"));
   const Json first = TwinOf(dir.path() + "/reports/HILO.001.json");
   const Json second = TwinOf(dir.path() + "/again/HILO.001.json");
@@ -316,6 +397,84 @@ TEST(SimulateResults, AShardedRunsMergedReportHasItsTwinsWithTheInputs) {
   EXPECT_EQ(twin["generator"], "philox");
   EXPECT_EQ(twin["main"]["shoesPlayed"], 200);
   EXPECT_EQ(twin["inputs"]["tables"]["sha256"], Sha256Sum(kSource + "examples/hilo.tbl"));
+}
+
+// A report directory that cannot take the JSON twin (a directory stands in its place): the report
+// and the CSV are written, simulate names the twin it lacks and ends with status 1; for a plain
+// and for a sharded run.
+TEST(SimulateResults, AReportWithoutItsTwinIsAFailureThatKeepsTheReport) {
+  const std::vector<std::vector<std::string>> ways = {{}, {"--jobs", "2", "--shards", "2"}};
+  for (const auto& way : ways) {
+    TempDir dir;
+    fs::create_directories(dir.path() + "/reports/HILO.001.json");
+    dir.Write("game.settings", HiLoSettings(100));
+    std::vector<std::string> args = {"--build", kProgramName, "--ini", kSource + "examples/hilo-s17-das-ls.ini"};
+    args.insert(args.end(), way.begin(), way.end());
+    args.insert(args.end(), {"game.settings", kSource + "examples/hilo.tbl", kSource + "examples/COUNTS.DAT"});
+    const ProgramResult r = Simulate(dir, args);
+    const std::string how = way.empty() ? "plain" : "sharded";
+    EXPECT_EQ(r.status, 1) << how << ": " << r.errors;
+    EXPECT_NE(r.output.find("report written to reports/HILO.001\n"), std::string::npos) << how << ": " << r.output;
+    EXPECT_NE(r.errors.find("reports/HILO.001.json"), std::string::npos) << how << ": " << r.errors;
+    const std::vector<std::string> lines = FileLines(dir.path() + "/reports/HILO.001");
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("Number of shoes played:", 0) == 0; }),
+              lines.end())
+        << how << ": the report is whole";
+    EXPECT_TRUE(fs::exists(dir.path() + "/reports/HILO.001.counts.csv")) << how;
+  }
+}
+
+// Every way of merging shards leaves the twins beside the report under its number: simulate
+// --jobs, simulate merge of shards run alone, and simulate-mpi when it is built; the K = 2 runs
+// agree, and the merged twin carries the figure options of the run.
+TEST(SimulateResults, MergedReportsHaveTheirTwinsUnderTheirNumber) {
+  TempDir dir;
+  dir.Write("game.settings", HiLoSettings(120));
+  const std::vector<std::string> inputs = {"--build", kProgramName, "--ini", kSource + "examples/hilo-s17-das-ls.ini",
+                                           "game.settings", kSource + "examples/hilo.tbl",
+                                           kSource + "examples/COUNTS.DAT"};
+  auto with = [&inputs](std::vector<std::string> options) {
+    options.insert(options.end(), inputs.begin(), inputs.end());
+    return options;
+  };
+  // HILO.001: a plain run; HILO.002: --jobs; HILO.003: shards run alone, then merged.
+  ASSERT_EQ(Simulate(dir, with({})).status, 0);
+  const ProgramResult jobs = Simulate(dir, with({"--jobs", "2", "--shards", "2", "--unit", "25"}));
+  ASSERT_EQ(jobs.status, 0) << jobs.errors;
+  EXPECT_NE(jobs.output.find("one unit = 25.00"), std::string::npos) << jobs.output;
+  for (const char* shard : {"0/2", "1/2"}) {
+    const ProgramResult alone = Simulate(dir, with({"--shard", shard, "--state", std::string("s") + shard[0]}));
+    ASSERT_EQ(alone.status, 0) << alone.errors;
+  }
+  const ProgramResult merged = Simulate(dir, {"merge", "s1", "s0"});
+  ASSERT_EQ(merged.status, 0) << merged.errors;
+  EXPECT_NE(merged.output.find("report written to reports/HILO.003\n"), std::string::npos) << merged.output;
+  EXPECT_NE(merged.output.find("PERFORMANCE"), std::string::npos) << merged.output;
+  std::vector<std::string> reports = {"HILO.002", "HILO.003"};
+  const std::string mpi = SIM_BIN_DIR "/simulate-mpi";
+  if (fs::exists(mpi) && fs::exists("/usr/bin/mpirun")) {
+    std::vector<std::string> args = {"--oversubscribe", "--allow-run-as-root", "-np", "2", mpi, "--shards", "2"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    ProgramInput input;
+    input.separateErrors = true;
+    input.env = {"ASAN_OPTIONS=detect_leaks=0"};  // OpenMPI leaves its own allocations at exit
+    const ProgramResult r = RunProgram("/usr/bin/mpirun", args, dir.path(), input);
+    ASSERT_EQ(r.status, 0) << r.output << r.errors;
+    reports.push_back("HILO.004");
+  } else {
+    std::printf("simulate-mpi or mpirun is missing: its twins are not checked\n");
+  }
+  const Json first = TwinOf(dir.path() + "/reports/HILO.002.json");
+  for (const std::string& name : reports) {
+    const Json twin = TwinOf(dir.path() + "/reports/" + name + ".json");
+    EXPECT_EQ(twin["report"], name);
+    EXPECT_EQ(twin["shards"], 2) << name;
+    EXPECT_TRUE(fs::exists(dir.path() + "/reports/" + name + ".counts.csv")) << name;
+    EXPECT_EQ(Timeless(dir.path() + "/reports/" + name), Timeless(dir.path() + "/reports/HILO.002")) << name;
+    EXPECT_EQ(twin["counts"], first["counts"]) << name;
+    EXPECT_EQ(twin["main"], first["main"]) << name;
+  }
 }
 
 // The printed optimal ramp of a Hi-Lo 1-12 run, rerun as the settings text takes it (the same

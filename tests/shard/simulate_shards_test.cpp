@@ -172,9 +172,12 @@ TEST(SimulateShards, InterruptEndsEveryShardAndReportsWhatWasPlayed) {
 
 TEST(SimulateShards, SecondInterruptAbandonsWithoutAReport) {
   ShardedGame game(GameText(0, 0));
-    // Signals sent at once may arrive as one; three 10 ms apart are at least two.
-  ProgramResult r = game.Shell("$SIM & p=$!; sleep 1; kill -INT $p; sleep 0.01; kill -INT $p; sleep 0.01; kill -INT $p; wait $p",
-                               {"--jobs", "2"});
+  // The shards are stopped first, so that the first Ctrl-C cannot end the run before the second
+  // arrives; the second kills them. Signals sent at once may arrive as one, so they are 0.2 s apart.
+  ProgramResult r = game.Shell(
+      "$SIM & p=$!; sleep 1; pkill -STOP -P $p; kill -INT $p; sleep 0.2; kill -INT $p; wait $p; s=$?; "
+      "pkill -KILL -P $p; exit $s",
+      {"--jobs", "2"});
   EXPECT_EQ(r.status, 4) << r.errors;
   EXPECT_TRUE(game.Reports().empty());
   EXPECT_NE(r.errors.find("abandoned"), std::string::npos) << r.errors;

@@ -29,5 +29,8 @@ class TempDir {
   std::string previous_;
 };
 
+// A whole file's bytes; empty when it cannot be read.
+std::string FileText(const std::string& path);
+
 // Lines of a file with CR LF or LF line ends.
 std::vector<std::string> FileLines(const std::string& path);

@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
                  plan.runDir.c_str());
     return Finish(1);
   }
-  status = MergeStates(plan.engine, opt->reportsDir, plan.reportsAbs, states, (fs::path(plan.runDir) / "merge.log").string());
+  status = MergeStates(plan.engine, opt->reportsDir, plan.reportsAbs, states, (fs::path(plan.runDir) / "merge.log").string(),
+                       opt->figures, true);
   if (status == 0) fs::remove_all(plan.runDir);
   else status = 1;
   if (status == 0 && jobs.stopped) status = 5;

@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "job_runner.h"
 #include "results_commands.h"
+#include "run/extensions.h"
 #include "shard/state_file.h"
 #include "work_dir.h"
 
@@ -34,8 +35,17 @@ std::string ProgramOfState(const std::string& path, std::string& error) {
   return program;
 }
 
+bool StatesAskForTwins(const std::string& path) {
+  ShardState state;
+  if (!ReadStateFile(path, state).empty()) return false;
+  for (const ExtensionEntry& e : state.extensions)
+    if (e.name == "resultsTwins" && e.value == "1") return true;
+  return false;
+}
+
 int MergeStates(const std::string& engine, const std::string& reportsArg, const std::string& reportsAbs,
-                const std::vector<std::string>& states, const std::string& logPath) {
+                const std::vector<std::string>& states, const std::string& logPath, const FigureOptions& figures,
+                bool twinsAsked) {
   const DirectorySnapshot before = TakeSnapshot(reportsAbs);
   std::vector<std::string> args = {"--merge", reportsAbs};
   args.insert(args.end(), states.begin(), states.end());
@@ -46,14 +56,18 @@ int MergeStates(const std::string& engine, const std::string& reportsArg, const 
     std::fprintf(stderr, "simulate: cannot start %s: %s\n", engine.c_str(), error.c_str());
     return 1;
   }
-  const int status = WaitProcess(pid);
+  int status = WaitProcess(pid);
   // The results twins beside the report are not reports; the PERFORMANCE block follows it.
+  bool twinsKept = true;
   for (const std::string& name : ChangedFiles(before, TakeSnapshot(reportsAbs)))
     if (!IsResultsTwinFile(name)) {
-      std::printf("simulate: report written to %s\n", (fs::path(reportsArg) / name).string().c_str());
-      PrintPerformanceOfReport((fs::path(reportsAbs) / name).string(), FigureOptions{});
+      const std::string shown = (fs::path(reportsArg) / name).string();
+      std::printf("simulate: report written to %s\n", shown.c_str());
+      if (twinsAsked && !PrintPerformanceOfReport((fs::path(reportsAbs) / name).string(), shown, figures))
+        twinsKept = false;
     }
   if (status != 0) std::fprintf(stderr, "simulate: the merge ended with status %d\n", status);
+  else if (!twinsKept) status = 1;
   return status;
 }
 
@@ -96,7 +110,8 @@ int RunMergeCommand(const std::vector<std::string>& args, const char* argv0) {
     std::fprintf(stderr, "simulate merge: %s\n", problem.c_str());
     return 1;
   }
-  const int status = MergeStates(engine, reports, reportsAbs, states, work + "/merge.log");
+  const int status =
+      MergeStates(engine, reports, reportsAbs, states, work + "/merge.log", FigureOptions{}, StatesAskForTwins(states.front()));
   fs::remove_all(work, ec);
   if (status != 0 && !reportsExisted) fs::remove(reportsAbs, ec);  // only when still empty
   return status;

@@ -125,6 +125,12 @@ std::string InlineSvg(const std::string& svg) {
   return start == std::string::npos ? "" : svg.substr(start);
 }
 
+// The text of key in j, or an empty text when there is none.
+std::string Text(const Json& j, const char* key) {
+  const Json& v = Member(j, key);
+  return v.is_string() ? v.get<std::string>() : "";
+}
+
 std::string Row(const std::string& name, const std::string& value) {
   return "<tr><th>" + Escaped(name) + "</th><td>" + Escaped(value) + "</td></tr>\n";
 }
@@ -143,21 +149,22 @@ std::string HtmlPage(const Json& twin, const std::string& name, const std::strin
                   Escaped(name) + "</title>\n<style>body{font-family:sans-serif;max-width:60em;margin:1em auto}"
                                   "table{border-collapse:collapse}th,td{border:1px solid #ccc;padding:2px 6px;"
                                   "text-align:left}pre{background:#f4f4f4;padding:.5em}</style>\n</head>\n<body>\n";
-  h += "<h1>Simulation " + Escaped(name) + "</h1>\n<p>" + Escaped(twin.value("program", "")) + " " +
-       Escaped(twin.value("version", "")) + ", generator " + Escaped(twin.value("generator", "")) + ", seed " +
-       Escaped(twin["seed"].dump()) + ", started " + Escaped(twin.value("started", "")) + ", finished " +
-       Escaped(twin.value("finished", "")) + "</p>\n";
+  h += "<h1>Simulation " + Escaped(name) + "</h1>\n<p>" + Escaped(Text(twin, "program")) + " " +
+       Escaped(Text(twin, "version")) + ", generator " + Escaped(Text(twin, "generator")) + ", seed " +
+       Escaped(twin["seed"].dump()) + ", started " + Escaped(Text(twin, "started")) + ", finished " +
+       Escaped(Text(twin, "finished")) + "</p>\n";
   const Json& main = twin["main"];
+  auto m = [&main](const char* key) -> const Json& { return Member(main, key); };
   h += "<h2>Main statistics</h2>\n<table>\n";
-  h += Row("rounds played", main["roundsPlayed"].dump());
-  h += Row("initial bet advantage", Figure(main["initialBetAdvantage"], 5) + " % (st.err. " +
-                                        Figure(main["initialBetAdvantageSe"], 6) + " %)");
-  h += Row("advantage per total bets", Figure(main["advantagePerTotalBets"], 5) + " %");
-  h += Row("payoff per 100,000 rounds", Figure(main["payoffPer100k"], 2) + " (SD " + Figure(main["payoffPer100kSd"], 2) + ")");
-  h += Row("SD per round", Figure(main["sdPerRound"], 5));
-  h += Row("average bet per round", Figure(main["averageBet"], 6));
-  h += Row("sessions won", main["sessionsWon"].dump() + " of " + main["sessions"].dump());
-  h += Row("shoes played", main["shoesPlayed"].dump());
+  h += Row("rounds played", m("roundsPlayed").dump());
+  h += Row("initial bet advantage", Figure(m("initialBetAdvantage"), 5) + " % (st.err. " +
+                                        Figure(m("initialBetAdvantageSe"), 6) + " %)");
+  h += Row("advantage per total bets", Figure(m("advantagePerTotalBets"), 5) + " %");
+  h += Row("payoff per 100,000 rounds", Figure(m("payoffPer100k"), 2) + " (SD " + Figure(m("payoffPer100kSd"), 2) + ")");
+  h += Row("SD per round", Figure(m("sdPerRound"), 5));
+  h += Row("average bet per round", Figure(m("averageBet"), 6));
+  h += Row("sessions won", m("sessionsWon").dump() + " of " + m("sessions").dump());
+  h += Row("shoes played", m("shoesPlayed").dump());
   h += "</table>\n<h2>Performance</h2>\n<pre>" + Escaped(performanceText) + "</pre>\n";
   h += "<h2>Plots</h2>\n";
   for (std::size_t i = 0; i < svgs.size(); ++i)
@@ -169,14 +176,14 @@ std::string HtmlPage(const Json& twin, const std::string& name, const std::strin
     h += "<p>The run recorded no inputs (it was not started by simulate).</p>\n";
   } else {
     h += "<h3>Settings</h3>\n<table>\n";
-    for (const auto& [key, value] : inputs["settings"].items())
+    for (const auto& [key, value] : Member(inputs, "settings").items())
       h += Row(key, value.is_string() ? value.get<std::string>() : value.dump());
     h += "</table>\n<h3>Ini variables</h3>\n<table>\n";
-    for (const auto& [key, value] : inputs["iniVariables"].items()) h += Row(key, value.dump());
+    for (const auto& [key, value] : Member(inputs, "iniVariables").items()) h += Row(key, value.dump());
     h += "</table>\n<h3>Counting system</h3>\n<pre>" +
-         Escaped(inputs["countingSystem"].is_string() ? inputs["countingSystem"].get<std::string>() : "none") +
-         "</pre>\n<h3>Playing tables " + Escaped(inputs["tables"].value("name", "")) + "</h3>\n<p>SHA-256 " +
-         Escaped(inputs["tables"].value("sha256", "")) + "</p>\n<pre>" + Escaped(inputs["tables"].value("text", "")) +
+         Escaped(Member(inputs, "countingSystem").is_string() ? inputs["countingSystem"].get<std::string>() : "none") +
+         "</pre>\n<h3>Playing tables " + Escaped(Text(Member(inputs, "tables"), "name")) + "</h3>\n<p>SHA-256 " +
+         Escaped(Text(Member(inputs, "tables"), "sha256")) + "</p>\n<pre>" + Escaped(Text(Member(inputs, "tables"), "text")) +
          "</pre>\n";
   }
   return h + "</body>\n</html>\n";
@@ -184,7 +191,9 @@ std::string HtmlPage(const Json& twin, const std::string& name, const std::strin
 
 }  // namespace
 
-int PlotCommand(const std::vector<std::string>& args, const char*) {
+namespace {
+
+int DrawPlots(const std::vector<std::string>& args, std::string& file) {
   CLI::App app;
   SetUpCommandApp(app, "simulate plot", "Usage: simulate plot FILE.json [--out DIR] [options]");
   app.description("Draws SVG and PNG plots of a run's JSON twin with gnuplot (the advantage by true count, the "
@@ -192,7 +201,7 @@ int PlotCommand(const std::vector<std::string>& args, const char*) {
                   "self-contained HTML page NAME.nnn.html with the run's inputs, main statistics, PERFORMANCE "
                   "block and the plots.");
   app.footer(ExitStatusHelp());
-  std::string file, outDir;
+  std::string outDir;
   app.add_option("file", file, "the run's NAME.nnn.json")->required()->group("");
   app.add_option("--out", outDir, "the directory for the plots and the page (default: the JSON's directory)")
       ->type_name("DIR");
@@ -246,6 +255,18 @@ int PlotCommand(const std::vector<std::string>& args, const char*) {
     std::printf("simulate: plot written to %s.%s.svg and .png\n", outBase.c_str(), plot.key.c_str());
   std::printf("simulate: page written to %s.html\n", outBase.c_str());
   return 0;
+}
+
+}  // namespace
+
+int PlotCommand(const std::vector<std::string>& args, const char*) {
+  std::string file;
+  try {
+    return DrawPlots(args, file);
+  } catch (const nlohmann::json::exception& e) {
+    // A twin whose figures are not of the types it was written with.
+    return Fail(file + " is damaged: " + e.what());
+  }
 }
 
 namespace {

@@ -59,13 +59,12 @@ bool LoadTwin(const std::string& path, Json& twin, std::string& problem) {
   return true;
 }
 
-int Summary(const std::vector<std::string>& args, const char*) {
+int Summary(const std::vector<std::string>& args, std::string& file) {
   CLI::App app;
   SetUpCommandApp(app, "simulate summary", "Usage: simulate summary FILE.json [options]");
   app.description("Prints the PERFORMANCE block and the optimal bets of a run again from its JSON twin, for "
                   "another unit, bank, spread or risk, without running it again.");
   app.footer(ExitStatusHelp());
-  std::string file;
   app.add_option("file", file, "the run's NAME.nnn.json")->required()->group("");
   FigureTexts texts;
   texts.Add(app);
@@ -96,13 +95,38 @@ bool WholeNumber(const std::string& text, bool allowSign) {
   return text != "-";
 }
 
-int Rerun(const std::vector<std::string>& args, const char* argv0) {
+// The text of key in j, or an empty text when there is none.
+std::string Text(const Json& j, const char* key) {
+  const Json& v = Member(j, key);
+  return v.is_string() ? v.get<std::string>() : "";
+}
+
+// What is wrong with the run inputs of a twin for a rerun, or an empty text.
+std::string CheckRunInputs(const Json& inputs) {
+  if (!inputs.is_object() || !inputs.contains("settings") || !inputs.contains("tables") ||
+      !inputs["tables"].is_object() || !inputs["tables"].contains("text"))
+    return "holds no run inputs (only runs started by simulate have them)";
+  const Json& tables = inputs["tables"];
+  if (!inputs["settings"].is_object() || !tables["text"].is_string() || !Member(tables, "sha256").is_string() ||
+      !(Member(tables, "name").is_string() || Member(tables, "name").is_null()))
+    return "has damaged run inputs (the settings or the playing tables)";
+  for (const char* key : {"settingsText", "countingSystem", "build"})
+    if (!(Member(inputs, key).is_string() || Member(inputs, key).is_null()))
+      return std::string("has damaged run inputs (\"") + key + "\")";
+  const Json& variables = Member(inputs, "iniVariables");
+  if (!(variables.is_object() || variables.is_null())) return "has damaged run inputs (\"iniVariables\")";
+  for (const auto& [name, value] : variables.items())
+    if (!value.is_boolean()) return "has damaged run inputs (the ini variable " + name + ")";
+  return "";
+}
+
+int Rerun(const std::vector<std::string>& args, const char* argv0, std::string& file) {
   CLI::App app;
   SetUpCommandApp(app, "simulate rerun", "Usage: simulate rerun FILE.json [--shoes N] [--seed S] [options]");
   app.description("Runs a simulation again from the inputs held in its JSON twin; with the same seed it gives "
                   "the same report apart from the times.");
   app.footer(ExitStatusHelp());
-  std::string file, shoes, seed, reports = "reports", binDir;
+  std::string shoes, seed, reports = "reports", binDir;
   app.add_option("file", file, "the run's NAME.nnn.json")->required()->group("");
   app.add_option("--shoes", shoes, "play N shoes (maxShoes) instead of the run's number");
   app.add_option("--seed", seed, "another random seed");
@@ -120,23 +144,20 @@ int Rerun(const std::vector<std::string>& args, const char* argv0) {
   Json twin;
   if (!LoadTwin(file, twin, problem)) return Fail(problem);
   const Json& inputs = twin["inputs"];
-  if (!inputs.is_object() || !inputs.contains("settings") || !inputs.contains("tables") ||
-      !inputs["tables"].is_object() || !inputs["tables"].contains("text"))
-    return Fail(file + " holds no run inputs (only runs started by simulate have them)");
-  const std::string tablesText = inputs["tables"].value("text", "");
-  if (Sha256Hex(tablesText) != inputs["tables"].value("sha256", ""))
+  if (const std::string wrong = CheckRunInputs(inputs); !wrong.empty()) return Fail(file + " " + wrong);
+  const std::string tablesText = Text(inputs["tables"], "text");
+  if (Sha256Hex(tablesText) != Text(inputs["tables"], "sha256"))
     return Fail(file + ": the playing tables' text does not match its SHA-256");
   std::string work;
   if (!MakeWorkDir(work, problem)) return Fail(problem);
   const std::string settingsPath = work + "/rerun.settings";
-  std::string tablesName = fs::path(inputs["tables"].value("name", "TABLES.TBL")).filename().string();
+  std::string tablesName = fs::path(Text(inputs["tables"], "name")).filename().string();
   if (tablesName.empty() || tablesName[0] == '.' || tablesName[0] == '-') tablesName = "TABLES.TBL";
   const std::string tablesPath = work + "/" + tablesName;
   const std::string countsPath = work + "/COUNTS.DAT";
-  const std::string countsLine = inputs["countingSystem"].is_string() ? inputs["countingSystem"].get<std::string>() : "";
-  const std::string settingsText = inputs.contains("settingsText") && inputs["settingsText"].is_string()
-                                       ? inputs["settingsText"].get<std::string>()
-                                       : SettingsTextOf(inputs["settings"]);
+  const std::string countsLine = Text(inputs, "countingSystem");
+  const std::string settingsText =
+      Member(inputs, "settingsText").is_string() ? Text(inputs, "settingsText") : SettingsTextOf(inputs["settings"]);
   if (!WriteWholeFile(settingsPath, settingsText, problem) ||
       !WriteWholeFile(tablesPath, tablesText, problem) ||
       !WriteWholeFile(countsPath, countsLine.empty() ? "" : countsLine + "\r\n", problem)) {
@@ -144,14 +165,13 @@ int Rerun(const std::vector<std::string>& args, const char* argv0) {
     return Fail(problem);
   }
   std::vector<std::string> simulateArgs = {"--reports", reports};
-  const std::string build = inputs.value("build", twin.value("program", "simstd"));
+  const std::string build = Member(inputs, "build").is_string() ? Text(inputs, "build") : Text(twin, "program");
   simulateArgs.insert(simulateArgs.end(), {"--build", build});
   if (!binDir.empty()) simulateArgs.insert(simulateArgs.end(), {"--bin", binDir});
   if (!shoes.empty()) simulateArgs.insert(simulateArgs.end(), {"--shoes", shoes});
   if (!seed.empty()) simulateArgs.insert(simulateArgs.end(), {"--seed", seed});
-  if (inputs.contains("iniVariables") && inputs["iniVariables"].is_object())
-    for (const auto& [name, value] : inputs["iniVariables"].items())
-      simulateArgs.push_back("--set=" + name + "=" + (value.is_boolean() && value.get<bool>() ? "TRUE" : "FALSE"));
+  for (const auto& [name, value] : Member(inputs, "iniVariables").items())
+    simulateArgs.push_back("--set=" + name + "=" + (value.get<bool>() ? "TRUE" : "FALSE"));
   for (const std::string& a : texts.Arguments()) simulateArgs.push_back(a);
   simulateArgs.insert(simulateArgs.end(), {"--", settingsPath, tablesPath, countsPath});
   const std::string self = (fs::path(OwnDirectory(argv0)) / "simulate").string();
@@ -162,12 +182,32 @@ int Rerun(const std::vector<std::string>& args, const char* argv0) {
   return run.status;
 }
 
+// A subcommand reading a twin; a twin whose figures are not of the types they were written with
+// is refused with its name.
+template <typename Command>
+int ReadingTwin(Command command) {
+  std::string file;
+  try {
+    return command(file);
+  } catch (const nlohmann::json::exception& e) {
+    return Fail(file + " is damaged: " + e.what());
+  }
+}
+
+int SummaryCommand(const std::vector<std::string>& args, const char*) {
+  return ReadingTwin([&](std::string& file) { return Summary(args, file); });
+}
+
+int RerunCommand(const std::vector<std::string>& args, const char* argv0) {
+  return ReadingTwin([&](std::string& file) { return Rerun(args, argv0, file); });
+}
+
 const SubcommandRegistration summaryCommand("summary",
                                             "prints the PERFORMANCE block and optimal bets of a run's JSON twin "
                                             "again, for another unit, bank, spread or risk",
-                                            Summary);
+                                            SummaryCommand);
 const SubcommandRegistration rerunCommand("rerun", "runs a simulation again from the inputs in its JSON twin",
-                                          Rerun);
+                                          RerunCommand);
 
 }  // namespace
 
@@ -199,15 +239,24 @@ bool IsResultsTwinFile(const std::string& name) {
   return ends(".json") || ends(".counts.csv") || ends(".html") || ends(".svg") || ends(".png");
 }
 
-void PrintPerformanceOfReport(const std::string& reportPath, const FigureOptions& figures) {
+bool PrintPerformanceOfReport(const std::string& reportPath, const std::string& reportShown,
+                              const FigureOptions& figures) {
   bool ok = true;
   const std::string text = ReadFile(JsonTwinPath(reportPath), ok);
-  if (!ok) return;
-  const Json twin = Json::parse(text, nullptr, false);
-  if (twin.is_discarded() || !twin.is_object()) return;
-  std::fputs(
-      PerformanceText(PerformanceOfTwin(twin, figures.decisions), OptimalBetsOfTwin(twin, figures.decisions)).c_str(),
-      stdout);
+  const Json twin = ok ? Json::parse(text, nullptr, false) : Json();
+  std::error_code ec;
+  if (!ok || twin.is_discarded() || !twin.is_object() || !fs::is_regular_file(CsvTwinPath(reportPath), ec)) {
+    std::fprintf(stderr, "simulate: the report %s was written, but its results twins %s and %s could not both be "
+                 "written\n", reportShown.c_str(), JsonTwinPath(reportShown).c_str(), CsvTwinPath(reportShown).c_str());
+    return false;
+  }
+  // A run without rounds has no figures, and the block says so.
+  const bool figuresThere = CheckTwin(twin).empty();
+  std::fputs(PerformanceText(figuresThere ? PerformanceOfTwin(twin, figures.decisions) : Json(),
+                             figuresThere ? OptimalBetsOfTwin(twin, figures.decisions) : Json())
+                 .c_str(),
+             stdout);
+  return true;
 }
 
 std::string PrepareRunInputs(const Options& opt, const SettingsInput* settings, const std::string& workDir,

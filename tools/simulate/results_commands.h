@@ -10,8 +10,10 @@
 // Whether a file of the report directory is a twin (or page) of a report rather than a report.
 bool IsResultsTwinFile(const std::string& name);
 // Prints the PERFORMANCE block and the optimal bets from the JSON twin of the report at
-// reportPath, when it has one.
-void PrintPerformanceOfReport(const std::string& reportPath, const FigureOptions& figures);
+// reportPath. When the twins are not both there, says so on stderr, naming them under reportShown
+// (the report as the user named it), and returns false.
+bool PrintPerformanceOfReport(const std::string& reportPath, const std::string& reportShown,
+                              const FigureOptions& figures);
 
 // Before the engine starts: for a new simulation, the inputs of the run from the settings as read
 // (by name as mksettings --dump writes them, and the text as given) and the user's files; for a

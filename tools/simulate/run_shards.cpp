@@ -233,7 +233,8 @@ int RunShardedSimulation(const Options& opt, const std::vector<std::string>& arg
   }
   std::vector<std::string> states;
   for (std::uint32_t i = 0; i < plan.count; ++i) states.push_back(StatePath(plan, i));
-  const int status = MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, Join(plan.runDir, "merge.log"));
+  const int status =
+      MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, Join(plan.runDir, "merge.log"), opt.figures, true);
   if (status != 0) {
     std::fprintf(stderr, "simulate: the states are kept in %s; the merge's console log is %s\n", plan.runDir.c_str(),
                  Join(plan.runDir, "merge.log").c_str());

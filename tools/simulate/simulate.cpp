@@ -14,6 +14,7 @@
 #include "launch.h"
 #include "options.h"
 #include "merge_command.h"
+#include "results/results_twin.h"
 #include "results_commands.h"
 #include "run_shards.h"
 #include "shard_options.h"
@@ -158,19 +159,34 @@ bool IsPostponeFile(const std::string& name) {
 
 // After the engine: files it had to leave in the working directory go to the user's
 // directories, and the user is told where the report and a postponed simulation are. Returns
-// false when a file could not be moved, so that the working directory is kept.
+// false when a file could not be moved, so that the working directory is kept; twinsKept is false
+// when a report lacks its results twins.
 bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, const DirectorySnapshot& reportsBefore,
-                 const DirectorySnapshot& postponeBefore) {
+                 const DirectorySnapshot& postponeBefore, bool& twinsKept) {
+  twinsKept = true;
   bool allKept = true;
-  if (fs::exists(Join(work, "REPORT.TMP")) && RescueFile(work, "REPORT.TMP", plan.reportsAbs).empty()) {
+  std::string rescued;
+  if (fs::exists(Join(work, "REPORT.TMP")) && (rescued = RescueFile(work, "REPORT.TMP", plan.reportsAbs)).empty()) {
     std::fprintf(stderr, "simulate: the report REPORT.TMP could not be moved out of %s\n", work.c_str());
     allKept = false;
   }
-  for (const char* twin : {"REPORT.TMP.json", "REPORT.TMP.counts.csv"})
-    if (fs::exists(Join(work, twin)) && RescueFile(work, twin, plan.reportsAbs).empty()) {
-      std::fprintf(stderr, "simulate: %s could not be moved out of %s\n", twin, work.c_str());
+  // The twins go beside the report under its name, which another REPORT.TMP may have changed.
+  for (const std::string& twin : {JsonTwinPath("REPORT.TMP"), CsvTwinPath("REPORT.TMP")}) {
+    if (!fs::exists(Join(work, twin))) continue;
+    std::error_code ec;
+    const std::string to = rescued + twin.substr(std::string("REPORT.TMP").size());
+    if (!rescued.empty() && !fs::exists(to, ec)) {
+      fs::rename(Join(work, twin), to, ec);
+      if (ec) {  // another file system
+        ec.clear();
+        if (fs::copy_file(Join(work, twin), to, ec)) fs::remove(Join(work, twin), ec);
+      }
+    }
+    if (fs::exists(Join(work, twin))) {
+      std::fprintf(stderr, "simulate: %s could not be moved out of %s\n", twin.c_str(), work.c_str());
       allKept = false;
     }
+  }
   for (const char* name : {"POSTPONE.000", "START.000"}) {
     if (!fs::exists(Join(work, name))) continue;
     std::error_code ec;
@@ -184,7 +200,8 @@ bool KeepResults(const Options& opt, const Plan& plan, const std::string& work, 
   for (const std::string& name : ChangedFiles(reportsBefore, TakeSnapshot(plan.reportsAbs)))
     if (!IsPostponeFile(name) && !IsResultsTwinFile(name)) {
       std::printf("simulate: report written to %s\n", Join(opt.reportsDir, name).c_str());
-      PrintPerformanceOfReport(Join(plan.reportsAbs, name), opt.figures);
+      if (!PrintPerformanceOfReport(Join(plan.reportsAbs, name), Join(opt.reportsDir, name), opt.figures))
+        twinsKept = false;
     }
   for (const std::string& name : ChangedFiles(postponeBefore, TakeSnapshot(plan.postponeAbs)))
     if (name.size() == 12 && name.rfind("POSTPONE.", 0) == 0) {
@@ -272,7 +289,8 @@ int Simulate(const Options& opt, const char* argv0) {
     RemoveWorkDir(work);
     return Fail("cannot start " + plan.engine + ": " + run.error);
   }
-  const bool allKept = KeepResults(opt, plan, work, reportsBefore, postponeBefore);
+  bool twinsKept = true;
+  const bool allKept = KeepResults(opt, plan, work, reportsBefore, postponeBefore, twinsKept);
   if (run.signal != 0)
     std::fprintf(stderr, "simulate: %s was killed by signal %d (%s)\n", build.c_str(), run.signal,
                  strsignal(run.signal));
@@ -282,6 +300,8 @@ int Simulate(const Options& opt, const char* argv0) {
     std::fprintf(stderr, "simulate: %s ended with status %d\n", build.c_str(), run.status);
   if (allKept) RemoveWorkDir(work);
   else if (run.status == exit_status::kReport) return exit_status::kBadInput;
+  // The report is there, but what simulate asked for beside it is not.
+  if (!twinsKept && run.status == exit_status::kReport) return exit_status::kBadInput;
   return run.status;
 }
 

@@ -1,0 +1,28 @@
+// A results twin as simulate's summary and plot read it: any bytes as the JSON, checked, then the
+// decision figures, the optimal bets for the run's own and for another spread and bank, the
+// PERFORMANCE text and the counts CSV formed from it.
+// fuzz-variants: simstd simcov
+#include <cstddef>
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+#include "results/results_twin.h"
+#include "results/twin_figures.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const nlohmann::ordered_json twin = nlohmann::ordered_json::parse(data, data + size, nullptr, false);
+  if (twin.is_discarded() || !CheckTwin(twin).empty()) return 0;
+  DecisionOptions options;
+  for (int pass = 0; pass < 2; ++pass) {
+    const nlohmann::ordered_json performance = PerformanceOfTwin(twin, options);
+    const nlohmann::ordered_json optimal = OptimalBetsOfTwin(twin, options);
+    (void)PerformanceText(performance, optimal);
+    options.spread = BetSpread{0, 999999};
+    options.bank = 1e12;
+    options.unit = 0.01;
+    options.risks = {1e-300, 0.999999};
+  }
+  (void)CountsCsvText(twin);
+  return 0;
+}
