@@ -1,9 +1,11 @@
 #include "engine/shoe.h"
 
 #include <cmath>
+#include <utility>
 
 #include "console/running_screen.h"
 #include "engine/count_tables.h"
+#include "engine/shuffle_draws.h"
 #include "shard/philox.h"
 #include "shard/shard_mode.h"
 
@@ -98,40 +100,22 @@ void ShuffleShoe() {
     PhiloxShuffleShoe();
     return;
   }
-  // The draws of Random(i - 1) for i = N down to 2, stepped in two interleaved chains: each chain
-  // moves two draws at a time (seed x a^2 + a + 1), so consecutive draws do not wait for each other's
-  // multiplication. The seeds, their order and the final seed are those of single steps.
-  constexpr std::uint32_t kA = 134775813u;
-  constexpr std::uint32_t kA2 = kA * kA;
-  constexpr std::uint32_t kC2 = kA + 1u;
-  std::uint32_t seed = sim.randSeed;
+  // For i = N down to 2, shoe[i] is exchanged with shoe[Random(i - 1) + 1]: the N - 1 draws are taken
+  // first, then the cards are exchanged.
+  const int cards = sim.cardsInShoe;
+  if (cards < 2) return;
+  std::uint32_t draws[kMaxShuffleDraws];
+  sim.randSeed = ShuffleDraws(sim.randSeed, cards - 1, draws);
   Byte* card = sim.shoe.data;  // card[k] is shoe[k + 1]
-  int i = sim.cardsInShoe;
-  if (i >= 2) {
-    std::uint32_t x = seed * kA + 1u;
-    std::uint32_t y = x * kA + 1u;
-    for (; i >= 3; i -= 2) {
-      const std::uint32_t j1 = std::uint32_t((std::uint64_t(x) * std::uint32_t(i - 1)) >> 32);
-      const Byte t1 = card[i - 1];
-      card[i - 1] = card[j1];
-      card[j1] = t1;
-      const std::uint32_t j2 = std::uint32_t((std::uint64_t(y) * std::uint32_t(i - 2)) >> 32);
-      const Byte t2 = card[i - 2];
-      card[i - 2] = card[j2];
-      card[j2] = t2;
-      seed = y;
-      x = x * kA2 + kC2;
-      y = y * kA2 + kC2;
-    }
-    if (i == 2) {
-      // The last draw, Random(1), is always 0: positions 2 and 1 are exchanged.
-      seed = x;
-      const Byte t = card[1];
-      card[1] = card[0];
-      card[0] = t;
-    }
+  int i = cards, k = 0;
+  // Four exchanges a pass: the loop's own steps would be a good part of a single exchange's work.
+  for (; i >= 5; i -= 4, k += 4) {
+    std::swap(card[i - 1], card[draws[k]]);
+    std::swap(card[i - 2], card[draws[k + 1]]);
+    std::swap(card[i - 3], card[draws[k + 2]]);
+    std::swap(card[i - 4], card[draws[k + 3]]);
   }
-  sim.randSeed = seed;
+  for (; i >= 2; --i, ++k) std::swap(card[i - 1], card[draws[k]]);
 }
 
 void RevealCard(Byte card) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/shuffle_draws.h"
 #include "run/run_engine.h"
 #include "support/test_support.h"
 
@@ -83,6 +84,57 @@ TEST(ShuffleShoe, FiftyTwoCardsAllMoveWithFiftyOneDraws) {
   std::uint32_t expected = 99;
   for (int i = 0; i < 51; ++i) expected = expected * 134775813u + 1u;
   EXPECT_EQ(sim.randSeed, expected);
+}
+
+// The draws of a shuffle, taken eight at a time where the processor allows it and one at a time
+// otherwise, are the Random(n) of one step after the other, and leave the same seed.
+TEST(ShuffleDraws, AreTheDrawsOfSingleStepsInBothWays) {
+  const bool processorHasVectors = vectorShuffleDraws;
+  for (int n : {0, 1, 2, 3, 7, 8, 9, 15, 16, 17, 51, 233, 311, 415, 999}) {
+    for (std::uint32_t seed : {0u, 1u, 99u, 123456789u, 2147483648u, 4294967295u}) {
+      sim.randSeed = seed;
+      std::vector<std::uint32_t> expected;
+      for (int k = 0; k < n; ++k) expected.push_back(Random(Word(n - k)));
+      const std::uint32_t expectedSeed = sim.randSeed;
+      for (bool vectors : {false, true}) {
+        if (vectors && !processorHasVectors) continue;
+        vectorShuffleDraws = vectors;
+        std::uint32_t draws[kMaxShuffleDraws];
+        const std::uint32_t finalSeed = ShuffleDraws(seed, n, draws);
+        EXPECT_EQ(finalSeed, expectedSeed) << "n " << n << " seed " << seed << " vectors " << vectors;
+        for (int k = 0; k < n; ++k)
+          ASSERT_EQ(draws[k], expected[std::size_t(k)]) << "n " << n << " seed " << seed << " draw " << k;
+      }
+      vectorShuffleDraws = processorHasVectors;
+    }
+  }
+}
+
+// Shoes of many sizes shuffled three times, the draws taken either way, against the shuffle done as
+// written: for i = N down to 2, shoe[i] exchanged with shoe[Random(i - 1) + 1].
+TEST(ShuffleShoe, EveryShoeSizeAsWrittenWhicheverWayTheDrawsAreTaken) {
+  const bool processorHasVectors = vectorShuffleDraws;
+  for (int cards = 1; cards <= kMaxCards; cards += (cards < 40 ? 1 : 37)) {
+    std::vector<Byte> expected(std::size_t(cards) + 1);
+    for (int i = 1; i <= cards; ++i) expected[std::size_t(i)] = Byte(i % 251);
+    sim.randSeed = 20261222u;
+    for (int shoe = 0; shoe < 3; ++shoe)
+      for (int i = cards; i >= 2; --i) std::swap(expected[std::size_t(i)], expected[Random(Word(i - 1)) + 1u]);
+    const std::uint32_t expectedSeed = sim.randSeed;
+    for (bool vectors : {false, true}) {
+      if (vectors && !processorHasVectors) continue;
+      FreshEngine();
+      sim.cardsInShoe = Word(cards);
+      for (int i = 1; i <= cards; ++i) sim.shoe[i] = Byte(i % 251);
+      sim.randSeed = 20261222u;
+      vectorShuffleDraws = vectors;
+      for (int shoe = 0; shoe < 3; ++shoe) ShuffleShoe();
+      vectorShuffleDraws = processorHasVectors;
+      for (int i = 1; i <= cards; ++i)
+        ASSERT_EQ(sim.shoe[i], expected[std::size_t(i)]) << cards << " cards, position " << i << " vectors " << vectors;
+      EXPECT_EQ(sim.randSeed, expectedSeed) << cards << " cards";
+    }
+  }
 }
 
 TEST(BuildShoe, AcesThenTensThenTwoToNine) {
