@@ -2,6 +2,8 @@
 // a low count, the shoe and session limits, and each spot's bet.
 #include "engine/simulation.h"
 
+#include <array>
+
 #include "engine/count_tables.h"
 #include "engine/round.h"
 #include "engine/shoe.h"
@@ -42,13 +44,25 @@ void EndSession() {
   sim.bankHalf = false;
 }
 
-// LeaveThreshold(pos) >= countNow, in double: a Byte times a Single and a Single are exact in double,
-// so the comparison is the same as in extended precision.
-bool LeavesShoe(Word pos, Single countNow) {
+// LeaveThreshold(pos) in double: a Byte times a Single is exact in double, so a comparison with it is
+// the same as in extended precision.
+double LeaveThresholdInDouble(Word pos) {
   int k = 1;
   while (k <= sim.leaveSegments && k <= 10 && pos >= sim.cutCards[k]) k += 1;
-  const double threshold =
-      (k > sim.leaveSegments || k > 10) ? -99.0 : double(sim.acMult) * double(sim.leaveCounts[k]);
+  return (k > sim.leaveSegments || k > 10) ? -99.0 : double(sim.acMult) * double(sim.leaveCounts[k]);
+}
+
+// The leave threshold of every deal position, taken when a run starts (the leave settings hold for the
+// whole run), so that a round needs no search of the depth segments.
+std::array<double, kMaxCards + 2> leaveThresholdAt;
+
+void TabulateLeaveThresholds() {
+  for (std::size_t pos = 0; pos < leaveThresholdAt.size(); ++pos)
+    leaveThresholdAt[pos] = LeaveThresholdInDouble(Word(pos));
+}
+
+bool LeavesShoe(Word pos, Single countNow) {
+  const double threshold = pos < leaveThresholdAt.size() ? leaveThresholdAt[pos] : LeaveThresholdInDouble(pos);
   return threshold >= double(countNow);
 }
 
@@ -92,6 +106,7 @@ bool PlayOneRound() {
 void RunSimulation() {
   if (sim.firstSession > sim.maxSessions) return;
   const CountTablesInUse tables;
+  if (sim.leaveOn) TabulateLeaveThresholds();
   for (LongInt s = sim.firstSession;; ++s) {
     sim.session = s;
     if (sim.keepBank)
