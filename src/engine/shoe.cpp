@@ -1,11 +1,10 @@
 #include "engine/shoe.h"
 
 #include <cmath>
-#include <utility>
 
 #include "console/running_screen.h"
 #include "engine/count_tables.h"
-#include "engine/shuffle_draws.h"
+#include "engine/shuffle.h"
 #include "shard/philox.h"
 #include "shard/shard_mode.h"
 
@@ -100,22 +99,7 @@ void ShuffleShoe() {
     PhiloxShuffleShoe();
     return;
   }
-  // For i = N down to 2, shoe[i] is exchanged with shoe[Random(i - 1) + 1]: the N - 1 draws are taken
-  // first, then the cards are exchanged.
-  const int cards = sim.cardsInShoe;
-  if (cards < 2) return;
-  std::uint32_t draws[kMaxShuffleDraws];
-  sim.randSeed = ShuffleDraws(sim.randSeed, cards - 1, draws);
-  Byte* card = sim.shoe.data;  // card[k] is shoe[k + 1]
-  int i = cards, k = 0;
-  // Four exchanges a pass: the loop's own steps would be a good part of a single exchange's work.
-  for (; i >= 5; i -= 4, k += 4) {
-    std::swap(card[i - 1], card[draws[k]]);
-    std::swap(card[i - 2], card[draws[k + 1]]);
-    std::swap(card[i - 3], card[draws[k + 2]]);
-    std::swap(card[i - 4], card[draws[k + 3]]);
-  }
-  for (; i >= 2; --i, ++k) std::swap(card[i - 1], card[draws[k]]);
+  sim.randSeed = ShuffleCards(sim.randSeed, sim.shoe.data, sim.cardsInShoe);  // data[k] is shoe[k + 1]
 }
 
 void RevealCard(Byte card) {

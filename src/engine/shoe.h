@@ -93,16 +93,25 @@ inline int CountToInt(Real x) {
 // count's own switch, fixed for a run, is a branch that is always predicted.
 inline int AceValue(Byte card) { return int(card == 11); }
 
-[[gnu::always_inline]] inline void CountSeen(Byte card) {
+// The counting of a card seen and of a card dealt face down, without the end-of-shoe test.
+[[gnu::always_inline]] inline void AddSeen(Byte card) {
   sim.runningCount = Integer(sim.runningCount + sim.countValues[card]);
   if (sim.aceSideCount) sim.acesRemaining = Byte(sim.acesRemaining - AceValue(card));
+}
+
+[[gnu::always_inline]] inline void AddFaceDown(Byte card) {
+  sim.pendingCards = Byte(sim.pendingCards + 1);
+  sim.pendingCount = Integer(sim.pendingCount + sim.countValues[card]);
+  if (sim.aceSideCount) sim.pendingAces = Byte(sim.pendingAces + AceValue(card));
+}
+
+[[gnu::always_inline]] inline void CountSeen(Byte card) {
+  AddSeen(card);
   if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
 }
 
 [[gnu::always_inline]] inline void CountFaceDown(Byte card) {
-  sim.pendingCards = Byte(sim.pendingCards + 1);
-  sim.pendingCount = Integer(sim.pendingCount + sim.countValues[card]);
-  if (sim.aceSideCount) sim.pendingAces = Byte(sim.pendingAces + AceValue(card));
+  AddFaceDown(card);
   if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
 }
 
@@ -112,6 +121,18 @@ inline int AceValue(Byte card) { return int(card == 11); }
     CountSeen(card);
   else
     CountFaceDown(card);
+  sim.dealPos = Word(sim.dealPos + 1);
+  return card;
+}
+
+// DrawCard for a card that the caller knows is not the shoe's last (dealPos < cardsInShoe): the
+// end-of-shoe test cannot fire and is left out.
+[[gnu::always_inline]] inline Byte DrawCardBeforeLast(bool faceUp) {
+  Byte card = sim.shoe[sim.dealPos];
+  if (faceUp)
+    AddSeen(card);
+  else
+    AddFaceDown(card);
   sim.dealPos = Word(sim.dealPos + 1);
   return card;
 }
