@@ -33,13 +33,24 @@ constexpr std::uint32_t DrawBelow(std::uint32_t seed, std::uint32_t n) {
 }
 
 // The cards are exchanged as whole words: exchanges of bytes that share a word wait for one another
-// in the processor's store buffer, and a shuffle is little else but exchanges.
+// in the processor's store buffer, and a shuffle is little else but exchanges. The copies to words
+// and back are plain loops, inline so that each way of shuffling compiles them for its processor.
 using Words = std::uint32_t[kMaxCards];
+
+inline void ToWords(const Byte* card, int cards, std::uint32_t* word) {
+  for (int k = 0; k < cards; ++k) word[k] = card[k];
+}
+
+inline void FromWords(const std::uint32_t* word, int cards, Byte* card) {
+  for (int k = 0; k < cards; ++k) card[k] = Byte(word[k]);
+}
 
 // Draw k exchanges word[cards - 1 - k] with word[Random(cards - 1 - k)], in two interleaved chains
 // that each move two steps at a time, so that a draw does not wait for the previous one's
 // multiplication.
-std::uint32_t ShuffleOneByOne(std::uint32_t seed, std::uint32_t* word, int cards) {
+std::uint32_t ShuffleOneByOne(std::uint32_t seed, Byte* card, int cards) {
+  Words word;
+  ToWords(card, cards, word);
   constexpr Jump one = JumpOf(1), two = JumpOf(2);
   std::uint32_t x = Step(seed, one);  // the seed of the draw for i
   std::uint32_t y = Step(x, one);     // the seed of the draw for i - 1
@@ -56,6 +67,7 @@ std::uint32_t ShuffleOneByOne(std::uint32_t seed, std::uint32_t* word, int cards
     std::swap(word[1], word[0]);
     seed = x;
   }
+  FromWords(word, cards, card);
   return seed;
 }
 
@@ -92,8 +104,9 @@ __attribute__((target("avx2"))) inline void ExchangeEight(std::uint32_t* word, i
 // The draws eight at a time: lane l holds the seed of draw k + l and its bound n - k - l, and the
 // seeds move eight steps at once. The last group, of eight draws or fewer, is taken lane by lane;
 // its last seed is the final seed.
-__attribute__((target("avx2"))) std::uint32_t ShuffleEightByEight(std::uint32_t seed, std::uint32_t* word,
-                                                                  int cards) {
+__attribute__((target("avx2"))) std::uint32_t ShuffleEightByEight(std::uint32_t seed, Byte* card, int cards) {
+  Words word;
+  ToWords(card, cards, word);
   const int n = cards - 1;  // the draws
   alignas(32) std::uint32_t lanes[8];
   for (std::uint32_t& lane : lanes) lane = seed = Step(seed, JumpOf(1));
@@ -109,6 +122,7 @@ __attribute__((target("avx2"))) std::uint32_t ShuffleEightByEight(std::uint32_t 
       _mm256_store_si256(reinterpret_cast<__m256i*>(draw), j);
       _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), seeds);
       for (int l = 0; l < n - k; ++l) std::swap(word[n - k - l], word[draw[l]]);
+      FromWords(word, cards, card);
       return lanes[n - 1 - k];
     }
     ExchangeEight(word, n - k, j);
@@ -129,14 +143,8 @@ bool vectorShuffle = false;
 
 std::uint32_t ShuffleCards(std::uint32_t seed, Byte* card, int cards) {
   if (cards < 2) return seed;
-  Words word;
-  for (int k = 0; k < cards; ++k) word[k] = card[k];
 #ifdef SIM_VECTOR_SHUFFLE
-  if (vectorShuffle)
-    seed = ShuffleEightByEight(seed, word, cards);
-  else
+  if (vectorShuffle) return ShuffleEightByEight(seed, card, cards);
 #endif
-    seed = ShuffleOneByOne(seed, word, cards);
-  for (int k = 0; k < cards; ++k) card[k] = Byte(word[k]);
-  return seed;
+  return ShuffleOneByOne(seed, card, cards);
 }
