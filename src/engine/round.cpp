@@ -23,7 +23,7 @@ int SpotsAtTable() { return sim.spotsThisRound > kMaxSpots ? kMaxSpots : sim.spo
 int HalfBank() { return 2 * int(sim.bank) + int(sim.bankHalf); }
 
 // A card for the dealer: face down for the counter until the end of the round.
-Byte DealerCard() {
+[[gnu::always_inline]] inline Byte DealerCard() {
   const Byte card = DrawCard(false);
   sim.lastCard = card;
   sim.dealerHits = ShortInt(sim.dealerHits + 1);
@@ -306,41 +306,48 @@ void PlayRound() {
   CloseRoundCounts();
 }
 
+namespace {
+
+// An ace drawn to a soft total counts 1.
+int AceAsOne(Byte card) { return card == 11 ? 1 : card; }
+
+// The dealer's soft drawing from total t (one ace counting 11); returns the final total. The total is
+// a local while the dealer draws, so that the test of each draw does not wait on memory.
+int DealerSoftTotal(int t) {
+  while (t < sim.dealerSoftStand) t += AceAsOne(DealerCard());
+  if (t > 21) {
+    t -= 10;
+    while (t < 17) t += AceAsOne(DealerCard());
+  }
+  return t;
+}
+
+}  // namespace
+
 void DealerDraw() {
-  sim.dealerTotal = sim.dealerTwoCards;
+  int t = sim.dealerTwoCards;
   sim.dealerHits = 0;
   sim.dealerDrawPos = sim.dealPos;
   sim.dealerDrawing = true;
   if (sim.dealerUp == 11 || sim.dealerHole == 11) {
-    if (sim.dealerTotal == 22) sim.dealerTotal = 12;
-    DealerSoftDraw();
+    if (t == 22) t = 12;
+    t = DealerSoftTotal(t);
   } else {
-    while (sim.dealerTotal < 17) {
+    while (t < 17) {
       const Byte card = DealerCard();
-      sim.dealerTotal = Byte(sim.dealerTotal + card);
+      t += card;
       if (card == 11) {
-        DealerSoftDraw();
+        t = DealerSoftTotal(t);
         break;
       }
     }
   }
+  sim.dealerTotal = Byte(t);
   sim.dealerDrawing = false;
   CountDealerFinished();
 }
 
-void DealerSoftDraw() {
-  while (sim.dealerTotal < sim.dealerSoftStand) {
-    const Byte card = DealerCard();
-    sim.dealerTotal = Byte(sim.dealerTotal + (card == 11 ? 1 : card));
-  }
-  if (sim.dealerTotal > 21) {
-    sim.dealerTotal = Byte(sim.dealerTotal - 10);
-    while (sim.dealerTotal < 17) {
-      const Byte card = DealerCard();
-      sim.dealerTotal = Byte(sim.dealerTotal + (card == 11 ? 1 : card));
-    }
-  }
-}
+void DealerSoftDraw() { sim.dealerTotal = Byte(DealerSoftTotal(sim.dealerTotal)); }
 
 void PlaySpot() {
   const int b = sim.handBets[0];

@@ -259,11 +259,8 @@ void StorePostDealValues(const PostDealValues& v) {
   sim.postDealCount = v.postDealCount;
 }
 
+// The tables hold the results of a running count of 0 too, so they are looked at first.
 void PostDealCounts() {
-  if (sim.runningCount == 0) {
-    StorePostDealValues(PostDealValues{});
-    return;
-  }
   if (CountTablesActive()) {
     const long e = CountTableEntry(sim.runningCount, CardsNotSeen());
     if (e >= 0) {
@@ -271,20 +268,24 @@ void PostDealCounts() {
       return;
     }
   }
+  if (sim.runningCount == 0) {
+    StorePostDealValues(PostDealValues{});
+    return;
+  }
   StorePostDealValues(PostDealCountsAt(sim.runningCount, CountDepth(CardsNotSeen())));
 }
 
 void PlayingTrueCount() {
-  if (sim.runningCount == 0) {
-    sim.decisionCount = 0;
-    return;
-  }
   if (CountTablesActive()) {
     const long e = CountTableEntry(sim.runningCount, CardsNotSeen());
     if (e >= 0) {
       sim.decisionCount = countTables.decisionCount[std::size_t(e)];
       return;
     }
+  }
+  if (sim.runningCount == 0) {
+    sim.decisionCount = 0;
+    return;
   }
   sim.decisionCount = PlayingTrueCountAt(sim.runningCount, CountDepth(CardsNotSeen()));
 }
