@@ -66,20 +66,41 @@ bool LeavesShoe(Word pos, Single countNow) {
   return threshold >= double(countNow);
 }
 
+// The two ends of a shoe, one comparison each, taken when a run starts: the deal position past which
+// the shoe is shuffled and the rounds after which it is; a limit that is not in use is one that a Word
+// or a Byte cannot pass.
+struct ShoeEndLimits {
+  long lastPos = 65535;
+  int rounds = 255;
+};
+ShoeEndLimits shoeEndLimits;
+
+void TakeShoeEndLimits() {
+  shoeEndLimits.lastPos = sim.useShufflePoint ? long(sim.shufflePoint) : 65535;
+  shoeEndLimits.rounds = sim.useRoundsPerShoe ? int(sim.roundsPerShoe) : 255;
+}
+
+bool ShoeEnds() { return sim.dealPos > shoeEndLimits.lastPos || sim.roundsInShoe > shoeEndLimits.rounds; }
+
+// Only a new shoe can pass the shoe limit: the round loop tests it when shoesPlayed has changed.
+Counter shoesTested = -1;
+
 // One pass of the round loop; false when the run is over.
 bool PlayOneRound() {
   // A shoe renewed in the middle of the last round may have passed the limit.
-  if (ShoeLimitPassed()) {
-    EndAtShoeLimit();
-    return false;
+  if (sim.shoesPlayed != shoesTested) {
+    shoesTested = sim.shoesPlayed;
+    if (ShoeLimitPassed()) {
+      EndAtShoeLimit();
+      return false;
+    }
   }
   sim.handBaseline = 2 * LongInt(sim.bank) + LongInt(sim.bankHalf);
   int betCount = BettingFromTables();
   if (betCount == kNoTabulatedCount) BettingCount();
   sim.roundsInShoe = Byte(sim.roundsInShoe + 1);
 
-  const bool shoeEnds = (sim.useShufflePoint && sim.dealPos > sim.shufflePoint) ||
-                        (sim.useRoundsPerShoe && sim.roundsInShoe > sim.roundsPerShoe);
+  const bool shoeEnds = ShoeEnds();
   const bool shoeLeft = sim.leaveOn && LeavesShoe(sim.dealPos, sim.countNow);
   if (shoeEnds || shoeLeft) {
     if (shoeLeft && !shoeEnds) sim.shoesLeftOnCount += 1;
@@ -107,6 +128,8 @@ void RunSimulation() {
   if (sim.firstSession > sim.maxSessions) return;
   const CountTablesInUse tables;
   if (sim.leaveOn) TabulateLeaveThresholds();
+  TakeShoeEndLimits();
+  shoesTested = -1;
   for (LongInt s = sim.firstSession;; ++s) {
     sim.session = s;
     if (sim.keepBank)
