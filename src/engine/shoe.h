@@ -124,15 +124,3 @@ inline int AceValue(Byte card) { return int(card == 11); }
   sim.dealPos = Word(sim.dealPos + 1);
   return card;
 }
-
-// DrawCard for a card that the caller knows is not the shoe's last (dealPos < cardsInShoe): the
-// end-of-shoe test cannot fire and is left out.
-[[gnu::always_inline]] inline Byte DrawCardBeforeLast(bool faceUp) {
-  Byte card = sim.shoe[sim.dealPos];
-  if (faceUp)
-    AddSeen(card);
-  else
-    AddFaceDown(card);
-  sim.dealPos = Word(sim.dealPos + 1);
-  return card;
-}
