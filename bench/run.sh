@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmark of each program and prints the figures side by side: rounds per second (the
 # median of several runs, the programs taking turns), the peak memory, instructions per round counted
-# by callgrind (when valgrind is installed), the figures recorded before the count tables, and the
-# signature of the fixed seeded runs.
+# by callgrind (when valgrind is installed), each program's figures beside those recorded before the
+# count tables (bench/before.txt), and the signature of the fixed seeded runs.
 #   bench/run.sh [BIN_DIR]
 # Environment: BENCH_RUNS (runs per program, default 3), BENCH_SHOES (shoes per scenario, default
 # 200000), BENCH_CALLGRIND_SHOES (default 2000; 0 leaves callgrind out), BENCH_BEFORE (a directory
@@ -70,21 +70,54 @@ if [ -n "$before" ]; then
   table before
 fi
 
+names=("Hi-Lo 1-12 heads-up" "basic strategy heads-up" "7 seats, 2 spots at +2")
 if [ "$cgshoes" -gt 0 ] && command -v valgrind >/dev/null 2>&1; then
   echo
   echo "Instructions per round (callgrind, $cgshoes shoes a scenario, the round loop only):"
   printf '%-40s %10s %10s %10s %10s\n' "scenario" $programs
-  names=("Hi-Lo 1-12 heads-up" "basic strategy heads-up" "7 seats, 2 spots at +2")
   for k in 1 2 3; do
     line=$(printf '%-40s' "${names[$((k - 1))]}")
     for v in $programs; do
       rounds=$(valgrind --tool=callgrind --callgrind-out-file="$out/cg" --toggle-collect='RunSimulation()' \
         "$bin/bench_$v" "$cgshoes" "$k" 2>"$out/cg.err" | cut -f2)
       ir=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out/cg.err")
-      line+=$(awk -v ir="$ir" -v r="$rounds" 'BEGIN { printf " %10.0f", ir / r }')
+      awk -v ir="$ir" -v r="$rounds" 'BEGIN { printf "%.0f\n", ir / r }' >"$out/ir.$v.$k"
+      line+=$(printf ' %10s' "$(cat "$out/ir.$v.$k")")
     done
     echo "$line"
   done
+fi
+
+# Before and after: the figures of bench/before.txt beside this run's, program by program.
+compare() {
+  local label=$1 section=$2 k=$3 suffix=$4
+  echo "${names[$((k - 1))]}$suffix"
+  local col=1
+  for v in $programs; do
+    col=$((col + 1))
+    local now
+    if [ "$section" = rounds ]; then
+      now=$(sed -n "${k}p" "$out/now.$v.median" | awk -F'\t' '{ printf "%.2f", $2 / 1e6 }')
+    else
+      now=$(cat "$out/ir.$v.$k")
+    fi
+    # The figure of this scenario and program in before.txt's rounds or instructions section.
+    local was
+    was=$(awk -v name="${names[$((k - 1))]}" -v section="$section" -v col="$((col - 1))" '
+      /^Instructions per round/ { in_ir = 1 }
+      index($0, name) == 1 && (section == "rounds") == ($0 ~ /rounds\/s/) && (section == "rounds" || in_ir) {
+        n = split($0, f, /[ \t]+/); print f[n - 4 + col]; exit }' "$here/before.txt")
+    awk -v v="$v" -v was="$was" -v now="$now" -v label="$label" 'BEGIN {
+      if (label == "x") printf "  %-8s %10s %10s   x%.2f\n", v, was, now, now / was;
+      else printf "  %-8s %10s %10s   %+.0f %%\n", v, was, now, 100 * (now - was) / was }'
+  done
+}
+echo
+echo "Before and after (before: bench/before.txt; after: this run):"
+printf '  %-8s %10s %10s\n' "" "before" "after"
+for k in 1 2 3; do compare x rounds "$k" " (M rounds/s)"; done
+if [ -f "$out/ir.simstd.1" ]; then
+  for k in 1 2 3; do compare "%" instructions "$k" " (instructions per round)"; done
 fi
 
 echo

@@ -46,12 +46,12 @@ void Build() {
   CountTableSet& t = countTables;
   t.key = KeyOfState();
   t.built = false;
-  t.betCountNow.clear();
-  t.betCount.clear();
+  t.betting.clear();
   t.sideCount.clear();
   t.postDeal.clear();
   t.decisionCount.clear();
   t.depthOfCards.clear();
+  t.rowOfCards.clear();
   t.cardsServed = 0;
   t.rcLo = t.rcCount = t.depths = 0;
   // The running counts of a shoe: the start count plus any part of the shoe's cards.
@@ -74,25 +74,29 @@ void Build() {
   t.rcCount = hi - lo + 1;
   t.depths = depths;
   t.depthOfCards.resize(std::size_t(cards + 1));
-  for (long c = 0; c <= cards; ++c) t.depthOfCards[std::size_t(c)] = Word(CountDepth(c));
+  t.rowOfCards.resize(std::size_t(cards + 1));
+  for (long c = 0; c <= cards; ++c) {
+    t.depthOfCards[std::size_t(c)] = Word(CountDepth(c));
+    t.rowOfCards[std::size_t(c)] = std::uint32_t(CountDepth(c) * t.rcCount);
+  }
   t.cardsServed = t.depthOfCards.size();
   const std::size_t n = std::size_t(t.rcCount * t.depths);
   if (sim.aceSideCount) {
     t.sideCount.resize(n);
   } else {
-    t.betCountNow.resize(n);
-    t.betCount.resize(n);
+    t.betting.resize(n);
   }
   t.postDeal.resize(n);
   t.decisionCount.resize(n);
-  std::size_t e = 0;
-  for (long rc = lo; rc <= hi; ++rc) {
-    for (long D = 0; D < depths; ++D, ++e) {
+  for (long D = 0; D < depths; ++D) {
+    for (long rc = lo; rc <= hi; ++rc) {
+      const std::size_t e = std::size_t(D * t.rcCount + rc - lo);
       if (sim.aceSideCount) {
         t.sideCount[e] = SideCountAt(int(rc), D);
       } else {
-        t.betCountNow[e] = Single(BettingCountAt(int(rc), D, 0));
-        t.betCount[e] = BetCountOf(t.betCountNow[e]);
+        BettingValues& b = t.betting[e];
+        b.countNow = Single(BettingCountAt(int(rc), D, 0));
+        b.betCount = BetCountOf(b.countNow);
       }
       t.postDeal[e] = PostDealCountsAt(int(rc), D);
       t.decisionCount[e] = PlayingTrueCountAt(int(rc), D);
@@ -131,6 +135,7 @@ int BettingFromTables() {
   const long e = CountTableEntry(rc, R);
   if (e < 0) return kNoTabulatedCount;
   if (sim.deckResolution > 0 && rc != 0) sim.deckUnitsLeft = countTables.depthOfCards[std::size_t(R)];
-  sim.countNow = countTables.betCountNow[std::size_t(e)];
-  return countTables.betCount[std::size_t(e)];
+  const BettingValues& b = countTables.betting[std::size_t(e)];
+  sim.countNow = b.countNow;
+  return b.betCount;
 }

@@ -4,6 +4,7 @@
 // gives the formula's own result.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/shoe.h"
@@ -20,20 +21,28 @@ struct CountTableKey {
   bool operator==(const CountTableKey&) const = default;
 };
 
+// The betting count of a running count and depth, without the ace side count.
+struct BettingValues {
+  Single countNow = 0;
+  Integer betCount = 0;
+};
+
 struct CountTableSet {
   bool enabled = true;   // false: every count by the formulas (for comparisons)
   bool built = false;    // the tables hold the results for key
   bool active = false;   // in use by the running simulation
   long builds = 0;       // times the tables were built
   CountTableKey key{};
-  // Running counts rcLo .. rcLo + rcCount - 1 by depths 0 .. depths - 1, one row per running count.
+  // Running counts rcLo .. rcLo + rcCount - 1 by depths 0 .. depths - 1, one row of running counts per
+  // depth: the entry of running count rc at depth D is D x rcCount + rc - rcLo.
   long rcLo = 0, rcCount = 0, depths = 0;
-  // The depth of every number of cards the tables serve (0 .. cardsServed - 1): CountDepth(cards).
+  // For every number of cards the tables serve (0 .. cardsServed - 1): its depth, CountDepth(cards),
+  // and the first entry of that depth's row.
   std::vector<Word> depthOfCards;
+  std::vector<std::uint32_t> rowOfCards;
   unsigned long cardsServed = 0;
   // Without the ace side count: countNow and betCount of the betting count.
-  std::vector<Single> betCountNow;
-  std::vector<Integer> betCount;
+  std::vector<BettingValues> betting;
   // With the ace side count: sideCount.
   std::vector<Integer> sideCount;
   std::vector<PostDealValues> postDeal;
@@ -64,7 +73,7 @@ inline long CountTableEntry(int rc, long cards) {
   const unsigned long r = static_cast<unsigned long>(long(rc) - countTables.rcLo);
   const unsigned long c = static_cast<unsigned long>(cards);
   if (r >= static_cast<unsigned long>(countTables.rcCount) || c >= countTables.cardsServed) return -1;
-  return long(r) * countTables.depths + countTables.depthOfCards[c];
+  return long(countTables.rowOfCards[c] + r);
 }
 
 inline constexpr int kNoTabulatedCount = -32768;

@@ -10,8 +10,9 @@ namespace {
 
 bool IsSeven7(Byte a, Byte b) { return a == 7 && b == 7; }
 
-// Soft play: one ace counts 11. Draws while below 18, and on soft 18 below the SHT index.
-void SoftPlay(int& t) {
+// Soft play: one ace counts 11. Draws while below 18, and on soft 18 below the SHT index. This and the
+// hard play are forced inline into the hand's play: a call would cost about as much as a hit.
+[[gnu::always_inline]] inline void SoftPlay(int& t) {
   const int u = sim.dealerUp;
   while (t <= 17 || (t == 18 && sim.SHT[u] > sim.decisionCount)) {
     const Byte card = DrawCard(true);
@@ -22,7 +23,7 @@ void SoftPlay(int& t) {
 }
 
 // Hard play: draws while the HHT index says so; a drawn ace starts the soft play.
-void HardPlay(int& t) {
+[[gnu::always_inline]] inline void HardPlay(int& t) {
   const int u = sim.dealerUp;
   const bool sevens = IsSeven7(sim.card1, sim.card2);
   for (;;) {

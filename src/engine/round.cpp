@@ -23,7 +23,7 @@ int SpotsAtTable() { return sim.spotsThisRound > kMaxSpots ? kMaxSpots : sim.spo
 int HalfBank() { return 2 * int(sim.bank) + int(sim.bankHalf); }
 
 // A card for the dealer: face down for the counter until the end of the round.
-Byte DealerCard() {
+[[gnu::always_inline]] inline Byte DealerCard() {
   const Byte card = DrawCard(false);
   sim.lastCard = card;
   sim.dealerHits = ShortInt(sim.dealerHits + 1);
@@ -172,6 +172,75 @@ bool TensOfSameRank() {
   return !(sim.tensDraw > Real(sim.tensSameProb));
 }
 
+// The cards of the deal before anyone plays: two for each other player and each spot, then the
+// dealer's up card and hole card.
+int FirstCards(int others, int spots) { return 2 * (others + spots) + 2; }
+
+// Cards taken one after the other from dealPos when none of them is the shoe's last: the end-of-shoe
+// test cannot fire, so the counts are added up in locals and stored once (16-bit and 8-bit sums wrap
+// alike however they are grouped).
+struct CardsBeforeLast {
+  Word pos = sim.dealPos;
+  bool countAces = sim.aceSideCount;
+  int seen = 0, faceDown = 0, faceDownCards = 0, acesSeen = 0, acesFaceDown = 0;
+
+  Byte Take(bool faceUp) {
+    const Byte card = sim.shoe[pos];
+    pos = Word(pos + 1);
+    if (faceUp) {
+      seen += sim.countValues[card];
+      if (countAces) acesSeen += AceValue(card);
+    } else {
+      faceDown += sim.countValues[card];
+      faceDownCards += 1;
+      if (countAces) acesFaceDown += AceValue(card);
+    }
+    return card;
+  }
+
+  // What CountSeen and CountFaceDown would have left for these cards.
+  void Store() const {
+    sim.dealPos = pos;
+    sim.runningCount = Integer(sim.runningCount + seen);
+    sim.pendingCount = Integer(sim.pendingCount + faceDown);
+    sim.pendingCards = Byte(sim.pendingCards + faceDownCards);
+    if (countAces) {
+      sim.acesRemaining = Byte(sim.acesRemaining - acesSeen);
+      sim.pendingAces = Byte(sim.pendingAces + acesFaceDown);
+    }
+  }
+};
+
+// The first cards one by one, each with its end-of-shoe test.
+void DealFirstCardsOneByOne(int others, int spots) {
+  for (int p = 1; p <= others; ++p) {
+    sim.otherCard1[p] = DrawCard(sim.faceUp);
+    sim.otherCard2[p] = DrawCard(sim.faceUp);
+  }
+  for (int s = 1; s <= spots; ++s) {
+    sim.spotCard1[s] = DrawCard(true);
+    sim.spotCard2[s] = DrawCard(true);
+  }
+  sim.dealerUp = DrawCard(true);
+  sim.dealerHole = DrawCard(false);
+}
+
+void DealFirstCardsBeforeLast(int others, int spots) {
+  CardsBeforeLast cards;
+  const bool faceUp = sim.faceUp;
+  for (int p = 1; p <= others; ++p) {
+    sim.otherCard1[p] = cards.Take(faceUp);
+    sim.otherCard2[p] = cards.Take(faceUp);
+  }
+  for (int s = 1; s <= spots; ++s) {
+    sim.spotCard1[s] = cards.Take(true);
+    sim.spotCard2[s] = cards.Take(true);
+  }
+  sim.dealerUp = cards.Take(true);
+  sim.dealerHole = cards.Take(false);
+  cards.Store();
+}
+
 }  // namespace
 
 void Win(int x) { sim.bank = Integer(sim.bank + x); }
@@ -208,16 +277,11 @@ void PlayRound() {
 
   const int others = OtherPlayersAtTable();
   const int spots = SpotsAtTable();
-  for (int p = 1; p <= others; ++p) {
-    sim.otherCard1[p] = DrawCard(sim.faceUp);
-    sim.otherCard2[p] = DrawCard(sim.faceUp);
-  }
-  for (int s = 1; s <= spots; ++s) {
-    sim.spotCard1[s] = DrawCard(true);
-    sim.spotCard2[s] = DrawCard(true);
-  }
-  sim.dealerUp = DrawCard(true);
-  sim.dealerHole = DrawCard(false);
+  // None of the first cards the last of the shoe: their deal needs no end-of-shoe test.
+  if (int(sim.dealPos) + FirstCards(others, spots) <= int(sim.cardsInShoe))
+    DealFirstCardsBeforeLast(others, spots);
+  else
+    DealFirstCardsOneByOne(others, spots);
   sim.dealerTwoCards = Byte(sim.dealerUp + sim.dealerHole);
 
   if (sim.dealerTwoCards == 21) {
@@ -242,41 +306,48 @@ void PlayRound() {
   CloseRoundCounts();
 }
 
+namespace {
+
+// An ace drawn to a soft total counts 1.
+int AceAsOne(Byte card) { return card == 11 ? 1 : card; }
+
+// The dealer's soft drawing from total t (one ace counting 11); returns the final total. The total is
+// a local while the dealer draws, so that the test of each draw does not wait on memory.
+int DealerSoftTotal(int t) {
+  while (t < sim.dealerSoftStand) t += AceAsOne(DealerCard());
+  if (t > 21) {
+    t -= 10;
+    while (t < 17) t += AceAsOne(DealerCard());
+  }
+  return t;
+}
+
+}  // namespace
+
 void DealerDraw() {
-  sim.dealerTotal = sim.dealerTwoCards;
+  int t = sim.dealerTwoCards;
   sim.dealerHits = 0;
   sim.dealerDrawPos = sim.dealPos;
   sim.dealerDrawing = true;
   if (sim.dealerUp == 11 || sim.dealerHole == 11) {
-    if (sim.dealerTotal == 22) sim.dealerTotal = 12;
-    DealerSoftDraw();
+    if (t == 22) t = 12;
+    t = DealerSoftTotal(t);
   } else {
-    while (sim.dealerTotal < 17) {
+    while (t < 17) {
       const Byte card = DealerCard();
-      sim.dealerTotal = Byte(sim.dealerTotal + card);
+      t += card;
       if (card == 11) {
-        DealerSoftDraw();
+        t = DealerSoftTotal(t);
         break;
       }
     }
   }
+  sim.dealerTotal = Byte(t);
   sim.dealerDrawing = false;
   CountDealerFinished();
 }
 
-void DealerSoftDraw() {
-  while (sim.dealerTotal < sim.dealerSoftStand) {
-    const Byte card = DealerCard();
-    sim.dealerTotal = Byte(sim.dealerTotal + (card == 11 ? 1 : card));
-  }
-  if (sim.dealerTotal > 21) {
-    sim.dealerTotal = Byte(sim.dealerTotal - 10);
-    while (sim.dealerTotal < 17) {
-      const Byte card = DealerCard();
-      sim.dealerTotal = Byte(sim.dealerTotal + (card == 11 ? 1 : card));
-    }
-  }
-}
+void DealerSoftDraw() { sim.dealerTotal = Byte(DealerSoftTotal(sim.dealerTotal)); }
 
 void PlaySpot() {
   const int b = sim.handBets[0];

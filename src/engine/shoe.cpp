@@ -4,6 +4,7 @@
 
 #include "console/running_screen.h"
 #include "engine/count_tables.h"
+#include "engine/shuffle.h"
 #include "shard/philox.h"
 #include "shard/shard_mode.h"
 
@@ -98,40 +99,7 @@ void ShuffleShoe() {
     PhiloxShuffleShoe();
     return;
   }
-  // The draws of Random(i - 1) for i = N down to 2, stepped in two interleaved chains: each chain
-  // moves two draws at a time (seed x a^2 + a + 1), so consecutive draws do not wait for each other's
-  // multiplication. The seeds, their order and the final seed are those of single steps.
-  constexpr std::uint32_t kA = 134775813u;
-  constexpr std::uint32_t kA2 = kA * kA;
-  constexpr std::uint32_t kC2 = kA + 1u;
-  std::uint32_t seed = sim.randSeed;
-  Byte* card = sim.shoe.data;  // card[k] is shoe[k + 1]
-  int i = sim.cardsInShoe;
-  if (i >= 2) {
-    std::uint32_t x = seed * kA + 1u;
-    std::uint32_t y = x * kA + 1u;
-    for (; i >= 3; i -= 2) {
-      const std::uint32_t j1 = std::uint32_t((std::uint64_t(x) * std::uint32_t(i - 1)) >> 32);
-      const Byte t1 = card[i - 1];
-      card[i - 1] = card[j1];
-      card[j1] = t1;
-      const std::uint32_t j2 = std::uint32_t((std::uint64_t(y) * std::uint32_t(i - 2)) >> 32);
-      const Byte t2 = card[i - 2];
-      card[i - 2] = card[j2];
-      card[j2] = t2;
-      seed = y;
-      x = x * kA2 + kC2;
-      y = y * kA2 + kC2;
-    }
-    if (i == 2) {
-      // The last draw, Random(1), is always 0: positions 2 and 1 are exchanged.
-      seed = x;
-      const Byte t = card[1];
-      card[1] = card[0];
-      card[0] = t;
-    }
-  }
-  sim.randSeed = seed;
+  sim.randSeed = ShuffleCards(sim.randSeed, sim.shoe.data, sim.cardsInShoe);  // data[k] is shoe[k + 1]
 }
 
 void RevealCard(Byte card) {
@@ -291,11 +259,8 @@ void StorePostDealValues(const PostDealValues& v) {
   sim.postDealCount = v.postDealCount;
 }
 
+// The tables hold the results of a running count of 0 too, so they are looked at first.
 void PostDealCounts() {
-  if (sim.runningCount == 0) {
-    StorePostDealValues(PostDealValues{});
-    return;
-  }
   if (CountTablesActive()) {
     const long e = CountTableEntry(sim.runningCount, CardsNotSeen());
     if (e >= 0) {
@@ -303,20 +268,24 @@ void PostDealCounts() {
       return;
     }
   }
+  if (sim.runningCount == 0) {
+    StorePostDealValues(PostDealValues{});
+    return;
+  }
   StorePostDealValues(PostDealCountsAt(sim.runningCount, CountDepth(CardsNotSeen())));
 }
 
 void PlayingTrueCount() {
-  if (sim.runningCount == 0) {
-    sim.decisionCount = 0;
-    return;
-  }
   if (CountTablesActive()) {
     const long e = CountTableEntry(sim.runningCount, CardsNotSeen());
     if (e >= 0) {
       sim.decisionCount = countTables.decisionCount[std::size_t(e)];
       return;
     }
+  }
+  if (sim.runningCount == 0) {
+    sim.decisionCount = 0;
+    return;
   }
   sim.decisionCount = PlayingTrueCountAt(sim.runningCount, CountDepth(CardsNotSeen()));
 }

@@ -53,9 +53,10 @@ ShortInt PlayingTrueCountAt(int rc, long D);
 
 // The end of the shoe, met when the last card has just been taken: the shoe is renewed in the middle
 // of the round.
-void RenewShoeAtLastCard();
+[[gnu::cold]] void RenewShoeAtLastCard();
 
-// The functions below run for every card or every decision, so they are inline.
+// The functions below run for every card or every decision, so they are inline; the drawing and
+// counting of a card are forced inline, since the compiler would otherwise keep some of them calls.
 
 // Long double to a whole number without the x87 rounding-mode switches that stall the pipeline: the
 // value is truncated through double (an SSE conversion), then the result, at most one away from the
@@ -88,24 +89,33 @@ inline int CountToInt(Real x) {
   }
 }
 
-// 1 for an ace under the ace side count, else 0: added without a branch, since whether a card is an
-// ace cannot be predicted.
-inline int SideCountedAce(Byte card) { return int(sim.aceSideCount) & int(card == 11); }
+// Whether a card is an ace, 1 or 0: added without a branch, since it cannot be predicted. The side
+// count's own switch, fixed for a run, is a branch that is always predicted.
+inline int AceValue(Byte card) { return int(card == 11); }
 
-inline void CountSeen(Byte card) {
+// The counting of a card seen and of a card dealt face down, without the end-of-shoe test.
+[[gnu::always_inline]] inline void AddSeen(Byte card) {
   sim.runningCount = Integer(sim.runningCount + sim.countValues[card]);
-  sim.acesRemaining = Byte(sim.acesRemaining - SideCountedAce(card));
-  if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
+  if (sim.aceSideCount) sim.acesRemaining = Byte(sim.acesRemaining - AceValue(card));
 }
 
-inline void CountFaceDown(Byte card) {
+[[gnu::always_inline]] inline void AddFaceDown(Byte card) {
   sim.pendingCards = Byte(sim.pendingCards + 1);
   sim.pendingCount = Integer(sim.pendingCount + sim.countValues[card]);
-  sim.pendingAces = Byte(sim.pendingAces + SideCountedAce(card));
+  if (sim.aceSideCount) sim.pendingAces = Byte(sim.pendingAces + AceValue(card));
+}
+
+[[gnu::always_inline]] inline void CountSeen(Byte card) {
+  AddSeen(card);
   if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
 }
 
-inline Byte DrawCard(bool faceUp) {
+[[gnu::always_inline]] inline void CountFaceDown(Byte card) {
+  AddFaceDown(card);
+  if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
+}
+
+[[gnu::always_inline]] inline Byte DrawCard(bool faceUp) {
   Byte card = sim.shoe[sim.dealPos];
   if (faceUp)
     CountSeen(card);

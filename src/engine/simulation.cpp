@@ -2,6 +2,8 @@
 // a low count, the shoe and session limits, and each spot's bet.
 #include "engine/simulation.h"
 
+#include <array>
+
 #include "engine/count_tables.h"
 #include "engine/round.h"
 #include "engine/shoe.h"
@@ -42,30 +44,63 @@ void EndSession() {
   sim.bankHalf = false;
 }
 
-// LeaveThreshold(pos) >= countNow, in double: a Byte times a Single and a Single are exact in double,
-// so the comparison is the same as in extended precision.
-bool LeavesShoe(Word pos, Single countNow) {
+// LeaveThreshold(pos) in double: a Byte times a Single is exact in double, so a comparison with it is
+// the same as in extended precision.
+double LeaveThresholdInDouble(Word pos) {
   int k = 1;
   while (k <= sim.leaveSegments && k <= 10 && pos >= sim.cutCards[k]) k += 1;
-  const double threshold =
-      (k > sim.leaveSegments || k > 10) ? -99.0 : double(sim.acMult) * double(sim.leaveCounts[k]);
+  return (k > sim.leaveSegments || k > 10) ? -99.0 : double(sim.acMult) * double(sim.leaveCounts[k]);
+}
+
+// The leave threshold of every deal position, taken when a run starts (the leave settings hold for the
+// whole run), so that a round needs no search of the depth segments.
+std::array<double, kMaxCards + 2> leaveThresholdAt;
+
+void TabulateLeaveThresholds() {
+  for (std::size_t pos = 0; pos < leaveThresholdAt.size(); ++pos)
+    leaveThresholdAt[pos] = LeaveThresholdInDouble(Word(pos));
+}
+
+bool LeavesShoe(Word pos, Single countNow) {
+  const double threshold = pos < leaveThresholdAt.size() ? leaveThresholdAt[pos] : LeaveThresholdInDouble(pos);
   return threshold >= double(countNow);
 }
+
+// The two ends of a shoe, one comparison each, taken when a run starts: the deal position past which
+// the shoe is shuffled and the rounds after which it is; a limit that is not in use is one that a Word
+// or a Byte cannot pass.
+struct ShoeEndLimits {
+  long lastPos = 65535;
+  int rounds = 255;
+};
+ShoeEndLimits shoeEndLimits;
+
+void TakeShoeEndLimits() {
+  shoeEndLimits.lastPos = sim.useShufflePoint ? long(sim.shufflePoint) : 65535;
+  shoeEndLimits.rounds = sim.useRoundsPerShoe ? int(sim.roundsPerShoe) : 255;
+}
+
+bool ShoeEnds() { return sim.dealPos > shoeEndLimits.lastPos || sim.roundsInShoe > shoeEndLimits.rounds; }
+
+// Only a new shoe can pass the shoe limit: the round loop tests it when shoesPlayed has changed.
+Counter shoesTested = -1;
 
 // One pass of the round loop; false when the run is over.
 bool PlayOneRound() {
   // A shoe renewed in the middle of the last round may have passed the limit.
-  if (ShoeLimitPassed()) {
-    EndAtShoeLimit();
-    return false;
+  if (sim.shoesPlayed != shoesTested) {
+    shoesTested = sim.shoesPlayed;
+    if (ShoeLimitPassed()) {
+      EndAtShoeLimit();
+      return false;
+    }
   }
   sim.handBaseline = 2 * LongInt(sim.bank) + LongInt(sim.bankHalf);
   int betCount = BettingFromTables();
   if (betCount == kNoTabulatedCount) BettingCount();
   sim.roundsInShoe = Byte(sim.roundsInShoe + 1);
 
-  const bool shoeEnds = (sim.useShufflePoint && sim.dealPos > sim.shufflePoint) ||
-                        (sim.useRoundsPerShoe && sim.roundsInShoe > sim.roundsPerShoe);
+  const bool shoeEnds = ShoeEnds();
   const bool shoeLeft = sim.leaveOn && LeavesShoe(sim.dealPos, sim.countNow);
   if (shoeEnds || shoeLeft) {
     if (shoeLeft && !shoeEnds) sim.shoesLeftOnCount += 1;
@@ -92,6 +127,9 @@ bool PlayOneRound() {
 void RunSimulation() {
   if (sim.firstSession > sim.maxSessions) return;
   const CountTablesInUse tables;
+  if (sim.leaveOn) TabulateLeaveThresholds();
+  TakeShoeEndLimits();
+  shoesTested = -1;
   for (LongInt s = sim.firstSession;; ++s) {
     sim.session = s;
     if (sim.keepBank)

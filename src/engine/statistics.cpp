@@ -1,12 +1,26 @@
 // The statistics counters: clearing them and the small counting steps a round takes.
 #include "engine/statistics.h"
 
+#include <array>
+#include <cstdint>
+
 #include "run/extensions.h"
 
 namespace {
 
 // The bet of spot 1 this round, the divisor of the spot covariance.
 Byte firstSpotBet = 0;
+
+// floor(2^32 / d) + 1 for each bet d = 1..255: floor(n x m / 2^32) = floor(n / d) for every n below
+// 2^32 / d (the product exceeds n / d by less than n / 2^32, less than the 1 / d that a fraction of
+// n / d lacks of a whole), and is never below floor(n / d).
+constexpr std::array<std::uint64_t, 256> MakeReciprocals() {
+  std::array<std::uint64_t, 256> m{};
+  for (std::uint64_t d = 1; d < 256; ++d) m[d] = (std::uint64_t(1) << 32) / d + 1;
+  return m;
+}
+
+constexpr std::array<std::uint64_t, 256> kReciprocalOfBet = MakeReciprocals();
 
 template <class Table>
 void Zero(Table& table) {
@@ -129,16 +143,25 @@ void CountResultFraction(LongInt result, Byte bet, LongInt q, int c) {
 
 }  // namespace
 
+// A multiplication by the bet's reciprocal instead of a division, which would hold the round up for a
+// dozen cycles: exact for results below 2^24 in size, and a larger result is held to 21 bets either
+// way, since the product is never below the quotient.
+int ResultInBets(LongInt result, Byte bet) {
+  const std::uint64_t size = result < 0 ? std::uint64_t(-std::int64_t(result)) : std::uint64_t(result);
+  std::uint64_t q = (size * kReciprocalOfBet[bet]) >> 32;
+  if (q > 21) q = 21;
+  return result < 0 ? -int(q) : int(q);
+}
+
 void CountSpotResult(int s, Byte bet) {
   const LongInt now = 2 * LongInt(sim.bank) + LongInt(sim.bankHalf);
   const LongInt result = now - sim.handBaseline;
   const int c = sim.betCount;
   if (bet != 0) {
-    LongInt q = result / bet;
-    if (q > 21) q = 21;
-    if (q < -21) q = -21;
+    const int q = ResultInBets(result, bet);
     (*sim.resultDist)[q][c] += 1;
-    if (result != q * bet && q > -21 && q < 21) CountResultFraction(result, bet, q, c);
+    if (extensionPayoff.den != 0 && result != LongInt(q) * bet && q > -21 && q < 21)
+      CountResultFraction(result, bet, q, c);
   }
   if (s == 1) {
     sim.firstSpotResult = result;

@@ -20,6 +20,10 @@ void AddBetHalves(int halves);
 void CountDealerFinished();
 void CountDealerBlackjack();
 
+// A spot's result of result half sub-units in bets of bet sub-units, for the result distribution:
+// result / bet truncated toward zero, held to -21..21 (bet 1..255).
+int ResultInBets(LongInt result, Byte bet);
+
 // The spot just finished: its result in the result distribution and, for spots 1 and 2, the spot
 // covariance; moves the baseline on. bet is the bet-table entry the spot used.
 void CountSpotResult(int s, Byte bet);

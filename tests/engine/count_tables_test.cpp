@@ -12,6 +12,9 @@
 #include "engine/shoe.h"
 #include "engine/simulation.h"
 #include "engine/statistics.h"
+#include "platform/process.h"
+#include "postpone/postpone_file.h"
+#include "postpone/resume.h"
 #include "run/run_engine.h"
 #include "support/test_support.h"
 
@@ -205,6 +208,65 @@ TEST(CountTables, RebuiltWhenTheCountingSettingsChange) {
     EXPECT_FALSE(countTables.active);
   }
   EXPECT_FALSE(countTables.active);
+}
+
+// The key the tables are built for when the state's settings are prepared.
+CountTableKey KeyOfPreparedTables() {
+  PrepareCountTables();
+  return countTables.key;
+}
+
+// A postponed true-count simulation resumed in a process whose tables were built for other settings:
+// the resumed run's tables are built again from the restored settings and give their formulas'
+// results.
+TEST(CountTables, ResumedRunRebuildsTheTablesForTheRestoredSettings) {
+  TempDir dir;
+  // The postponed run: two decks, exact decks, a true count per half deck.
+  const Config postponed{"", 2, 2, 0, false, 1, 1, -30, 30};
+  SetUpCounting(postponed);
+  sim.players = 1;
+  sim.counterPosition = 1;
+  sim.dealerSoftStand = 17;
+  sim.unitMult = 1;
+  sim.startBank = 100;
+  sim.aimBank = 200;
+  sim.bank = 100;
+  sim.maxSessions = 1;
+  sim.maxShoes = 1;
+  sim.session = 1;
+  sim.firstSession = 1;
+  BuildShoe();
+  const CountTableKey postponedKey = KeyOfPreparedTables();
+  ASSERT_TRUE(SavePostponed(dir.path() + "/POSTPONE.003"));
+
+  // This process's tables are built for six decks with half-deck estimates.
+  SetUpCounting(Config{"", 6, 1, 2, false, 1, 1, -10, 10});
+  { const CountTablesInUse tables; }
+  ASSERT_FALSE(countTables.key == postponedKey);
+  const long builds = countTables.builds;
+
+  // The resume restores the postponed settings (and the run derives its factors, as RunEngine does).
+  FreshEngine();
+  SetCommandLine({"KVT_SC.INI", "", dir.path(), "003"});
+  ResumePostponed();
+  ComputeCountFactors();
+  ComputeStartCounts();
+  {
+    const CountTablesInUse tables;
+    EXPECT_EQ(countTables.builds, builds + 1);
+    EXPECT_TRUE(countTables.key == postponedKey);
+    EXPECT_EQ(countTables.depths, 104 + 1 + 64 + 1);  // exact decks: one depth per card, the margin
+    for (int rc : {-9, 0, 5, 17}) {
+      for (long unseen : {1L, 13L, 26L, 51L, 104L}) {
+        sim.runningCount = Integer(rc);
+        sim.dealPos = Word(104 + 1 - unseen);
+        sim.pendingCards = 0;
+        PlayingTrueCount();
+        EXPECT_EQ(sim.decisionCount, PlayingTrueCountAt(rc, unseen)) << rc << " " << unseen;
+      }
+    }
+  }
+  RetireResumedFile();
 }
 
 // A seeded Hi-Lo run with deck estimates, index plays' counts, a spread and leaving the shoe, the

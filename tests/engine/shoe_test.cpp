@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/shuffle.h"
 #include "run/run_engine.h"
 #include "support/test_support.h"
 
@@ -83,6 +84,60 @@ TEST(ShuffleShoe, FiftyTwoCardsAllMoveWithFiftyOneDraws) {
   std::uint32_t expected = 99;
   for (int i = 0; i < 51; ++i) expected = expected * 134775813u + 1u;
   EXPECT_EQ(sim.randSeed, expected);
+}
+
+// The shuffle of a row of cards, with the draws taken eight at a time where the processor allows it
+// and one at a time otherwise, against the shuffle as written with one Random(i - 1) after another.
+TEST(ShuffleCards, BothWaysGiveTheOrderAndSeedOfSingleSteps) {
+  const bool processorHasVectors = vectorShuffle;
+  for (int cards : {0, 1, 2, 3, 8, 9, 10, 16, 17, 18, 52, 234, 312, 416, 1000}) {
+    for (std::uint32_t seed : {0u, 1u, 99u, 123456789u, 2147483648u, 4294967295u}) {
+      std::vector<Byte> expected(std::size_t(cards) + 1);
+      for (int i = 1; i <= cards; ++i) expected[std::size_t(i)] = Byte(i % 251);
+      sim.randSeed = seed;
+      for (int i = cards; i >= 2; --i) std::swap(expected[std::size_t(i)], expected[Random(Word(i - 1)) + 1u]);
+      const std::uint32_t expectedSeed = sim.randSeed;
+      for (bool vectors : {false, true}) {
+        if (vectors && !processorHasVectors) continue;
+        vectorShuffle = vectors;
+        std::vector<Byte> card(std::size_t(cards) + 1);
+        for (int i = 1; i <= cards; ++i) card[std::size_t(i - 1)] = Byte(i % 251);
+        const std::uint32_t finalSeed = ShuffleCards(seed, card.data(), cards);
+        vectorShuffle = processorHasVectors;
+        EXPECT_EQ(finalSeed, expectedSeed) << cards << " cards, seed " << seed << ", vectors " << vectors;
+        for (int i = 1; i <= cards; ++i)
+          ASSERT_EQ(card[std::size_t(i - 1)], expected[std::size_t(i)])
+              << cards << " cards, seed " << seed << ", position " << i << ", vectors " << vectors;
+      }
+    }
+  }
+}
+
+// Shoes of many sizes shuffled three times, the draws taken either way, against the shuffle done as
+// written: for i = N down to 2, shoe[i] exchanged with shoe[Random(i - 1) + 1].
+TEST(ShuffleShoe, EveryShoeSizeAsWrittenWhicheverWayTheDrawsAreTaken) {
+  const bool processorHasVectors = vectorShuffle;
+  for (int cards = 1; cards <= kMaxCards; cards += (cards < 40 ? 1 : 37)) {
+    std::vector<Byte> expected(std::size_t(cards) + 1);
+    for (int i = 1; i <= cards; ++i) expected[std::size_t(i)] = Byte(i % 251);
+    sim.randSeed = 20261222u;
+    for (int shoe = 0; shoe < 3; ++shoe)
+      for (int i = cards; i >= 2; --i) std::swap(expected[std::size_t(i)], expected[Random(Word(i - 1)) + 1u]);
+    const std::uint32_t expectedSeed = sim.randSeed;
+    for (bool vectors : {false, true}) {
+      if (vectors && !processorHasVectors) continue;
+      FreshEngine();
+      sim.cardsInShoe = Word(cards);
+      for (int i = 1; i <= cards; ++i) sim.shoe[i] = Byte(i % 251);
+      sim.randSeed = 20261222u;
+      vectorShuffle = vectors;
+      for (int shoe = 0; shoe < 3; ++shoe) ShuffleShoe();
+      vectorShuffle = processorHasVectors;
+      for (int i = 1; i <= cards; ++i)
+        ASSERT_EQ(sim.shoe[i], expected[std::size_t(i)]) << cards << " cards, position " << i << " vectors " << vectors;
+      EXPECT_EQ(sim.randSeed, expectedSeed) << cards << " cards";
+    }
+  }
 }
 
 TEST(BuildShoe, AcesThenTensThenTwoToNine) {
