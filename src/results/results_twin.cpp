@@ -499,9 +499,12 @@ void WriteTwin(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out) out << text;
   if (out) out.close();
-  if (!out)
+  if (!out) {
+    // A twin cut short is removed, so that no tool reads half of one.
+    std::remove(path.c_str());
     std::fprintf(stderr, "%s: the report %s was written, but its results twin %s could not be written\n",
                  kProgramName, BaseName(sim.reportPath).c_str(), BaseName(path).c_str());
+  }
 }
 
 std::string NumberText(const Json& v) {

@@ -13,8 +13,11 @@
 #include "shard/shard_mode.h"
 #include "tables/ini_file.h"
 #include "tables/table_files.h"
+#include "platform/files.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail, which is reported, instead of killing the program.
+  IgnoreFileSizeSignal();
   if (IsEngineMode(argc, argv)) return RunEngineMode(std::vector<std::string>(argv + 1, argv + argc));
   std::string extensionError = LoadExtensions();
   if (extensionError.empty()) extensionError = LoadRunInputs();

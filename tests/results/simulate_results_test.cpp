@@ -425,6 +425,24 @@ TEST(SimulateResults, AReportWithoutItsTwinIsAFailureThatKeepsTheReport) {
   }
 }
 
+// Under a file-size limit (40 KiB: the inputs and the report fit, the JSON twin does not) the
+// programs are not killed: the failed write is said, the status is 1, the report is kept and no
+// half-written twin is left.
+TEST(SimulateResults, AFileSizeLimitFailsTheTwinWithAMessage) {
+  TempDir dir;
+  dir.Write("game.settings", HiLoSettings(100));
+  ProgramInput input;
+  input.separateErrors = true;
+  const std::string command = "ulimit -f 40; exec " + kSimulate + " --build " + kProgramName + " --ini " + kSource +
+                              "examples/hilo-s17-das-ls.ini game.settings " + kSource + "examples/hilo.tbl " +
+                              kSource + "examples/COUNTS.DAT";
+  const ProgramResult r = RunProgram("/bin/sh", {"-c", command}, dir.path(), input);
+  EXPECT_EQ(r.status, 1) << r.errors;
+  EXPECT_NE(r.errors.find("HILO.001.json could not be written"), std::string::npos) << r.errors;
+  EXPECT_FALSE(FileLines(dir.path() + "/reports/HILO.001").empty());
+  EXPECT_FALSE(fs::exists(dir.path() + "/reports/HILO.001.json"));
+}
+
 // Every way of merging shards leaves the twins beside the report under its number: simulate
 // --jobs, simulate merge of shards run alone, and simulate-mpi when it is built; the K = 2 runs
 // agree, and the merged twin carries the figure options of the run.

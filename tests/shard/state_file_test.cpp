@@ -199,7 +199,9 @@ TEST(StateFile, StatisticsBeyondWhatARunCountsAreRefused) {
     std::string what;
     const bool merged = AddStatistics(a, what) && AddStatistics(b, what);
     EXPECT_EQ(merged, c.merges) << c.first << " + " << c.second << ": " << what;
-    if (!c.merges) EXPECT_NE(what.find("beyond what a run can count"), std::string::npos) << what;
+    if (!c.merges) {
+      EXPECT_NE(what.find("beyond what a run can count"), std::string::npos) << what;
+    }
   }
 }
 

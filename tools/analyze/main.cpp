@@ -22,8 +22,11 @@
 #include "commands.h"
 #include "inputs.h"
 #include "run/version.h"
+#include "platform/files.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail, which is reported, instead of killing the program.
+  IgnoreFileSizeSignal();
   CLI::App app{"Combinatorial analysis of blackjack rules: dealer probabilities, decision values, basic strategy, "
                "house edge, effects of removal and counting-system correlations."};
   app.name("analyze");

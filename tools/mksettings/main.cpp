@@ -204,6 +204,8 @@ int DumpRecord(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail, which is reported, instead of killing the program.
+  IgnoreFileSizeSignal();
   CLI::App app("", "mksettings");
   app.set_help_flag("-h,--help", "print this text");
   app.set_version_flag("--version", std::string("mksettings ") + kProjectVersion, "print the version");

@@ -18,6 +18,7 @@
 #include "run_shards.h"
 #include "command_line.h"
 #include "work_dir.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +51,8 @@ int Finish(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail, which is reported, instead of killing the program.
+  IgnoreFileSizeSignal();
   MPI_Init(&argc, &argv);
   int rank = 0, ranks = 1;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);

@@ -21,6 +21,7 @@
 #include "rule_variables.h"
 #include "settings_input.h"
 #include "work_dir.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -308,6 +309,8 @@ int Simulate(const Options& opt, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail, which is reported, instead of killing the program.
+  IgnoreFileSizeSignal();
   const std::vector<std::string> args(argv + 1, argv + argc);
   // A subcommand is the first argument; it parses the rest itself.
   if (!args.empty())
