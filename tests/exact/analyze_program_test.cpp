@@ -19,7 +19,6 @@ const std::string kSimulate = std::string(SIM_BIN_DIR) + "/simulate";
 const std::string kCounts = std::string(SIM_SOURCE_DIR) + "/examples/COUNTS.DAT";
 
 bool LongTestsOff() { return std::getenv("SIM_SKIP_LONG") != nullptr; }
-bool PlainBuild() { return !kCoverBetting && !kRoundTrueCount; }
 
 // A heads-up basic-strategy game dealt from a fresh shoe every round.
 std::string FreshShoeGame(int decks, const std::string& ruleBits, long rounds, int seed,
@@ -96,10 +95,12 @@ const CrossCase kCrossCases[] = {
      "blackjackPayHalves = 2\n"},
 };
 
+// The engine runs of the cross-validation are long for a sanitizer build: they are left out with
+// the other long runs.
 class CrossValidation : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PlainBuild()) GTEST_SKIP() << "run by the plain build only";
+    if (LongTestsOff()) GTEST_SKIP() << "long runs are off";
   }
 };
 
@@ -114,7 +115,6 @@ TEST_F(CrossValidation, EngineAgreesWithTheAnalysedEdgeShort) {
 class CrossValidationLong : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    if (!PlainBuild()) GTEST_SKIP() << "run by the plain build only";
     if (LongTestsOff()) GTEST_SKIP() << "long runs are off";
   }
 };
