@@ -18,6 +18,13 @@ int OtherPlayersAtTable() {
   return others > kMaxOtherPlayers ? kMaxOtherPlayers : others;
 }
 
+// The other players who play before the counter.
+int OthersBeforeCounter(int others) {
+  const int before = int(sim.counterPosition) - 1;
+  if (before < 0) return 0;
+  return before > others ? others : before;
+}
+
 int SpotsAtTable() { return sim.spotsThisRound > kMaxSpots ? kMaxSpots : sim.spotsThisRound; }
 
 int HalfBank() { return 2 * int(sim.bank) + int(sim.bankHalf); }
@@ -105,7 +112,7 @@ void PlayCounterSpot(int s) {
   sim.card1 = sim.spotCard1[s];
   sim.card2 = sim.spotCard2[s];
   sim.handDoubled[0] = 0;
-  sim.spotStartBank = HalfBank();
+  if constexpr (kCoverBetting) sim.spotStartBank = HalfBank();  // only the next cover row needs it
   const Byte bet = SpotBet(s);
   sim.handBets[0] = bet;
   sim.splitCount = 0;
@@ -269,13 +276,20 @@ void LoseHalves(int h) {
   }
 }
 
-void PlayRound() {
+TableSeats SeatsAtTable() {
+  TableSeats seats;
+  seats.others = OtherPlayersAtTable();
+  seats.before = OthersBeforeCounter(seats.others);
+  return seats;
+}
+
+void PlayRound(const TableSeats& seats) {
   sim.pendingCount = 0;
   sim.pendingAces = 0;
   sim.pendingCards = 0;
   sim.dealerUnneeded = 1;
 
-  const int others = OtherPlayersAtTable();
+  const int others = seats.others;
   const int spots = SpotsAtTable();
   // None of the first cards the last of the shoe: their deal needs no end-of-shoe test.
   if (int(sim.dealPos) + FirstCards(others, spots) <= int(sim.cardsInShoe))
@@ -295,9 +309,7 @@ void PlayRound() {
   sim.postDealFreq[sim.postDealCount] += 1;
   sim.handsByPostDeal[sim.postDealCount] += spots;  // the counter's hands dealt at this count
 
-  int before = int(sim.counterPosition) - 1;
-  if (before < 0) before = 0;
-  if (before > others) before = others;
+  const int before = seats.before;
   for (int p = 1; p <= before; ++p) PlayOtherPlayer(p);
   for (int s = 1; s <= spots; ++s) PlayCounterSpot(s);
   for (int p = before + 1; p <= others; ++p) PlayOtherPlayer(p);
@@ -305,6 +317,8 @@ void PlayRound() {
   if (sim.dealerUnneeded == 1 && sim.dealerHits > 0) ReturnDealerDraws();
   CloseRoundCounts();
 }
+
+void PlayRound() { PlayRound(SeatsAtTable()); }
 
 namespace {
 

@@ -4,6 +4,16 @@
 #pragma once
 #include "run/sim_state.h"
 
+// The other players at the table and how many of them sit before the counter, held to the state's
+// fixed limits. The seats hold for a whole run, so the round loop takes them once.
+struct TableSeats {
+  int others = 0;
+  int before = 0;
+};
+TableSeats SeatsAtTable();
+
+void PlayRound(const TableSeats& seats);
+// A round with the seats taken from the state.
 void PlayRound();
 
 void DealerDraw();

@@ -86,7 +86,7 @@ bool ShoeEnds() { return sim.dealPos > shoeEndLimits.lastPos || sim.roundsInShoe
 Counter shoesTested = -1;
 
 // One pass of the round loop; false when the run is over.
-bool PlayOneRound() {
+bool PlayOneRound(const TableSeats& seats) {
   // A shoe renewed in the middle of the last round may have passed the limit.
   if (sim.shoesPlayed != shoesTested) {
     shoesTested = sim.shoesPlayed;
@@ -118,7 +118,7 @@ bool PlayOneRound() {
   sim.roundsAtCount[sim.sideCount] += 1;
 
   sim.spotsThisRound = sim.handsByCount[sim.betCount];
-  PlayRound();
+  PlayRound(seats);
   return true;
 }
 
@@ -130,6 +130,7 @@ void RunSimulation() {
   if (sim.leaveOn) TabulateLeaveThresholds();
   TakeShoeEndLimits();
   shoesTested = -1;
+  const TableSeats seats = SeatsAtTable();
   for (LongInt s = sim.firstSession;; ++s) {
     sim.session = s;
     if (sim.keepBank)
@@ -137,7 +138,7 @@ void RunSimulation() {
     else
       sim.keepBank = true;
     while (sim.bank > 0 && LongInt(sim.bank) < LongInt(sim.aimBank)) {
-      if (!PlayOneRound()) return;
+      if (!PlayOneRound(seats)) return;
     }
     EndSession();
     if (s == sim.maxSessions) return;
