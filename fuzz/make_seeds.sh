@@ -24,16 +24,26 @@ printf 'SCRFILE = TABLES.TBL\r\r\nDAS = TRUE\rH17 = FALSE\r\n' > "$corpus/ini_fi
 for tables in examples/*.tbl tests/fixtures/tables/*.tbl; do cp "$tables" "$corpus/tables/"; done
 cp examples/COUNTS.DAT "$corpus/counts/COUNTS.DAT"
 
-# A postponed simulation: Hi-Lo with index plays, postponed at the fourth shoe as number 1.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for program in simstd simcov; do
+# An engine's inputs in $work for the Hi-Lo example: its settings (with maxShoes = $1 when given),
+# tables, counting systems and ini file.
+hilo_inputs() {
   rm -rf "$work"/*
   mkdir -p "$work/rep" "$work/post"
-  "$bin/mksettings" examples/hilo-1-12.settings "$work/Settings.\$\$\$" >/dev/null
+  if [ -n "${1:-}" ]; then
+    sed "s/^maxShoes.*/maxShoes = $1/" examples/hilo-1-12.settings > "$work/hilo.settings"
+  else
+    cp examples/hilo-1-12.settings "$work/hilo.settings"
+  fi
+  "$bin/mksettings" "$work/hilo.settings" "$work/Settings.\$\$\$" >/dev/null
   cp examples/hilo.tbl "$work/TABLES.TBL"
   cp examples/COUNTS.DAT "$work/COUNTS.DAT"
   printf 'SCRFILE=TABLES.TBL\r\nDAS=TRUE\r\nH17=FALSE\r\nSURRENDER=TRUE\r\n' > "$work/KVT_SC.INI"
+}
+# A postponed simulation: Hi-Lo with index plays, postponed at the fourth shoe as number 1.
+for program in simstd simcov; do
+  hilo_inputs
   (cd "$work" && printf 'xxxPY1\r' | "$bin/$program" KVT_SC.INI rep/ post/ >/dev/null)
   target=resume
   [ "$program" = simcov ] && target=resume_simcov
@@ -41,13 +51,7 @@ for program in simstd simcov; do
 done
 # The state of a shard: the Hi-Lo run as the one shard of a set of one, 20 shoes.
 for program in simstd simcov; do
-  rm -rf "$work"/*
-  mkdir -p "$work/rep" "$work/post"
-  sed 's/^maxShoes.*/maxShoes = 20/' examples/hilo-1-12.settings > "$work/hilo.settings"
-  "$bin/mksettings" "$work/hilo.settings" "$work/Settings.\$\$\$" >/dev/null
-  cp examples/hilo.tbl "$work/TABLES.TBL"
-  cp examples/COUNTS.DAT "$work/COUNTS.DAT"
-  printf 'SCRFILE=TABLES.TBL\r\nDAS=TRUE\r\nH17=FALSE\r\nSURRENDER=TRUE\r\n' > "$work/KVT_SC.INI"
+  hilo_inputs 20
   printf 'generator = philox\nshard = 0/1\nstateFile = STATE.0\n' > "$work/Extensions.\$\$\$"
   (cd "$work" && "$bin/$program" KVT_SC.INI rep/ post/ </dev/null >/dev/null)
   target=shard_state
@@ -57,13 +61,7 @@ for program in simstd simcov; do
 done
 # The results twins of a short Hi-Lo run of simstd and of simcov, 20 shoes.
 for program in simstd simcov; do
-  rm -rf "$work"/*
-  mkdir -p "$work/rep" "$work/post"
-  sed 's/^maxShoes.*/maxShoes = 20/' examples/hilo-1-12.settings > "$work/hilo.settings"
-  "$bin/mksettings" "$work/hilo.settings" "$work/Settings.\$\$\$" >/dev/null
-  cp examples/hilo.tbl "$work/TABLES.TBL"
-  cp examples/COUNTS.DAT "$work/COUNTS.DAT"
-  printf 'SCRFILE=TABLES.TBL\r\nDAS=TRUE\r\nH17=FALSE\r\nSURRENDER=TRUE\r\n' > "$work/KVT_SC.INI"
+  hilo_inputs 20
   printf 'resultsTwins = 1\n' > "$work/Extensions.\$\$\$"
   (cd "$work" && "$bin/$program" KVT_SC.INI rep/ post/ </dev/null >/dev/null)
   cp "$work"/rep/*.json "$corpus/results_twin/$program.json"

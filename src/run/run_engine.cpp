@@ -153,19 +153,12 @@ void CreateReportFile() {
                    "                     Press any key to continue"});
 }
 
-void RunEngine() {
-  ClrScr();
-  WriteLn();
-  WriteLn();
-  if (!AllocateResultDist()) ShowNoMemoryForCover();
-  ClearStatistics();
-  LoadSimulation();
-  StartShardRun();
+void StartRoundLoop(bool resumed) {
   // A postponement at the first shoe, before the round loop has set it, saves this session.
   sim.session = sim.firstSession;
   if (sim.overIndex == 99 && sim.underIndex == -99) sim.overUnderOn = false;
   if (sim.tcType > 0) ComputeCountFactors();
-  FinalizeStartCount(IsResume());
+  FinalizeStartCount(resumed);
   ComputeStartCounts();
   CheckStartCount(sim.startCount, sim.minObs, sim.maxObs);
   ShowRunningScreen();
@@ -174,6 +167,17 @@ void RunEngine() {
   sim.startTime = GetTime();
   sim.startDate = GetDate();
   sim.roundsInShoe = 0;
+}
+
+void RunEngine() {
+  ClrScr();
+  WriteLn();
+  WriteLn();
+  if (!AllocateResultDist()) ShowNoMemoryForCover();
+  ClearStatistics();
+  LoadSimulation();
+  StartShardRun();
+  StartRoundLoop(IsResume());
   RunSimulation();
   if (shardMode) FinishShardRun();
   WriteRunReport();

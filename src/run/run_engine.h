@@ -8,6 +8,9 @@ void ComputeCountFactors();
 // resumed: the start count came from a postponed file and is already final.
 void FinalizeStartCount(bool resumed);
 void ComputeStartCounts();
+// The steps between loading a simulation (new or resumed) and its round loop: the count factors and
+// start counts with their checks, the running screen, the first shoe and the start time.
+void StartRoundLoop(bool resumed);
 void CheckStartCount(ShortInt startCount, ShortInt minObs, ShortInt maxObs);
 void CheckShoeSize(Word cardsInShoe);
 [[noreturn]] void ShowNoMemoryForCover();

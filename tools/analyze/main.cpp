@@ -38,20 +38,23 @@ int main(int argc, char** argv) {
     c->add_option("SETTINGS", o.settings, "settings text in the format of mksettings (\"-\" for stdin)")->required();
     c->add_flag("--json", o.json, "write the results as JSON");
   };
+  auto infiniteFlag = [&](CLI::App* c) {
+    c->add_flag("--infinite", o.infinite, "an infinite deck of the shoe's proportions");
+  };
   CLI::App* dealer = app.add_subcommand("dealer", "the dealer's final totals by up card");
   settingsArg(dealer);
-  dealer->add_flag("--infinite", o.infinite, "an infinite deck of the shoe's proportions");
+  infiniteFlag(dealer);
   dealer->add_option("--remove", o.remove, "cards taken from the shoe first, e.g. T,T,5 (A for an ace)");
   CLI::App* edge = app.add_subcommand("edge", "the house edge off the top, its parts and the dealer table");
   settingsArg(edge);
-  edge->add_flag("--infinite", o.infinite, "an infinite deck of the shoe's proportions");
+  infiniteFlag(edge);
   CLI::App* strategy = app.add_subcommand("strategy", "the basic strategy as a chart, and as playing tables");
   settingsArg(strategy);
-  strategy->add_flag("--infinite", o.infinite, "an infinite deck of the shoe's proportions");
+  infiniteFlag(strategy);
   strategy->add_option("--tables", o.tables, "write the strategy as a playing-tables file");
   CLI::App* values = app.add_subcommand("values", "the value of every decision of every starting hand");
   settingsArg(values);
-  values->add_flag("--infinite", o.infinite, "an infinite deck of the shoe's proportions");
+  infiniteFlag(values);
   CLI::App* eor = app.add_subcommand("eor", "the effects of removing one card of each rank");
   settingsArg(eor);
   CLI::App* system = app.add_subcommand("system", "a counting system's betting and insurance correlations and "

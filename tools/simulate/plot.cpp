@@ -12,6 +12,7 @@
 #include "command_line.h"
 #include "figure_options.h"
 #include "launch.h"
+#include "results_commands.h"
 #include "results/twin_figures.h"
 #include "work_dir.h"
 
@@ -23,14 +24,6 @@ namespace {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "simulate: %s\n", message.c_str());
   return 1;
-}
-
-std::string ReadFile(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = bool(in);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // gnuplot on the PATH, or an empty text.
@@ -212,12 +205,8 @@ int DrawPlots(const std::vector<std::string>& args, std::string& file) {
   std::string problem;
   if (!texts.Take(figures, problem)) return Fail(problem);
 
-  bool ok = true;
-  const std::string text = ReadFile(file, ok);
-  if (!ok) return Fail("cannot read " + file);
-  const Json twin = Json::parse(text, nullptr, false);
-  if (twin.is_discarded()) return Fail(file + " is not JSON");
-  if (const std::string wrong = CheckTwin(twin); !wrong.empty()) return Fail(file + ": " + wrong);
+  Json twin;
+  if (!LoadTwin(file, twin, problem)) return Fail(problem);
   const std::string gnuplot = FindGnuplot();
   if (gnuplot.empty())
     return Fail("gnuplot was not found; install the Debian package gnuplot-nox (apt-get install gnuplot-nox)");
@@ -245,7 +234,8 @@ int DrawPlots(const std::vector<std::string>& args, std::string& file) {
     return Fail("gnuplot could not draw the plots" + (drawn.started ? std::string() : ": " + drawn.error));
   std::vector<std::string> svgs;
   for (const Plot& plot : kPlots) {
-    const std::string svg = ReadFile(outBase + "." + plot.key + ".svg", ok);
+    bool ok = true;
+    const std::string svg = ReadWholeFile(outBase + "." + plot.key + ".svg", ok);
     if (!ok) return Fail("gnuplot wrote no " + outBase + "." + plot.key + ".svg");
     svgs.push_back(svg);
   }

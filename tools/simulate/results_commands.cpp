@@ -30,34 +30,6 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-std::string ReadFile(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = bool(in);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Loads and checks a twin; on failure returns an empty text in problem's place.
-bool LoadTwin(const std::string& path, Json& twin, std::string& problem) {
-  bool ok = true;
-  const std::string text = ReadFile(path, ok);
-  if (!ok) {
-    problem = "cannot read " + path;
-    return false;
-  }
-  twin = Json::parse(text, nullptr, false);
-  if (twin.is_discarded()) {
-    problem = path + " is not JSON";
-    return false;
-  }
-  const std::string wrong = CheckTwin(twin);
-  if (!wrong.empty()) {
-    problem = path + ": " + wrong;
-    return false;
-  }
-  return true;
-}
 
 int Summary(const std::vector<std::string>& args, std::string& file) {
   CLI::App app;
@@ -211,6 +183,26 @@ const SubcommandRegistration rerunCommand("rerun", "runs a simulation again from
 
 }  // namespace
 
+bool LoadTwin(const std::string& path, Json& twin, std::string& problem) {
+  bool ok = true;
+  const std::string text = ReadWholeFile(path, ok);
+  if (!ok) {
+    problem = "cannot read " + path;
+    return false;
+  }
+  twin = Json::parse(text, nullptr, false);
+  if (twin.is_discarded()) {
+    problem = path + " is not JSON";
+    return false;
+  }
+  const std::string wrong = CheckTwin(twin);
+  if (!wrong.empty()) {
+    problem = path + ": " + wrong;
+    return false;
+  }
+  return true;
+}
+
 std::string InputsOfSettings(const Options& opt, const SettingsInput& settings, const std::vector<IniVariable>& variables,
                              const std::string& build) {
   // The settings as read, by name, with a payoff the record cannot hold.
@@ -242,7 +234,7 @@ bool IsResultsTwinFile(const std::string& name) {
 bool PrintPerformanceOfReport(const std::string& reportPath, const std::string& reportShown,
                               const FigureOptions& figures) {
   bool ok = true;
-  const std::string text = ReadFile(JsonTwinPath(reportPath), ok);
+  const std::string text = ReadWholeFile(JsonTwinPath(reportPath), ok);
   const Json twin = ok ? Json::parse(text, nullptr, false) : Json();
   std::error_code ec;
   if (!ok || twin.is_discarded() || !twin.is_object() || !fs::is_regular_file(CsvTwinPath(reportPath), ec)) {
@@ -265,7 +257,7 @@ std::string PrepareRunInputs(const Options& opt, const SettingsInput* settings, 
   std::string problem;
   if (opt.resume) {
     bool ok = true;
-    runInputs = ReadFile((fs::path(postponeDir) / PostponedInputsName(opt.resumeNumber)).string(), ok);
+    runInputs = ReadWholeFile((fs::path(postponeDir) / PostponedInputsName(opt.resumeNumber)).string(), ok);
     if (!ok) {
       runInputs.clear();
       // Without kept inputs the twins are still written, with null inputs.

@@ -4,8 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "figure_options.h"
 #include "options.h"
+
+// Reads and checks a results twin; on failure says in problem what is wrong with the file.
+bool LoadTwin(const std::string& path, nlohmann::ordered_json& twin, std::string& problem);
 
 // Whether a file of the report directory is a twin (or page) of a report rather than a report.
 bool IsResultsTwinFile(const std::string& name);

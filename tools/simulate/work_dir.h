@@ -18,6 +18,8 @@ std::string CheckProgram(const std::string& path);
 
 bool CopyFileTo(const std::string& from, const std::string& to, std::string& error);
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error);
+// A whole file's bytes; ok says whether it could be opened.
+std::string ReadWholeFile(const std::string& path, bool& ok);
 long long SizeOfFile(const std::string& path);
 
 // Makes dir (and its parents) when it does not exist; then sets absolute to its absolute path.
