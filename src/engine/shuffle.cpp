@@ -34,7 +34,7 @@ constexpr std::uint32_t DrawBelow(std::uint32_t seed, std::uint32_t n) {
 
 // The cards are exchanged as whole words: exchanges of bytes that share a word wait for one another
 // in the processor's store buffer, and a shuffle is little else but exchanges. The copies to words
-// and back are plain loops, inline so that each way of shuffling compiles them for its processor.
+// and back are plain loops here; the AVX2 way has its own, eight and 32 cards an instruction.
 using Words = std::uint32_t[kMaxCards];
 
 inline void ToWords(const Byte* card, int cards, std::uint32_t* word) {
@@ -79,56 +79,130 @@ bool ProcessorHasAvx2() {
 }
 
 // The draws of eight seeds below eight bounds: the upper 32 bits of the 64-bit products. AVX2
-// multiplies the even lanes, then the odd lanes shifted down, into 64-bit products.
+// multiplies the even lanes, then the odd lanes shifted down, into 64-bit products, and one
+// shuffle gathers the upper halves, of lanes 0, 2, 1, 3, 4, 6, 5, 7 in that order.
 __attribute__((target("avx2"))) inline __m256i DrawsBelow(__m256i seeds, __m256i bounds) {
-  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(seeds, bounds), 32);
+  const __m256i even = _mm256_mul_epu32(seeds, bounds);
   const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(seeds, 32), _mm256_srli_epi64(bounds, 32));
-  return _mm256_blend_epi32(even, odd, 0xAA);
+  return _mm256_castps_si256(
+      _mm256_shuffle_ps(_mm256_castsi256_ps(even), _mm256_castsi256_ps(odd), _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// Eight exchanges: word[top - l] with word[lane l of j], l = 0 .. 7, in that order (the lanes read
-// as unsigned, which indexes without a widening step).
+// DrawsBelow's draws put back in lane order (the order is its own inverse).
+__attribute__((target("avx2"))) inline __m256i InLaneOrder(__m256i draws) {
+  return _mm256_permutevar8x32_epi32(draws, _mm256_setr_epi32(0, 2, 1, 3, 4, 6, 5, 7));
+}
+
+// The cards as words, eight to an instruction (each widening reads eight bytes), and back, 32 to a
+// pack; the last group of eight or 32 overlaps the one before rather than a tail card by card.
+// Shorter rows go card by card.
+__attribute__((target("avx2"))) inline void WidenEight(const Byte* card, std::uint32_t* word) {
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(card));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(word), _mm256_cvtepu8_epi32(bytes));
+}
+
+__attribute__((target("avx2"))) inline void ToWordsEight(const Byte* card, int cards, std::uint32_t* word) {
+  if (cards < 8) {
+    ToWords(card, cards, word);
+    return;
+  }
+  int k = 0;
+  for (; k + 32 <= cards; k += 32) {
+    WidenEight(card + k, word + k);
+    WidenEight(card + k + 8, word + k + 8);
+    WidenEight(card + k + 16, word + k + 16);
+    WidenEight(card + k + 24, word + k + 24);
+  }
+  for (; k + 8 <= cards; k += 8) WidenEight(card + k, word + k);
+  WidenEight(card + cards - 8, word + cards - 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i EightWords(const std::uint32_t* word) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word));
+}
+
+// The words are cards (below 256), so the saturating packs keep them. The packs work within each
+// 128-bit half: the bytes come out as groups of four cards in the order 0, 8, 16, 24, 4, 12, 20,
+// 28, which order (0, 4, 1, 5, 2, 6, 3, 7) puts back.
+__attribute__((target("avx2"))) inline void NarrowThirtyTwo(const std::uint32_t* word, Byte* card, __m256i order) {
+  const __m256i low = _mm256_packus_epi32(EightWords(word), EightWords(word + 8));
+  const __m256i high = _mm256_packus_epi32(EightWords(word + 16), EightWords(word + 24));
+  const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(card), bytes);
+}
+
+__attribute__((target("avx2"))) inline void FromWordsEight(const std::uint32_t* word, int cards, Byte* card) {
+  if (cards < 32) {
+    FromWords(word, cards, card);
+    return;
+  }
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  for (int k = 0; k + 32 <= cards; k += 32) NarrowThirtyTwo(word + k, card + k, order);
+  NarrowThirtyTwo(word + cards - 32, card + cards - 32, order);
+}
+
+// x and y exchanged: two loads and two stores, each with its own address operand. Written as
+// std::swap, the compiler computes word + j into a register first, one instruction more in each
+// of the shuffle's exchanges.
+inline void ExchangeWords(std::uint32_t& x, std::uint32_t& y) {
+  std::uint32_t a, b;
+  asm("movl %[x], %[a]\n\tmovl %[y], %[b]\n\tmovl %[b], %[x]\n\tmovl %[a], %[y]"
+      : [x] "+m"(x), [y] "+m"(y), [a] "=&r"(a), [b] "=&r"(b));
+}
+
+// Eight exchanges: word[top - l] with word[draw l], l = 0 .. 7, in that order, the draws as
+// DrawsBelow leaves them (the lanes read as unsigned, which indexes without a widening step).
 __attribute__((target("avx2"))) inline void ExchangeEight(std::uint32_t* word, int top, __m256i j) {
-  const __m128i lo = _mm256_castsi256_si128(j);
   const __m128i hi = _mm256_extracti128_si256(j, 1);
-  std::swap(word[top], word[std::uint32_t(_mm_cvtsi128_si32(lo))]);
-  std::swap(word[top - 1], word[std::uint32_t(_mm_extract_epi32(lo, 1))]);
-  std::swap(word[top - 2], word[std::uint32_t(_mm_extract_epi32(lo, 2))]);
-  std::swap(word[top - 3], word[std::uint32_t(_mm_extract_epi32(lo, 3))]);
-  std::swap(word[top - 4], word[std::uint32_t(_mm_cvtsi128_si32(hi))]);
-  std::swap(word[top - 5], word[std::uint32_t(_mm_extract_epi32(hi, 1))]);
-  std::swap(word[top - 6], word[std::uint32_t(_mm_extract_epi32(hi, 2))]);
-  std::swap(word[top - 7], word[std::uint32_t(_mm_extract_epi32(hi, 3))]);
+  const __m128i lo = _mm256_castsi256_si128(j);
+  ExchangeWords(word[top], word[std::uint32_t(_mm_cvtsi128_si32(lo))]);
+  ExchangeWords(word[top - 1], word[std::uint32_t(_mm_extract_epi32(lo, 2))]);
+  ExchangeWords(word[top - 2], word[std::uint32_t(_mm_extract_epi32(lo, 1))]);
+  ExchangeWords(word[top - 3], word[std::uint32_t(_mm_extract_epi32(lo, 3))]);
+  ExchangeWords(word[top - 4], word[std::uint32_t(_mm_cvtsi128_si32(hi))]);
+  ExchangeWords(word[top - 5], word[std::uint32_t(_mm_extract_epi32(hi, 2))]);
+  ExchangeWords(word[top - 6], word[std::uint32_t(_mm_extract_epi32(hi, 1))]);
+  ExchangeWords(word[top - 7], word[std::uint32_t(_mm_extract_epi32(hi, 3))]);
+}
+
+// Lane l: the seed after l + 1 steps from seed.
+__attribute__((target("avx2"))) inline __m256i FirstSeeds(std::uint32_t seed) {
+  constexpr Jump j1 = JumpOf(1), j2 = JumpOf(2), j3 = JumpOf(3), j4 = JumpOf(4), j5 = JumpOf(5), j6 = JumpOf(6),
+                 j7 = JumpOf(7), j8 = JumpOf(8);
+  const __m256i mult = _mm256_setr_epi32(int(j1.mult), int(j2.mult), int(j3.mult), int(j4.mult), int(j5.mult),
+                                         int(j6.mult), int(j7.mult), int(j8.mult));
+  const __m256i add = _mm256_setr_epi32(int(j1.add), int(j2.add), int(j3.add), int(j4.add), int(j5.add),
+                                        int(j6.add), int(j7.add), int(j8.add));
+  return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(int(seed)), mult), add);
 }
 
 // The draws eight at a time: lane l holds the seed of draw k + l and its bound n - k - l, and the
-// seeds move eight steps at once. The last group, of eight draws or fewer, is taken lane by lane;
-// its last seed is the final seed.
+// seeds move eight steps at once; the draws go from the vector lanes straight into the exchanges
+// (from memory they were slower), two groups to a pass. The last group, of eight draws or fewer,
+// is taken lane by lane; its last seed is the final seed.
 __attribute__((target("avx2"))) std::uint32_t ShuffleEightByEight(std::uint32_t seed, Byte* card, int cards) {
   Words word;
-  ToWords(card, cards, word);
+  ToWordsEight(card, cards, word);
   const int n = cards - 1;  // the draws
-  alignas(32) std::uint32_t lanes[8];
-  for (std::uint32_t& lane : lanes) lane = seed = Step(seed, JumpOf(1));
-  __m256i seeds = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+  __m256i seeds = FirstSeeds(seed);
   __m256i bounds = _mm256_sub_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   const __m256i mult8 = _mm256_set1_epi32(int(JumpOf(8).mult));
   const __m256i add8 = _mm256_set1_epi32(int(JumpOf(8).add));
   const __m256i eight = _mm256_set1_epi32(8);
-  for (int k = 0;; k += 8) {
+  int k = 0;
+#pragma GCC unroll 2
+  for (; k + 8 < n; k += 8) {
     const __m256i j = DrawsBelow(seeds, bounds);
-    if (k + 8 >= n) {
-      alignas(32) std::uint32_t draw[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(draw), j);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), seeds);
-      for (int l = 0; l < n - k; ++l) std::swap(word[n - k - l], word[draw[l]]);
-      FromWords(word, cards, card);
-      return lanes[n - 1 - k];
-    }
-    ExchangeEight(word, n - k, j);
     seeds = _mm256_add_epi32(_mm256_mullo_epi32(seeds, mult8), add8);
     bounds = _mm256_sub_epi32(bounds, eight);
+    ExchangeEight(word, n - k, j);
   }
+  alignas(32) std::uint32_t draw[8], lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(draw), InLaneOrder(DrawsBelow(seeds, bounds)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), seeds);
+  for (int l = 0; l < n - k; ++l) ExchangeWords(word[n - k - l], word[draw[l]]);
+  FromWordsEight(word, cards, card);
+  return lanes[n - 1 - k];
 }
 
 #endif
