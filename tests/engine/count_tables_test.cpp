@@ -126,11 +126,11 @@ TEST_P(CountTablesMatchFormulas, OverEveryRunningCountAndDepth) {
       for (int pending : {0, 3}) {
         for (int aces : aceCounts) {
           if (!c.aceSide && aces != 0) continue;
-          countTables.active = false;
+          UseCountTables(false);
           const Counts direct = Evaluate(int(rc), R, pending, aces);
-          countTables.active = true;
+          UseCountTables(true);
           const Counts table = Evaluate(int(rc), R, pending, aces);
-          countTables.active = false;
+          UseCountTables(false);
           const bool inside = rc >= lo && rc <= hi;
           // Without the ace side count the betting count comes from the tables inside their range.
           ASSERT_EQ(table.tabulated, inside && !c.aceSide) << "rc " << rc << " R " << R;
