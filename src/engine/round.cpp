@@ -305,13 +305,15 @@ void PlayRound(const TableSeats& seats) {
     DealerDraw();
   }
 
-  PostDealCounts();
+  const int postDealDecision = PostDealCounts();
   sim.postDealFreq[sim.postDealCount] += 1;
   sim.handsByPostDeal[sim.postDealCount] += spots;  // the counter's hands dealt at this count
 
   const int before = seats.before;
   for (int p = 1; p <= before; ++p) PlayOtherPlayer(p);
+  firstHandDecision = before == 0 ? postDealDecision : kNoFirstHandDecision;
   for (int s = 1; s <= spots; ++s) PlayCounterSpot(s);
+  firstHandDecision = kNoFirstHandDecision;
   for (int p = before + 1; p <= others; ++p) PlayOtherPlayer(p);
 
   if (sim.dealerUnneeded == 1 && sim.dealerHits > 0) ReturnDealerDraws();
