@@ -97,6 +97,7 @@ void Build() {
         BettingValues& b = t.betting[e];
         b.countNow = Single(BettingCountAt(int(rc), D, 0));
         b.betCount = BetCountOf(b.countNow);
+        if (sim.deckResolution > 0 && rc != 0) b.deckUnitsLeft = Word(D);
       }
       t.postDeal[e] = PostDealCountsAt(int(rc), D);
       t.decisionCount[e] = PlayingTrueCountAt(int(rc), D);
@@ -119,6 +120,14 @@ void PrepareCountTables() {
 }
 
 int BettingFromTables() {
+  if (countTables.servesBetting) {
+    const long e = CountTableEntry(sim.runningCount, CardsNotDealt());
+    if (e < 0) return kNoTabulatedCount;
+    const BettingValues& b = countTables.betting[std::size_t(e)];
+    if (b.deckUnitsLeft != kDeckUnitsKept) sim.deckUnitsLeft = b.deckUnitsLeft;
+    sim.countNow = b.countNow;
+    return b.betCount;
+  }
   if (!sim.tcOn) {
     // The betting count is acMult x rc, a whole number that a Single holds exactly and that the
     // conversion leaves as it is.
@@ -129,13 +138,5 @@ int BettingFromTables() {
     if (c < sim.minObs) c = sim.minObs;
     return c;
   }
-  if (!countTables.active || sim.aceSideCount) return kNoTabulatedCount;
-  const int rc = sim.runningCount;
-  const long R = CardsNotDealt();
-  const long e = CountTableEntry(rc, R);
-  if (e < 0) return kNoTabulatedCount;
-  if (sim.deckResolution > 0 && rc != 0) sim.deckUnitsLeft = countTables.depthOfCards[std::size_t(R)];
-  const BettingValues& b = countTables.betting[std::size_t(e)];
-  sim.countNow = b.countNow;
-  return b.betCount;
+  return kNoTabulatedCount;
 }

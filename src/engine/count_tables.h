@@ -21,16 +21,23 @@ struct CountTableKey {
   bool operator==(const CountTableKey&) const = default;
 };
 
-// The betting count of a running count and depth, without the ace side count.
+// deckUnitsLeft of an entry whose betting count does not divide by the remaining decks: the state's
+// value stands (no depth reaches it).
+inline constexpr Word kDeckUnitsKept = 0xFFFF;
+
+// The betting count of a running count and depth, without the ace side count, and the remaining decks
+// it notes.
 struct BettingValues {
   Single countNow = 0;
   Integer betCount = 0;
+  Word deckUnitsLeft = kDeckUnitsKept;
 };
 
 struct CountTableSet {
   bool enabled = true;   // false: every count by the formulas (for comparisons)
   bool built = false;    // the tables hold the results for key
   bool active = false;   // in use by the running simulation
+  bool servesBetting = false;  // active, and the betting count tabulated (no ace side count)
   long builds = 0;       // times the tables were built
   CountTableKey key{};
   // Running counts rcLo .. rcLo + rcCount - 1 by depths 0 .. depths - 1, one row of running counts per
@@ -55,12 +62,18 @@ extern CountTableSet countTables;
 void PrepareCountTables();
 
 // The tables in use while a simulation runs: prepared on entry, left on every way out.
+// Puts the built tables in use or out of use.
+inline void UseCountTables(bool on) {
+  countTables.active = on && countTables.built;
+  countTables.servesBetting = countTables.active && !countTables.key.aceSideCount;
+}
+
 struct CountTablesInUse {
   CountTablesInUse() {
     PrepareCountTables();
-    countTables.active = countTables.built;
+    UseCountTables(true);
   }
-  ~CountTablesInUse() { countTables.active = false; }
+  ~CountTablesInUse() { UseCountTables(false); }
   CountTablesInUse(const CountTablesInUse&) = delete;
   CountTablesInUse& operator=(const CountTablesInUse&) = delete;
 };

@@ -25,11 +25,11 @@ bool IsSeven7(Byte a, Byte b) { return a == 7 && b == 7; }
 // Hard play: draws while the HHT index says so; a drawn ace starts the soft play.
 [[gnu::always_inline]] inline void HardPlay(int& t) {
   const int u = sim.dealerUp;
-  const bool sevens = IsSeven7(sim.card1, sim.card2);
   for (;;) {
     bool hit = t <= 11;
     if (!hit && t >= 12 && t <= 17)
-      hit = sim.HHT[t][u] > sim.decisionCount && !(sevens && sim.decisionCount >= sim.h7710 && u == 10);
+      hit = sim.HHT[t][u] > sim.decisionCount &&
+            !(u == 10 && sim.decisionCount >= sim.h7710 && IsSeven7(sim.card1, sim.card2));
     if (!hit) return;
     const Byte card = DrawCard(true);
     sim.lastCard = card;

@@ -27,8 +27,6 @@ int OthersBeforeCounter(int others) {
 
 int SpotsAtTable() { return sim.spotsThisRound > kMaxSpots ? kMaxSpots : sim.spotsThisRound; }
 
-int HalfBank() { return 2 * int(sim.bank) + int(sim.bankHalf); }
-
 // A card for the dealer: face down for the counter until the end of the round.
 [[gnu::always_inline]] inline Byte DealerCard() {
   const Byte card = DrawCard(false);
@@ -97,12 +95,13 @@ void SurrenderSpot(Byte b) {
   sim.surrenders[StatRow()][sim.betCount] += 1;
 }
 
-// The row the spot's next bet comes from: the result of this spot, its side bets included.
+// The row the spot's next bet comes from: the result of this spot, its side bets included. Taken after
+// the spot's result is counted, which has moved handBaseline on to the bank of now.
 void NextCoverRow(int s) {
   sim.lastBetCount = sim.betCount;
   if constexpr (kCoverBetting) {
     sim.spotLastRow[s] = sim.spotRow[s];
-    const LongInt now = HalfBank();
+    const LongInt now = sim.handBaseline;
     sim.spotRow[s] = ShortInt(now > sim.spotStartBank ? 1 : (now < sim.spotStartBank ? -1 : 0));
   }
 }
@@ -112,7 +111,9 @@ void PlayCounterSpot(int s) {
   sim.card1 = sim.spotCard1[s];
   sim.card2 = sim.spotCard2[s];
   sim.handDoubled[0] = 0;
-  if constexpr (kCoverBetting) sim.spotStartBank = HalfBank();  // only the next cover row needs it
+  // The bank at the spot's start, which handBaseline holds (set when the round begins and after each
+  // spot's result, and nothing between changes the bank); only the next cover row needs it.
+  if constexpr (kCoverBetting) sim.spotStartBank = sim.handBaseline;
   const Byte bet = SpotBet(s);
   sim.handBets[0] = bet;
   sim.splitCount = 0;
@@ -305,13 +306,15 @@ void PlayRound(const TableSeats& seats) {
     DealerDraw();
   }
 
-  PostDealCounts();
+  const int postDealDecision = PostDealCounts();
   sim.postDealFreq[sim.postDealCount] += 1;
   sim.handsByPostDeal[sim.postDealCount] += spots;  // the counter's hands dealt at this count
 
   const int before = seats.before;
   for (int p = 1; p <= before; ++p) PlayOtherPlayer(p);
+  firstHandDecision = before == 0 ? postDealDecision : kNoFirstHandDecision;
   for (int s = 1; s <= spots; ++s) PlayCounterSpot(s);
+  firstHandDecision = kNoFirstHandDecision;
   for (int p = before + 1; p <= others; ++p) PlayOtherPlayer(p);
 
   if (sim.dealerUnneeded == 1 && sim.dealerHits > 0) ReturnDealerDraws();

@@ -259,24 +259,32 @@ void StorePostDealValues(const PostDealValues& v) {
   sim.postDealCount = v.postDealCount;
 }
 
+int firstHandDecision = kNoFirstHandDecision;
+
 // The tables hold the results of a running count of 0 too, so they are looked at first.
-void PostDealCounts() {
+int PostDealCounts() {
   if (CountTablesActive()) {
     const long e = CountTableEntry(sim.runningCount, CardsNotSeen());
     if (e >= 0) {
       StorePostDealValues(countTables.postDeal[std::size_t(e)]);
-      return;
+      return countTables.decisionCount[std::size_t(e)];
     }
   }
   if (sim.runningCount == 0) {
     StorePostDealValues(PostDealValues{});
-    return;
+    return kNoFirstHandDecision;
   }
   StorePostDealValues(PostDealCountsAt(sim.runningCount, CountDepth(CardsNotSeen())));
+  return kNoFirstHandDecision;
 }
 
 void PlayingTrueCount() {
   if (CountTablesActive()) {
+    if (firstHandDecision != kNoFirstHandDecision) {
+      sim.decisionCount = ShortInt(firstHandDecision);
+      firstHandDecision = kNoFirstHandDecision;
+      return;
+    }
     const long e = CountTableEntry(sim.runningCount, CardsNotSeen());
     if (e >= 0) {
       sim.decisionCount = countTables.decisionCount[std::size_t(e)];

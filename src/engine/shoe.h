@@ -22,8 +22,17 @@ void CloseRoundCounts();
 // The real betting count before a round; also stored into countNow.
 Real BettingCount();
 void ComputeSideCount();
-void PostDealCounts();
+// The post-deal counts; returns the decision count of the same state when the tables gave them (the
+// decision table's entry of that state), else kNoFirstHandDecision.
+int PostDealCounts();
 void PlayingTrueCount();
+
+// The decision count of the post-deal state, kept by the round for the counter's first hand when no
+// card can be seen between the post-deal counts and that hand (no one plays before the counter, and
+// side bets, insurance and surrender draw nothing): PlayingTrueCount takes it once instead of looking
+// it up again. Set only while a round is played.
+inline constexpr int kNoFirstHandDecision = -1000;
+extern int firstHandDecision;
 
 // Remaining decks in 1/deckResolution units for a number of cards, rounded with ties to even.
 long DeckUnits(long cards);

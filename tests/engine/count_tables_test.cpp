@@ -126,11 +126,11 @@ TEST_P(CountTablesMatchFormulas, OverEveryRunningCountAndDepth) {
       for (int pending : {0, 3}) {
         for (int aces : aceCounts) {
           if (!c.aceSide && aces != 0) continue;
-          countTables.active = false;
+          UseCountTables(false);
           const Counts direct = Evaluate(int(rc), R, pending, aces);
-          countTables.active = true;
+          UseCountTables(true);
           const Counts table = Evaluate(int(rc), R, pending, aces);
-          countTables.active = false;
+          UseCountTables(false);
           const bool inside = rc >= lo && rc <= hi;
           // Without the ace side count the betting count comes from the tables inside their range.
           ASSERT_EQ(table.tabulated, inside && !c.aceSide) << "rc " << rc << " R " << R;
@@ -279,11 +279,17 @@ struct RunFigures {
   bool operator==(const RunFigures&) const = default;
 };
 
-RunFigures SeededRun(const Config& c, bool tables) {
+// The seats: players at the table and the counter's position (first: the counter's first hand takes
+// the post-deal state's decision count).
+struct Seats {
+  int players, counterPosition;
+};
+
+RunFigures SeededRun(const Config& c, bool tables, Seats seats) {
   SetUpCounting(c);
   countTables.enabled = tables;
-  sim.players = 3;
-  sim.counterPosition = 2;
+  sim.players = Byte(seats.players);
+  sim.counterPosition = Byte(seats.counterPosition);
   sim.faceUp = false;
   sim.holeCardGame = true;
   sim.dealerSoftStand = 17;
@@ -348,12 +354,15 @@ RunFigures SeededRun(const Config& c, bool tables) {
 TEST(CountTables, SeededRunsGiveTheFiguresOfTheFormulas) {
   for (const Config& c : {Config{"", 6, 1, 2, false, 1, 1, -10, 10}, Config{"", 2, 2, 0, false, 2, 2, -30, 30},
                           Config{"", 6, 1, 4, true, 2, 1, -20, 20}}) {
-    const RunFigures byFormulas = SeededRun(c, false);
-    const RunFigures byTables = SeededRun(c, true);
-    EXPECT_TRUE(countTables.built);
-    EXPECT_GT(byTables.shoes, 300);
-    EXPECT_GT(byTables.left, 0);  // the leave count was met
-    EXPECT_TRUE(byTables == byFormulas) << "decks " << c.decks << " resolution " << c.resolution;
+    for (const Seats seats : {Seats{3, 2}, Seats{3, 1}, Seats{1, 1}}) {
+      const RunFigures byFormulas = SeededRun(c, false, seats);
+      const RunFigures byTables = SeededRun(c, true, seats);
+      EXPECT_TRUE(countTables.built);
+      EXPECT_GT(byTables.shoes, 300);
+      EXPECT_GT(byTables.left, 0);  // the leave count was met
+      EXPECT_TRUE(byTables == byFormulas) << "decks " << c.decks << " resolution " << c.resolution << " players "
+                                          << seats.players << " counter at " << seats.counterPosition;
+    }
   }
 }
 
