@@ -94,27 +94,24 @@ __attribute__((target("avx2"))) inline __m256i InLaneOrder(__m256i draws) {
 }
 
 // The cards as words, eight to an instruction (each widening reads eight bytes), and back, 32 to a
-// pack; the last group of eight or 32 overlaps the one before rather than a tail card by card.
-// Shorter rows go card by card.
+// pack; the last group of 32 overlaps the one before rather than a tail card by card. Rows of fewer
+// than 32 cards go card by card.
 __attribute__((target("avx2"))) inline void WidenEight(const Byte* card, std::uint32_t* word) {
   const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(card));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(word), _mm256_cvtepu8_epi32(bytes));
 }
 
+__attribute__((target("avx2"))) inline void WidenThirtyTwo(const Byte* card, std::uint32_t* word) {
+  for (int k = 0; k < 32; k += 8) WidenEight(card + k, word + k);
+}
+
 __attribute__((target("avx2"))) inline void ToWordsEight(const Byte* card, int cards, std::uint32_t* word) {
-  if (cards < 8) {
+  if (cards < 32) {
     ToWords(card, cards, word);
     return;
   }
-  int k = 0;
-  for (; k + 32 <= cards; k += 32) {
-    WidenEight(card + k, word + k);
-    WidenEight(card + k + 8, word + k + 8);
-    WidenEight(card + k + 16, word + k + 16);
-    WidenEight(card + k + 24, word + k + 24);
-  }
-  for (; k + 8 <= cards; k += 8) WidenEight(card + k, word + k);
-  WidenEight(card + cards - 8, word + cards - 8);
+  for (int k = 0; k + 32 <= cards; k += 32) WidenThirtyTwo(card + k, word + k);
+  WidenThirtyTwo(card + cards - 32, word + cards - 32);
 }
 
 __attribute__((target("avx2"))) inline __m256i EightWords(const std::uint32_t* word) {
@@ -151,7 +148,8 @@ inline void ExchangeWords(std::uint32_t& x, std::uint32_t& y) {
 }
 
 // Eight exchanges: word[top - l] with word[draw l], l = 0 .. 7, in that order, the draws as
-// DrawsBelow leaves them (the lanes read as unsigned, which indexes without a widening step).
+// DrawsBelow leaves them (the lanes read as unsigned, which indexes without a widening step). The
+// upper half taken first spares GCC a register copy of the lower one.
 __attribute__((target("avx2"))) inline void ExchangeEight(std::uint32_t* word, int top, __m256i j) {
   const __m128i hi = _mm256_extracti128_si256(j, 1);
   const __m128i lo = _mm256_castsi256_si128(j);
@@ -181,7 +179,7 @@ __attribute__((target("avx2"))) inline __m256i FirstSeeds(std::uint32_t seed) {
 // (from memory they were slower), two groups to a pass. The last group, of eight draws or fewer,
 // is taken lane by lane; its last seed is the final seed.
 __attribute__((target("avx2"))) std::uint32_t ShuffleEightByEight(std::uint32_t seed, Byte* card, int cards) {
-  Words word;
+  alignas(32) Words word;  // the copies' 32-byte stores and loads within cache lines
   ToWordsEight(card, cards, word);
   const int n = cards - 1;  // the draws
   __m256i seeds = FirstSeeds(seed);
