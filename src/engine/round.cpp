@@ -95,14 +95,16 @@ void SurrenderSpot(Byte b) {
   sim.surrenders[StatRow()][sim.betCount] += 1;
 }
 
-// The row the spot's next bet comes from: the result of this spot, its side bets included. Taken after
-// the spot's result is counted, which has moved handBaseline on to the bank of now.
-void NextCoverRow(int s) {
+// The row the spot's next bet comes from: the result of this spot, its side bets included, which is
+// the bank of now against spotStartBank (result: the spot's result as CountSpotResult measured it from
+// the same bank).
+void NextCoverRow(int s, LongInt result) {
   sim.lastBetCount = sim.betCount;
   if constexpr (kCoverBetting) {
     sim.spotLastRow[s] = sim.spotRow[s];
-    const LongInt now = sim.handBaseline;
-    sim.spotRow[s] = ShortInt(now > sim.spotStartBank ? 1 : (now < sim.spotStartBank ? -1 : 0));
+    sim.spotRow[s] = ShortInt(result > 0 ? 1 : (result < 0 ? -1 : 0));
+  } else {
+    (void)result;
   }
 }
 
@@ -116,16 +118,13 @@ void PlayCounterSpot(int s) {
   if constexpr (kCoverBetting) sim.spotStartBank = sim.handBaseline;
   const Byte bet = SpotBet(s);
   sim.handBets[0] = bet;
-  sim.splitCount = 0;
-  sim.handIndex = 0;
   if (sim.overUnderOn) OverUnderBets(bet);
   if (sim.dealerUp == 11) InsuranceBet(bet);
   if (sim.lateSurrender && sim.dealerUp >= 7 && SurrenderDecision())
     SurrenderSpot(bet);
   else
     PlaySpot();
-  CountSpotResult(s, bet);
-  NextCoverRow(s);
+  NextCoverRow(s, CountSpotResult(s, bet));
 }
 
 bool CanSplitAgain() { return sim.splitCount < sim.maxSplits && sim.splitCount < 9; }
@@ -412,7 +411,8 @@ void PlaySpot() {
   }
 
   StartHand();
-  for (int k = 0; k <= sim.splitCount; ++k) SettleHand(k);
+  SettleHand(0);  // every spot has a first hand; split hands follow it
+  for (int k = 1; k <= sim.splitCount; ++k) SettleHand(k);
 }
 
 void DoubleDown(int t, bool soft) {

@@ -153,7 +153,7 @@ int ResultInBets(LongInt result, Byte bet) {
   return result < 0 ? -int(q) : int(q);
 }
 
-void CountSpotResult(int s, Byte bet) {
+LongInt CountSpotResult(int s, Byte bet) {
   const LongInt now = 2 * LongInt(sim.bank) + LongInt(sim.bankHalf);
   const LongInt result = now - sim.handBaseline;
   const int c = sim.betCount;
@@ -172,4 +172,5 @@ void CountSpotResult(int s, Byte bet) {
       sim.spotCovariance[c] += sim.spotProduct / firstSpotBet / bet;
   }
   sim.handBaseline = now;
+  return result;
 }

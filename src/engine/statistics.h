@@ -25,5 +25,6 @@ void CountDealerBlackjack();
 int ResultInBets(LongInt result, Byte bet);
 
 // The spot just finished: its result in the result distribution and, for spots 1 and 2, the spot
-// covariance; moves the baseline on. bet is the bet-table entry the spot used.
-void CountSpotResult(int s, Byte bet);
+// covariance; moves the baseline on. bet is the bet-table entry the spot used. Returns the spot's
+// result in half sub-units, side bets included.
+LongInt CountSpotResult(int s, Byte bet);

@@ -164,6 +164,19 @@ TEST_F(RoundTest, ResplitStopsAtTheLimit) {
   EXPECT_EQ(sim.bank, 1000 - 6);
 }
 
+// The hands of a spot are set when the spot is played: a spot the dealer's blackjack leaves unplayed
+// keeps those of the last spot played (the postponed file holds splitCount as it stands).
+TEST_F(RoundTest, SpotNotPlayedLeavesTheLastSplitCount) {
+  sim.SPT[8][10] = kNever;  // reversed: always split 8,8 against a ten
+  sim.maxSplits = 2;
+  OneSpotRound({8, 8, 10, 7, 8, 8, 3, 4, 5});
+  ASSERT_EQ(sim.splitCount, 2);
+  OneSpotRound({10, 9, 10, 11});  // the dealer's ten and ace: the spot loses unplayed
+  EXPECT_EQ(sim.bank, 1000 - 6 - 2);
+  EXPECT_EQ(sim.splitCount, 2);
+  EXPECT_EQ(sim.handIndex, 2);
+}
+
 TEST_F(RoundTest, FirstSplitIsFreeWithNoSplitsAllowed) {
   sim.SPT[8][10] = kNever;  // reversed: always split 8,8 against a ten
   sim.maxSplits = 0;
