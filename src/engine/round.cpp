@@ -366,11 +366,17 @@ void DealerDraw() {
 void DealerSoftDraw() { sim.dealerTotal = Byte(DealerSoftTotal(sim.dealerTotal)); }
 
 void PlaySpot() {
+  if (sim.dealerTwoCards != 21) {
+    StartHand();
+    SettleHand(0);  // every spot has a first hand; split hands follow it
+    for (int k = 1; k <= sim.splitCount; ++k) SettleHand(k);
+    return;
+  }
+
   const int b = sim.handBets[0];
   const int r = StatRow();
   const int c = sim.betCount;
-
-  if (sim.dealerTwoCards == 21 && sim.holeCardGame) {
+  if (sim.holeCardGame) {
     if (!sim.push21VsTenBlackjack || sim.dealerUp == 11) {
       // The dealer has looked at the hole card: the spot is not played.
       AddBets(1);
@@ -391,28 +397,21 @@ void PlaySpot() {
     return;
   }
 
-  if (sim.dealerTwoCards == 21) {
-    // No hole card: the dealer's blackjack becomes known after the players have played.
-    StartHand();
-    if (sim.card1 + sim.card2 == 21 && sim.splitCount == 0) {
-      AddBets(1);
-      sim.blackjackPushes[r][c] += 1;
-      return;
-    }
-    for (int k = 0; k <= sim.splitCount; ++k) {
-      const int n = sim.handDoubled[k] ? 2 : 1;
-      AddBets(n);
-      if (sim.push21VsTenBlackjack && sim.handTotals[k] == 21 && sim.dealerUp == 10)
-        sim.handsPushed[r][c] += n;
-      else
-        Lose(sim.handBets[k]);
-    }
+  // No hole card: the dealer's blackjack becomes known after the players have played.
+  StartHand();
+  if (sim.card1 + sim.card2 == 21 && sim.splitCount == 0) {
+    AddBets(1);
+    sim.blackjackPushes[r][c] += 1;
     return;
   }
-
-  StartHand();
-  SettleHand(0);  // every spot has a first hand; split hands follow it
-  for (int k = 1; k <= sim.splitCount; ++k) SettleHand(k);
+  for (int k = 0; k <= sim.splitCount; ++k) {
+    const int n = sim.handDoubled[k] ? 2 : 1;
+    AddBets(n);
+    if (sim.push21VsTenBlackjack && sim.handTotals[k] == 21 && sim.dealerUp == 10)
+      sim.handsPushed[r][c] += n;
+    else
+      Lose(sim.handBets[k]);
+  }
 }
 
 void DoubleDown(int t, bool soft) {
