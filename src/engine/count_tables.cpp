@@ -50,7 +50,6 @@ void Build() {
   t.sideCount.clear();
   t.postDeal.clear();
   t.decisionCount.clear();
-  t.depthOfCards.clear();
   t.rowOfCards.clear();
   t.cardsServed = 0;
   t.rcLo = t.rcCount = t.depths = 0;
@@ -73,13 +72,9 @@ void Build() {
   t.rcLo = lo;
   t.rcCount = hi - lo + 1;
   t.depths = depths;
-  t.depthOfCards.resize(std::size_t(cards + 1));
   t.rowOfCards.resize(std::size_t(cards + 1));
-  for (long c = 0; c <= cards; ++c) {
-    t.depthOfCards[std::size_t(c)] = Word(CountDepth(c));
-    t.rowOfCards[std::size_t(c)] = std::uint32_t(CountDepth(c) * t.rcCount);
-  }
-  t.cardsServed = t.depthOfCards.size();
+  for (long c = 0; c <= cards; ++c) t.rowOfCards[std::size_t(c)] = std::uint32_t(CountDepth(c) * t.rcCount);
+  t.cardsServed = t.rowOfCards.size();
   const std::size_t n = std::size_t(t.rcCount * t.depths);
   if (sim.aceSideCount) {
     t.sideCount.resize(n);

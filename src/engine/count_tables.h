@@ -43,9 +43,8 @@ struct CountTableSet {
   // Running counts rcLo .. rcLo + rcCount - 1 by depths 0 .. depths - 1, one row of running counts per
   // depth: the entry of running count rc at depth D is D x rcCount + rc - rcLo.
   long rcLo = 0, rcCount = 0, depths = 0;
-  // For every number of cards the tables serve (0 .. cardsServed - 1): its depth, CountDepth(cards),
-  // and the first entry of that depth's row.
-  std::vector<Word> depthOfCards;
+  // For every number of cards the tables serve (0 .. cardsServed - 1): the first entry of the row of
+  // its depth, CountDepth(cards).
   std::vector<std::uint32_t> rowOfCards;
   unsigned long cardsServed = 0;
   // Without the ace side count: countNow and betCount of the betting count.
