@@ -127,6 +127,7 @@ bool PlayOneRound(const TableSeats& seats) {
 void RunSimulation() {
   if (sim.firstSession > sim.maxSessions) return;
   const CountTablesInUse tables;
+  firstHandDecision = kNoFirstHandDecision;  // in case a round was left by an exception
   if (sim.leaveOn) TabulateLeaveThresholds();
   TakeShoeEndLimits();
   shoesTested = -1;
