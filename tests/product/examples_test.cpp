@@ -71,14 +71,23 @@ class ExamplesTest : public ::testing::Test {
   }
   void ExpectReport(const RunResult& run, const std::string& what) {
     EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
-    const std::string marker = "simulate: report written to ";
-    const auto at = run.output.rfind(marker);
-    ASSERT_NE(at, std::string::npos) << what << "\n" << run.output;
-    const std::string path = run.output.substr(at + marker.size(), run.output.find('\n', at) - at - marker.size());
+    const std::string path = ReportPath(run);
+    ASSERT_FALSE(path.empty()) << what << "\n" << run.output;
     const std::string report = FileText(path);
     EXPECT_NE(report.find("MAIN STATISTICS:"), std::string::npos) << what;
     EXPECT_NE(report.find("Number of rounds played:"), std::string::npos) << what;
     EXPECT_TRUE(fs::is_empty(root_ / "tmp")) << what << ": a working directory was left";
+  }
+
+  // An example's settings, cut to a number of shoes, run with one of the example tables and the
+  // example counting systems; the run has written a report.
+  RunResult RunExample(const std::string& settingsName, const std::string& tablesName, int shoes) {
+    const fs::path settings = root_ / settingsName;
+    WriteShortSettings(kExamples / settingsName, settings, shoes);
+    const RunResult run =
+        Simulate({settings.string(), (kExamples / tablesName).string(), (kExamples / "COUNTS.DAT").string()});
+    ExpectReport(run, settingsName);
+    return run;
   }
 
   fs::path root_;
@@ -259,11 +268,7 @@ TEST_F(ExamplesTest, UnbalancedCountsStartEachShoeAtTheirInitialRunningCount) {
 // round's betting count: nothing is insured at a betting count of +1 or less, and hands are
 // insured from +2 on.
 TEST_F(ExamplesTest, KoInsuresFromARunningCountOfThree) {
-  const fs::path settings = root_ / "ko.settings";
-  WriteShortSettings(kExamples / "ko-six-deck.settings", settings, 20000);
-  const RunResult run =
-      Simulate({settings.string(), (kExamples / "ko.tbl").string(), (kExamples / "COUNTS.DAT").string()});
-  ExpectReport(run, "ko-six-deck.settings");
+  const RunResult run = RunExample("ko-six-deck.settings", "ko.tbl", 20000);
   const std::string report = FileText(ReportPath(run));
   EXPECT_NE(report.find("System used is KO with playing table KO"), std::string::npos);
   const std::map<int, double> insured = InsuredByCount(report);
@@ -282,11 +287,7 @@ TEST_F(ExamplesTest, KoInsuresFromARunningCountOfThree) {
 // report names the H17 game and the table, and the counter's edge at true counts of +2 and over
 // is positive (about +1.4 %, against a standard error of about 0.1 % in this run).
 TEST_F(ExamplesTest, HiLoForH17GamesWinsAtHighCounts) {
-  const fs::path settings = root_ / "h17.settings";
-  WriteShortSettings(kExamples / "six-deck-h17-hilo.settings", settings, 200000);
-  const RunResult run =
-      Simulate({settings.string(), (kExamples / "hilo-h17.tbl").string(), (kExamples / "COUNTS.DAT").string()});
-  ExpectReport(run, "six-deck-h17-hilo.settings");
+  const RunResult run = RunExample("six-deck-h17-hilo.settings", "hilo-h17.tbl", 200000);
   EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
   const std::string report = FileText(ReportPath(run));
   EXPECT_NE(report.find("Dealer hits soft 17"), std::string::npos);
