@@ -21,7 +21,7 @@
 #include "engine/simulation.h"
 #include "engine/statistics.h"
 #include "run/run_engine.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 namespace {
 
@@ -208,6 +208,7 @@ Counter RoundsDealt() {
 // The count tables are built before the clock starts: a run builds them once, whatever its length.
 void PrepareRun(LongInt shoes) {
   sim.maxShoes = shoes;
+  SetShoeEndCheck(EndRunAtThisShoe);  // the key poll at every shoe, as in the programs
 #ifdef BENCH_COUNT_TABLES
   PrepareCountTables();
 #endif

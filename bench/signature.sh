@@ -3,6 +3,9 @@
 # Any change that alters a simulated figure changes it; the report's two time lines are left out.
 #   bench/signature.sh BIN_DIR          prints "signature <digest>"
 #   bench/signature.sh BIN_DIR --each   also prints the digest of every run, to find the one that moved
+#   bench/signature.sh BIN_DIR --check  fails unless the signature is the one recorded in
+#                                       bench/signature.recorded (a commit that changes figures
+#                                       updates that file and says why)
 set -euo pipefail
 bin=${1:-build/bin}
 each=${2:-}
@@ -80,4 +83,14 @@ done
 if [ "$each" = "--each" ]; then
   awk '{ printf "  %-8s %-14s %s\n", $1, $2, substr($3, 1, 16) }' "$lines"
 fi
-echo "signature $(sha256sum <"$lines" | cut -c1-16)"
+signature=$(sha256sum <"$lines" | cut -c1-16)
+echo "signature $signature"
+if [ "$each" = "--check" ]; then
+  recorded=$(tr -d ' \n' <"$here/signature.recorded")
+  if [ "$signature" != "$recorded" ]; then
+    echo "signature: $signature differs from the recorded $recorded (bench/signature.recorded):" \
+      "a simulated figure changed; run bench/signature.sh BIN_DIR --each to see which run moved" >&2
+    exit 1
+  fi
+  echo "signature: the recorded one"
+fi

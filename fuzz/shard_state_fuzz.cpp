@@ -6,7 +6,7 @@
 // cover).
 // fuzz-variants: simstd simcov
 #include "fuzz_support.h"
-#include "shard/merge.h"
+#include "run/merge.h"
 #include "shard/state_file.h"
 
 namespace {

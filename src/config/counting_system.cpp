@@ -9,7 +9,7 @@
 #include "console/keyboard.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 namespace {
 

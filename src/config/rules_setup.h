@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 // Steps A1 to A10: the record in settingsRecord becomes the rules and parameters of sim.
 void ConvertSettings();

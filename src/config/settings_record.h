@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "run/range.h"
-#include "run/types.h"
+#include "core/range.h"
+#include "core/number_text.h"
+#include "core/types.h"
 
 inline constexpr const char* kSettingsFileName = "Settings.$$$";
 inline constexpr std::size_t kSettingsRecordSize = 3188;
@@ -142,12 +143,6 @@ static_assert(offsetof(SettingsRecord, reserved3011) == 3011);
 // The record of this run, read at the start of a new simulation; it stays for the set-up.
 extern SettingsRecord settingsRecord;
 
-// Integer text: leading blanks, an optional sign and decimal digits, nothing after them, within
-// 32 bits. Anything else, the empty text included, is malformed and gives nothing.
-std::optional<LongInt> ParseIntegerText(std::string_view text);
-// Real text: leading blanks, an optional sign, digits with an optional decimal point and fraction
-// (at least one digit), an optional exponent, nothing after it, within the range of a single.
-std::optional<Single> ParseRealText(std::string_view text);
 // The conversions of the record: a malformed text gives 0 (0.0 for real text).
 LongInt IntegerFromText(std::string_view text);
 Single RealFromText(std::string_view text);

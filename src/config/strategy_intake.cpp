@@ -11,7 +11,7 @@
 #include "console/keyboard.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 #include "tables/ini_file.h"
 #include "tables/playing_variables.h"
 #include "tables/table_files.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -172,6 +173,7 @@ void Start(ConsoleOutput mode) {
   for (auto& row : screen)
     for (auto& cell : row) cell = ScreenCell{};
   active = true;
+  SetProgramEndHook(ConsoleRestore);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/types.h"
+#include "core/types.h"
 
 inline constexpr int kScreenCols = 80;
 inline constexpr int kScreenRows = 25;

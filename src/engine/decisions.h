@@ -1,7 +1,7 @@
 // The counter's choices: side bets, insurance, surrender, splitting, doubling, hitting and standing.
 // Each compares an index of the playing tables or an index variable with a true count.
 #pragma once
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 // Over/under 13: sets overUnderTc and tells whether the over bet and the under bet are taken.
 bool TakesOverBet();

@@ -1,7 +1,7 @@
 // The other players at the table: a fixed basic strategy that ignores the count. They never bet and
 // are never settled; their cards only change what the counter sees.
 #pragma once
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 // Player p's whole turn: surrender, pair splitting and the play of the hand(s).
 void PlayOtherPlayer(int p);

@@ -7,7 +7,7 @@
 #include "engine/shoe.h"
 #include "engine/simulation.h"
 #include "engine/statistics.h"
-#include "run/extensions.h"
+#include "core/extensions.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the dealer's unneeded cards going back to the shoe. Win, WinHalves and LoseHalves are the only ways
 // the bankroll changes.
 #pragma once
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 // The other players at the table and how many of them sit before the counter, held to the state's
 // fixed limits. The seats hold for a whole run, so the round loop takes them once.

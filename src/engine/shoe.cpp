@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-#include "console/running_screen.h"
 #include "engine/count_tables.h"
 #include "engine/shuffle.h"
-#include "shard/philox.h"
-#include "shard/shard_mode.h"
+#include "engine/philox.h"
 
 namespace {
 
@@ -45,6 +43,12 @@ void RenewShoeAtLastCard() {
   sim.dealPos = Word(sim.dealPos - 1);
 }
 
+namespace {
+ShoeEndCheck shoeEndCheck = nullptr;
+}
+
+void SetShoeEndCheck(ShoeEndCheck check) { shoeEndCheck = check; }
+
 void SetRandomSeed(std::uint32_t seed) { sim.randSeed = seed; }
 
 static inline void AdvanceSeed() { sim.randSeed = sim.randSeed * 134775813u + 1u; }
@@ -81,7 +85,7 @@ void BuildShoe() {
 void NewShoe() {
   sim.shoesPlayed += 1;
   sim.runningCount = sim.startCount;
-  if (DispatchKey() == KeyOutcome::kEndWithReport || (shardMode && ShardEndsAtThisShoe())) {
+  if (shoeEndCheck != nullptr && shoeEndCheck()) {
     sim.savedShoesPlayed = sim.shoesPlayed;
     sim.shoesPlayed = Counter(sim.maxShoes) + 1;
     // A round in progress goes on from the top of the unshuffled shoe; the run ends before the next.

@@ -1,6 +1,6 @@
 // The shoe, the random generator, shuffling, dealing and the counter's counts.
 #pragma once
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 // The 32-bit linear congruential generator: seed := seed x 134775813 + 1 (mod 2^32).
 void SetRandomSeed(std::uint32_t seed);
@@ -11,7 +11,13 @@ Real RandomReal();    // [0, 1)
 inline int CountToInt(Real x);
 
 void BuildShoe();
+// A new shoe: the next shoe's counts and shuffle, unless the end-of-shoe check (when one is set)
+// ends the run at this shoe; the round then goes on from the top of the unshuffled shoe.
 void NewShoe();
+// Asked at every new shoe before its shuffle; true ends the run with its report. The run sets the
+// running screen's key poll and a shard's end here; without one, every shoe is played.
+using ShoeEndCheck = bool (*)();
+void SetShoeEndCheck(ShoeEndCheck check);
 void ShuffleShoe();
 inline Byte DrawCard(bool faceUp);
 inline void CountSeen(Byte card);

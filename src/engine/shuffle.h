@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 // Whether the shuffle may use the processor's eight-lane instructions: set on start-up from the
 // processor's features; a test clears it to compare with the draws taken one at a time.

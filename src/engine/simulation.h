@@ -1,6 +1,6 @@
 // The main loop: sessions, bankroll, betting and leaving the shoe.
 #pragma once
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 void RunSimulation();
 // The leave count at deal position pos, in betting-count units; -99 when no segment holds pos.

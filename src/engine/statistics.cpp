@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "run/extensions.h"
+#include "core/extensions.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The statistics counters: clearing them and the small counting steps a round takes.
 #pragma once
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 void ClearStatistics();
 

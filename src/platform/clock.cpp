@@ -19,10 +19,10 @@ std::tm LocalNow(long* microseconds) {
 ClockTime GetTime() {
   long us = 0;
   std::tm tm = LocalNow(&us);
-  return ClockTime{Word(tm.tm_hour), Word(tm.tm_min), Word(tm.tm_sec), Word(us / 10000)};
+  return ClockTime{std::uint16_t(tm.tm_hour), std::uint16_t(tm.tm_min), std::uint16_t(tm.tm_sec), std::uint16_t(us / 10000)};
 }
 
 ClockDate GetDate() {
   std::tm tm = LocalNow(nullptr);
-  return ClockDate{Word(tm.tm_year + 1900), Word(tm.tm_mon + 1), Word(tm.tm_mday), Word(tm.tm_wday)};
+  return ClockDate{std::uint16_t(tm.tm_year + 1900), std::uint16_t(tm.tm_mon + 1), std::uint16_t(tm.tm_mday), std::uint16_t(tm.tm_wday)};
 }

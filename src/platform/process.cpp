@@ -1,13 +1,14 @@
 #include "platform/process.h"
 
-#include "console/console.h"
-
 namespace {
 std::vector<std::string> parameters;
-}
+void (*programEndHook)() = nullptr;
+}  // namespace
+
+void SetProgramEndHook(void (*hook)()) { programEndHook = hook; }
 
 void EndProgram(int status) {
-  ConsoleRestore();
+  if (programEndHook != nullptr) programEndHook();
   throw ProgramEnd{status};
 }
 

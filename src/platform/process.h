@@ -8,8 +8,11 @@ struct ProgramEnd {
   int status;
 };
 
-// Ends the program with the given status: restores the console, then leaves through ProgramEnd.
+// Ends the program with the given status: runs the end hook (the console registers its restore
+// there when it starts), then leaves through ProgramEnd.
 [[noreturn]] void EndProgram(int status);
+// The function EndProgram calls before it leaves; nullptr for none.
+void SetProgramEndHook(void (*hook)());
 
 // The command-line parameters after the program name.
 void SetCommandLine(int argc, char** argv);

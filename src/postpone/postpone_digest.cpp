@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 namespace {
 

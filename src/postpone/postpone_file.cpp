@@ -8,13 +8,12 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/message_screen.h"
-#include "console/running_screen.h"
 #include "platform/files.h"
 #include "postpone/postpone_digest.h"
 #include "postpone/postpone_io.h"
 #include "postpone/postpone_sections.h"
 #include "postpone/resume.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 #include "tables/playing_variables.h"
 
 namespace {
@@ -70,7 +69,7 @@ bool IsDirectory(const std::string& path) {
   return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Tells the user that nothing was saved, then returns to the running screen.
+// Tells the user that nothing was saved; the caller redraws the running screen.
 bool ReportSaveRefused(const std::vector<std::string>& reason) {
   ShowMessageScreen({{"\a The simulation could not be postponed."},
                      {reason, {" No postponed simulation was saved; one saved earlier under this number is",
@@ -78,7 +77,6 @@ bool ReportSaveRefused(const std::vector<std::string>& reason) {
                                " it finish and write its report."}},
                      "                     Press any key to continue"});
   WaitForAnyKey();
-  ShowRunningScreen();
   return false;
 }
 

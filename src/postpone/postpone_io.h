@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/types.h"
+#include "core/types.h"
 
 // Collects the bytes of a section. A counter that does not fit its 32-bit record is written as 0 and
 // remembered (the first one), so that the save can refuse instead of storing a wrapped value.

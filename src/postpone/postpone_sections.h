@@ -5,8 +5,8 @@
 #pragma once
 #include <string>
 
-#include "run/build.h"
-#include "run/sim_state.h"
+#include "core/build.h"
+#include "core/sim_state.h"
 
 // Section numbers in file order.
 enum PostponeSection {

@@ -14,7 +14,7 @@
 #include "postpone/postpone_io.h"
 #include "postpone/postpone_sections.h"
 #include "postpone/resume_checks.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 #include "tables/ini_file.h"
 #include "tables/playing_variables.h"
 

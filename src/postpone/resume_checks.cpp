@@ -1,6 +1,6 @@
 #include "postpone/resume_checks.h"
 
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 namespace {
 

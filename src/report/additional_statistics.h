@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "run/types.h"
+#include "core/types.h"
 
 void WriteAdditionalStatistics();
 void WriteOverallPercentages();

@@ -9,7 +9,7 @@
 
 #include "report/report_file.h"
 #include "report/results.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The first results section of the report: the results banner, the count statistics table and the
 // main statistics.
 #pragma once
-#include "run/types.h"
+#include "core/types.h"
 
 void WriteCountStatistics();
 void WriteMainStatistics();

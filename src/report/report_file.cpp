@@ -15,7 +15,7 @@
 #include "report/dealer_statistics.h"
 #include "report/report_header.h"
 #include "report/results.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 TextFileWriter reportFile;
 

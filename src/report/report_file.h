@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "run/types.h"
+#include "core/types.h"
 
 // The open report file, from its creation until the last section closes it.
 extern TextFileWriter reportFile;

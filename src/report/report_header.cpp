@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 #include "report/report_file.h"
-#include "run/extensions.h"
+#include "core/extensions.h"
 #include "tables/playing_variables.h"
 
 namespace {

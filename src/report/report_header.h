@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 void WriteReportHeader();
 // The finish date and time the last header printed.

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "report/report_header.h"
-#include "run/extensions.h"
+#include "core/extensions.h"
 
 namespace {
 

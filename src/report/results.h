@@ -2,7 +2,7 @@
 // become rounds played, the average stake, the advantage by bet row and count with its standard
 // errors, the initial-bet advantage and the side-bet totals.
 #pragma once
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 void ComputeResults();
 // The six side-bet totals weighted by the initial stake (the last step of ComputeResults).

@@ -15,11 +15,11 @@
 #include "report/report_header.h"
 #include "report/results.h"
 #include "results/twin_figures.h"
-#include "run/build.h"
-#include "run/extensions.h"
-#include "run/run_inputs.h"
-#include "run/sim_state.h"
-#include "run/version.h"
+#include "core/build.h"
+#include "core/extensions.h"
+#include "core/run_inputs.h"
+#include "core/sim_state.h"
+#include "core/version.h"
 #include "tables/playing_variables.h"
 
 using Json = nlohmann::ordered_json;

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "run/build.h"
-#include "run/version.h"
-#include "shard/merge.h"
+#include "core/build.h"
+#include "core/version.h"
+#include "run/merge.h"
 
 bool IsEngineMode(int argc, char** argv) {
   return argc >= 2 && argv[1][0] == '-' && argv[1][1] == '-';

@@ -7,8 +7,8 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/message_screen.h"
-#include "console/results_screen.h"
-#include "console/running_screen.h"
+#include "ui/results_screen.h"
+#include "ui/running_screen.h"
 #include "engine/shoe.h"
 #include "engine/simulation.h"
 #include "engine/statistics.h"
@@ -153,7 +153,12 @@ void CreateReportFile() {
                    "                     Press any key to continue"});
 }
 
+bool EndRunAtThisShoe() {
+  return DispatchKey() == KeyOutcome::kEndWithReport || (shardMode && ShardEndsAtThisShoe());
+}
+
 void StartRoundLoop(bool resumed) {
+  SetShoeEndCheck(EndRunAtThisShoe);
   // A postponement at the first shoe, before the round loop has set it, saves this session.
   sim.session = sim.firstSession;
   if (sim.overIndex == 99 && sim.underIndex == -99) sim.overUnderOn = false;

@@ -1,6 +1,6 @@
 // The run sequence: load, derive the counting factors, check, simulate, report.
 #pragma once
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 void RunEngine();
 void LoadSimulation();
@@ -8,6 +8,9 @@ void ComputeCountFactors();
 // resumed: the start count came from a postponed file and is already final.
 void FinalizeStartCount(bool resumed);
 void ComputeStartCounts();
+// The end-of-shoe check of a run: a key the running screen takes as an end with the report, or a
+// signal to a shard.
+bool EndRunAtThisShoe();
 // The steps between loading a simulation (new or resumed) and its round loop: the count factors and
 // start counts with their checks, the running screen, the first shoe and the start time.
 void StartRoundLoop(bool resumed);

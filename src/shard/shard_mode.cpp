@@ -9,9 +9,9 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "report/results.h"
-#include "run/extensions.h"
-#include "run/sim_state.h"
-#include "shard/philox.h"
+#include "core/extensions.h"
+#include "core/sim_state.h"
+#include "engine/philox.h"
 #include "shard/state_file.h"
 #include "tables/ini_file.h"
 

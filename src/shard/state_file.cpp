@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "platform/files.h"
-#include "run/build.h"
-#include "run/run_inputs.h"
+#include "core/build.h"
+#include "core/run_inputs.h"
 #include "shard/shard_mode.h"
 
 namespace {

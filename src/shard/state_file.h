@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "run/extensions.h"
-#include "run/sim_state.h"
+#include "core/extensions.h"
+#include "core/sim_state.h"
 
 inline constexpr char kStateMagic[8] = {'B', 'J', 'S', 'H', 'A', 'R', 'D', '\x1a'};
 inline constexpr std::uint32_t kStateLayoutVersion = 3;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "run/types.h"
+#include "core/types.h"
 
 struct PlayingVariable {
   std::string name;  // padded with blanks to exactly 14 characters

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "run/types.h"
+#include "core/types.h"
 
 inline constexpr int kSourceCapacity = 65535;  // characters of the condensed text
 inline constexpr int kMaxPiece = 255;          // longest piece of text taken for a message or a test

@@ -15,7 +15,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "platform/process.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 #include "tables/playing_variables.h"
 
 // The offsets and capacities of the record's fields.

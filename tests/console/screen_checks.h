@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 #include "tables/playing_variables.h"
 
 // Row y of the screen without its trailing blanks.

@@ -6,7 +6,7 @@
 
 #include "e2e/e2e_support.h"
 #include "postpone/postpone_test_support.h"
-#include "run/build.h"
+#include "core/build.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine_table.h"
 #include "report/report_header.h"
 #include "report/results.h"
-#include "run/extensions.h"
+#include "core/extensions.h"
 
 using namespace engine_test;
 

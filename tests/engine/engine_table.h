@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 #include "support/test_support.h"
 
 namespace engine_test {

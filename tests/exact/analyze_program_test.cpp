@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "run/build.h"
+#include "core/build.h"
 #include "support/run_program.h"
 #include "support/test_support.h"
 

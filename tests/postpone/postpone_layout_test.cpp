@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "postpone/postpone_file.h"
 #include "postpone/postpone_test_support.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 #include "support/test_support.h"
 #include "tables/playing_variables.h"
 

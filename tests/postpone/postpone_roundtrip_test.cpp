@@ -11,7 +11,7 @@
 #include "postpone/postpone_file.h"
 #include "postpone/postpone_test_support.h"
 #include "postpone/resume.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 #include "support/test_support.h"
 #include "tables/playing_variables.h"
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "run/build.h"
-#include "run/version.h"
+#include "core/build.h"
+#include "core/version.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;

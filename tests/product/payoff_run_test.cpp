@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run/build.h"
+#include "core/build.h"
 #include "support/run_program.h"
 #include "support/test_support.h"
 

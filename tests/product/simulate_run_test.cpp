@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "run/build.h"
-#include "run/version.h"
+#include "core/build.h"
+#include "core/version.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;

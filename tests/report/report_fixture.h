@@ -15,7 +15,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "report/report_file.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 #include "support/test_support.h"
 #include "tables/playing_variables.h"
 

@@ -7,7 +7,7 @@
 #include "results/performance.h"
 #include "results/twin_figures.h"
 #include "results/twin_test_support.h"
-#include "run/build.h"
+#include "core/build.h"
 
 using Json = nlohmann::ordered_json;
 

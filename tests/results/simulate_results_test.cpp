@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "run/build.h"
+#include "core/build.h"
 #include "support/run_program.h"
 #include "support/test_support.h"
 

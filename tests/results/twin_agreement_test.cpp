@@ -14,7 +14,7 @@
 
 #include "e2e/e2e_support.h"
 #include "results/twin_test_support.h"
-#include "run/build.h"
+#include "core/build.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 TEST(SimState, ResetAttachesResultDistribution) {
   ResetSimState();

@@ -9,7 +9,7 @@
 
 #include "e2e/e2e_support.h"
 #include "platform/files.h"
-#include "run/build.h"
+#include "core/build.h"
 #include "shard/state_file.h"
 
 namespace fs = std::filesystem;

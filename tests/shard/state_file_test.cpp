@@ -7,7 +7,7 @@
 #include <iterator>
 #include <limits>
 
-#include "run/build.h"
+#include "core/build.h"
 #include "shard/state_file.h"
 #include "support/test_support.h"
 

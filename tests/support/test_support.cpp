@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 #include "tables/playing_variables.h"
 
 void FreshEngine() {

@@ -10,7 +10,7 @@
 
 #include "config/strategy_intake.h"
 #include "platform/process.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 #include "support/test_support.h"
 #include "tables/ini_file.h"
 #include "tables/playing_variables.h"

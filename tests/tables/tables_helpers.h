@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/types.h"
+#include "core/types.h"
 
 // A fresh engine, a fresh tables context holding these logical variables, and the source (lines
 // separated by '\n') condensed into the source text.

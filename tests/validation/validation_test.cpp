@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "e2e/e2e_support.h"
-#include "run/build.h"
+#include "core/build.h"
 
 namespace {
 

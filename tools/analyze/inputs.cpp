@@ -11,9 +11,9 @@
 
 #include "config/rules_setup.h"
 #include "config/settings_record.h"
-#include "exact/engine_rules.h"
-#include "../mksettings/settings_text.h"
-#include "run/sim_state.h"
+#include "config/engine_rules.h"
+#include "common/settings_text.h"
+#include "core/sim_state.h"
 
 namespace {
 

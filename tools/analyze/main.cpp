@@ -21,7 +21,7 @@
 
 #include "commands.h"
 #include "inputs.h"
-#include "run/version.h"
+#include "core/version.h"
 #include "platform/files.h"
 
 int main(int argc, char** argv) {

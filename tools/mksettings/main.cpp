@@ -87,9 +87,9 @@
 
 #include "config/settings_record.h"
 #include "platform/files.h"
-#include "run/version.h"
-#include "settings_reference.h"
-#include "settings_text.h"
+#include "core/version.h"
+#include "common/settings_reference.h"
+#include "common/settings_text.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "job_runner.h"
-#include "merge_command.h"
-#include "options.h"
-#include "run_shards.h"
-#include "command_line.h"
-#include "work_dir.h"
+#include "simulate/job_runner.h"
+#include "simulate/merge_command.h"
+#include "simulate/options.h"
+#include "simulate/run_shards.h"
+#include "simulate/command_line.h"
+#include "simulate/work_dir.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <regex>
 #include <sstream>
 
-#include "run/version.h"
+#include "core/version.h"
 
 namespace {
 

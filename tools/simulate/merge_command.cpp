@@ -9,7 +9,7 @@
 #include "command_line.h"
 #include "job_runner.h"
 #include "results_commands.h"
-#include "run/extensions.h"
+#include "core/extensions.h"
 #include "shard/state_file.h"
 #include "work_dir.h"
 

@@ -10,7 +10,7 @@
 #include "command_line.h"
 #include "launch.h"
 #include "platform/files.h"
-#include "../mksettings/settings_text.h"
+#include "common/settings_text.h"
 #include "results/results_twin.h"
 #include "results/twin_figures.h"
 #include "run_inputs_file.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../mksettings/settings_text.h"
+#include "common/settings_text.h"
 #include "config/settings_record.h"
 #include "options.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "simulate.h"
 #include "ini_variables.h"
 #include "launch.h"
 #include "options.h"
@@ -308,17 +309,14 @@ int Simulate(const Options& opt, const char* argv0) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // A file-size limit makes a write fail, which is reported, instead of killing the program.
-  IgnoreFileSizeSignal();
-  const std::vector<std::string> args(argv + 1, argv + argc);
+int RunSimulateCommand(const std::vector<std::string>& args, const char* argv0) {
   // A subcommand is the first argument; it parses the rest itself.
   if (!args.empty())
     if (const Subcommand* sub = FindSubcommand(args[0]))
-      return sub->run(std::vector<std::string>(args.begin() + 1, args.end()), argv[0]);
+      return sub->run(std::vector<std::string>(args.begin() + 1, args.end()), argv0);
   Options opt;
   const int status = ParseRunOptions(args, opt);
   if (status >= 0) return status;
-  if (opt.Sharded()) return RunShardedSimulation(opt, args, argv[0]);
-  return Simulate(opt, argv[0]);
+  if (opt.Sharded()) return RunShardedSimulation(opt, args, argv0);
+  return Simulate(opt, argv0);
 }

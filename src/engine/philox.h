@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "run/types.h"
+#include "core/types.h"
 
 struct PhiloxStream {
   std::uint32_t key[2] = {0, 0};

@@ -6,10 +6,10 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "postpone/postpone_dialogs.h"
+#include "ui/postpone_dialogs.h"
 #include "postpone/postpone_file.h"
 #include "postpone/postpone_test_support.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 #include "support/test_support.h"
 
 namespace {

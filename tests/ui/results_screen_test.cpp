@@ -1,11 +1,11 @@
 // The current results screen. The figures of the results computation are set in the state directly
 // and drawn with DrawCurrentResults, so that these tests see the screen alone.
-#include "console/results_screen.h"
+#include "ui/results_screen.h"
 
 #include <gtest/gtest.h>
 
-#include "console/running_screen.h"
-#include "screen_checks.h"
+#include "ui/running_screen.h"
+#include "console/screen_checks.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "run/build.h"
-#include "run/range.h"
-#include "run/types.h"
+#include "core/build.h"
+#include "platform/clock.h"
+#include "core/range.h"
+#include "core/types.h"
 
 inline constexpr int kMinCount = -90;
 inline constexpr int kMaxCount = 90;
@@ -21,13 +22,6 @@ template <class T>
 using RowTable = Range<CountTable<T>, kRowLo, kRowHi>;
 // Result of a spot in half bets (-21..21) by betting count.
 using ResultDistTable = Range<CountTable<Counter>, -21, 21>;
-
-struct ClockTime {
-  Word hour = 0, minute = 0, second = 0, hundredths = 0;
-};
-struct ClockDate {
-  Word year = 0, month = 0, day = 0, dayOfWeek = 0;
-};
 
 struct SimState {
   // 1. Rules and table.

@@ -1,8 +1,8 @@
-#include "settings_reference.h"
+#include "common/settings_reference.h"
 
 #include <sstream>
 
-#include "settings_text.h"
+#include "common/settings_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The current results screen, drawn on R during the run and once more at its end. Every piece of
 // text is placed at its own row and column and cut at the right edge, so that a long figure never
 // wraps onto the next row.
-#include "console/results_screen.h"
+#include "ui/results_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "report/results.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "run/extensions.h"
-#include "run/run_inputs.h"
+#include "core/extensions.h"
+#include "core/run_inputs.h"
 #include "support/test_support.h"
 
 TEST(LoadExtensions, ReadsNamesAndValuesThenDeletesTheFile) {

@@ -1,16 +1,16 @@
 // The running screen (banner) and the keys polled once per shoe: R, V, L, P and ESC, with the
 // interrupt dialogs. A view stays on the screen while the simulation runs on behind it.
-#include "console/running_screen.h"
+#include "ui/running_screen.h"
 
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "console/results_screen.h"
-#include "console/views.h"
+#include "ui/results_screen.h"
+#include "ui/views.h"
 #include "platform/process.h"
-#include "postpone/postpone_dialogs.h"
+#include "ui/postpone_dialogs.h"
 #include "postpone/postpone_file.h"
-#include "run/extensions.h"
-#include "run/sim_state.h"
+#include "core/extensions.h"
+#include "core/sim_state.h"
 
 namespace {
 

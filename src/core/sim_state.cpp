@@ -1,4 +1,4 @@
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 #include <new>
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "engine/shoe.h"
-#include "shard/philox.h"
+#include "engine/philox.h"
 #include "shard/shard_mode.h"
 #include "support/test_support.h"
 

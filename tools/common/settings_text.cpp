@@ -1,4 +1,4 @@
-#include "settings_text.h"
+#include "common/settings_text.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "shard/philox.h"
+#include "engine/philox.h"
 
 #include <Random123/philox.h>
 
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 bool philoxActive = false;
 PhiloxStream philox;

@@ -1,4 +1,4 @@
-#include "postpone/postpone_dialogs.h"
+#include "ui/postpone_dialogs.h"
 
 #include "config/settings_record.h"
 
@@ -6,10 +6,10 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "console/running_screen.h"
+#include "ui/running_screen.h"
 #include "platform/files.h"
 #include "postpone/postpone_file.h"
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The variables view and the rules view, drawn once on V and L and left on the screen until ESC.
-#include "console/views.h"
+#include "ui/views.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 
 #include "console/console.h"
 #include "report/report_header.h"
-#include "run/build.h"
-#include "run/sim_state.h"
+#include "core/build.h"
+#include "core/sim_state.h"
 #include "tables/playing_variables.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shard/merge.h"
+#include "run/merge.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,9 +12,9 @@
 #include "engine/statistics.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "run/build.h"
+#include "core/build.h"
 #include "run/run_engine.h"
-#include "run/run_inputs.h"
+#include "core/run_inputs.h"
 #include "tables/ini_file.h"
 
 namespace fs = std::filesystem;

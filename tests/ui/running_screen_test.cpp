@@ -1,19 +1,27 @@
 // The running screen and the keys handled once per shoe.
-#include "console/running_screen.h"
+#include "ui/running_screen.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "console/results_screen.h"
+#include "ui/results_screen.h"
 #include "engine/shoe.h"
 #include "platform/process.h"
 #include "platform/files.h"
-#include "screen_checks.h"
+#include "run/run_engine.h"
+#include "console/screen_checks.h"
 #include "support/test_support.h"
 
 namespace {
 
-using RunningScreenTest = ConsoleScreenTest;
+// The keys are polled at every new shoe through the run's end-of-shoe check.
+class RunningScreenTest : public ConsoleScreenTest {
+ protected:
+  void SetUp() override {
+    ConsoleScreenTest::SetUp();
+    SetShoeEndCheck(EndRunAtThisShoe);
+  }
+};
 
 // The banner, row by row: texts, the colours of the letters and the blue background.
 void ExpectBanner() {

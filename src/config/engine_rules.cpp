@@ -1,6 +1,6 @@
-#include "exact/engine_rules.h"
+#include "config/engine_rules.h"
 
-#include "run/sim_state.h"
+#include "core/sim_state.h"
 
 ExactRules RulesFromEngine() {
   ExactRules r;

@@ -1,7 +1,7 @@
-#include "run/run_inputs.h"
+#include "core/run_inputs.h"
 
 #include "platform/files.h"
-#include "run/extensions.h"
+#include "core/extensions.h"
 
 std::string runInputsText;
 

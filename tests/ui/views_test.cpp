@@ -1,11 +1,11 @@
 // The variables view and the rules view.
-#include "console/views.h"
+#include "ui/views.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "screen_checks.h"
+#include "console/screen_checks.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "run/extensions.h"
+#include "core/extensions.h"
 
-#include "config/settings_record.h"
+#include "core/number_text.h"
 #include "platform/files.h"
 
 namespace {

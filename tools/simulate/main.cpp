@@ -1,0 +1,12 @@
+// simulate: the command-line front end of the engine.
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "simulate/simulate.h"
+
+int main(int argc, char** argv) {
+  // A file-size limit makes a write fail, which is reported, instead of killing the program.
+  IgnoreFileSizeSignal();
+  return RunSimulateCommand(std::vector<std::string>(argv + 1, argv + argc), argv[0]);
+}
