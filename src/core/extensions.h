@@ -20,7 +20,7 @@ struct ExtensionEntry {
 // Reads and deletes the extensions file of the current directory, if there is one. Returns an
 // empty text when all is well, otherwise a message naming the line at fault.
 std::string LoadExtensions();
-// Sets the extensions directly (tests, and the engine's own modes).
+// Sets the extensions directly (tests, and the engine's own commands).
 void SetExtensions(const std::vector<ExtensionEntry>& entries);
 // The value of an extension, or nothing when it was not given.
 std::optional<std::string> ExtensionValue(const std::string& name);

@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "platform/process.h"
-#include "run/engine_modes.h"
+#include "run/engine_commands.h"
 #include "core/extensions.h"
 #include "run/run_engine.h"
 #include "core/run_inputs.h"
@@ -18,7 +18,7 @@
 int main(int argc, char** argv) {
   // A file-size limit makes a write fail, which is reported, instead of killing the program.
   IgnoreFileSizeSignal();
-  if (IsEngineMode(argc, argv)) return RunEngineMode(std::vector<std::string>(argv + 1, argv + argc));
+  if (IsEngineCommand(argc, argv)) return RunEngineCommand(std::vector<std::string>(argv + 1, argv + argc));
   std::string extensionError = LoadExtensions();
   if (extensionError.empty()) extensionError = LoadRunInputs();
   if (!extensionError.empty()) {

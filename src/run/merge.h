@@ -1,4 +1,4 @@
-// The merge of shard states into one report: the engine's mode "--merge REPORTDIR STATE...".
+// The merge of shard states into one report: the engine's command "--merge REPORTDIR STATE...".
 #pragma once
 #include <string>
 #include <vector>
