@@ -4,7 +4,9 @@
 Every folder of src/ and tools/ is listed in layers.txt, from the bottom up. A file may include
 headers of its own folder and of the folders listed before its own, never of a folder after it, so
 the folders can form no cycle. A folder built once for the four programs must not reach the build
-switches (core/build.h), directly or through another header. No file anywhere includes a .cpp.
+switches (core/build.h), directly or through another header, and takes from a folder built per
+program only headers without a source of their own (its library cannot link one of those). No file
+anywhere includes a .cpp.
 
 Prints each fault as FILE:LINE: what is wrong, and exits 1 when there is one; 0 otherwise.
 Usage: scripts/check-layers.py [REPOSITORY]   (default: the repository holding this script)
@@ -94,6 +96,10 @@ def main():
             if target_folder in rank and rank[target_folder] > rank[folder]:
                 faults.append(f"{path}:{number}: includes \"{name}\" of {target_folder}, "
                               f"which lies above {folder} in layers.txt")
+            elif (kind[folder] == "once" and kind.get(target_folder) != "once" and
+                  os.path.isfile(os.path.join(root, os.path.splitext(target)[0] + ".cpp"))):
+                faults.append(f"{path}:{number}: {folder} is built once but includes \"{name}\", "
+                              f"whose source is built per program in {target_folder}")
 
     # Folders built once must not depend on the build switches, through any chain of headers.
     def chain_to_switches(start):
