@@ -43,14 +43,6 @@ struct RunResult {
 
 class ExamplesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/examples_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "tmp");
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   // Runs simulate in the test directory with no keyboard; the output of simulate and the engine
   // goes to one file.
   RunResult Simulate(const std::vector<std::string>& args) {
@@ -63,12 +55,7 @@ class ExamplesTest : public ::testing::Test {
   }
 
   // The report simulate names in its output, which must hold the main statistics.
-  static std::string ReportPath(const RunResult& run) {
-    const std::string marker = "simulate: report written to ";
-    const auto at = run.output.rfind(marker);
-    if (at == std::string::npos) return "";
-    return run.output.substr(at + marker.size(), run.output.find('\n', at) - at - marker.size());
-  }
+  static std::string ReportPath(const RunResult& run) { return ReportWrittenTo(run.output); }
   void ExpectReport(const RunResult& run, const std::string& what) {
     EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
     const std::string path = ReportPath(run);
@@ -90,7 +77,8 @@ class ExamplesTest : public ::testing::Test {
     return run;
   }
 
-  fs::path root_;
+  ScratchDir scratch_{"examples_test"};
+  const fs::path root_ = scratch_.path();
 };
 
 struct Example {
