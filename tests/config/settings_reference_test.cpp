@@ -28,18 +28,13 @@ std::set<std::string> Matches(const std::string& text, const std::regex& pattern
 
 class SettingsReferenceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "settings_reference_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
   // mksettings IN rec on a text; its status.
   int Make(const std::string& text) {
     std::ofstream(root_ / "in.txt") << text;
     return RunProgram(kMksettings, {"in.txt", "rec"}, root_.string()).status;
   }
-  fs::path root_;
+  ScratchDir scratch_{"settings_reference_test"};
+  const fs::path root_ = scratch_.path();
 };
 
 TEST_F(SettingsReferenceTest, TheReferenceAndTheTemplateListTheSameFields) {

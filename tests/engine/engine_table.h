@@ -13,6 +13,19 @@ namespace engine_test {
 inline constexpr int kAlways = -99;  // an index below every count
 inline constexpr int kNever = 99;    // an index above every count
 
+// Hi-Lo card values, an ac multiplier of 1, every count from -90 to 90 observed, insurance on the
+// count itself.
+inline void HiLoCounting() {
+  const int hiLo[12] = {0, 0, 1, 1, 1, 1, 1, 0, 0, 0, -1, -1};
+  for (int v = 2; v <= 11; ++v) sim.countValues[v] = ShortInt(hiLo[v]);
+  sim.acMult = 1;
+  sim.minObs = -90;
+  sim.maxObs = 90;
+  sim.minObsTc = -90;
+  sim.maxObsTc = 90;
+  sim.insuranceDivisor = 1;
+}
+
 // Six standard decks, Hi-Lo running count without true count conversion, heads-up, one spot betting
 // 2 sub-units at every count, a bank of 1000, hole-card game, S17, 3:2, DAS, double on any two.
 inline void StandardTable() {
@@ -20,16 +33,9 @@ inline void StandardTable() {
   ConsoleInitSilent();
   KeyboardScript("");
   StandardDecks(6);
-  const int hiLo[12] = {0, 0, 1, 1, 1, 1, 1, 0, 0, 0, -1, -1};
-  for (int v = 2; v <= 11; ++v) sim.countValues[v] = ShortInt(hiLo[v]);
+  HiLoCounting();
   sim.tcType = 0;
   sim.tcOn = false;
-  sim.acMult = 1;
-  sim.minObs = -90;
-  sim.maxObs = 90;
-  sim.minObsTc = -90;
-  sim.maxObsTc = 90;
-  sim.insuranceDivisor = 1;
   sim.insuranceIndex = kNever;
   sim.overIndex = kNever;
   sim.underIndex = -kNever;

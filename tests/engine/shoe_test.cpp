@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine_table.h"
 #include "engine/shuffle.h"
 #include "run/run_engine.h"
 #include "support/test_support.h"
@@ -12,14 +13,7 @@ namespace {
 void SetUpHiLo(int decks) {
   FreshEngine();
   StandardDecks(decks);
-  const int hiLo[] = {1, 1, 1, 1, 1, 0, 0, 0, -1, -1};
-  for (int v = 2; v <= 11; ++v) sim.countValues[v] = ShortInt(hiLo[v - 2]);
-  sim.acMult = 1;
-  sim.minObs = -90;
-  sim.maxObs = 90;
-  sim.minObsTc = -90;
-  sim.maxObsTc = 90;
-  sim.insuranceDivisor = 1;
+  engine_test::HiLoCounting();
   sim.maxShoes = 1000;
 }
 

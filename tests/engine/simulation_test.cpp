@@ -146,11 +146,30 @@ TEST(LeaveThreshold, SegmentBoundaries) {
   EXPECT_EQ(LeaveThreshold(1), -99);
 }
 
-TEST(SpotBet, TakesTheBetOfTheCount) {
+// The bet of a spot is the entry of the betting count in the spot's row: row 0 without cover
+// betting, the row the spot's last result chose with it.
+TEST(SpotBet, TakesTheEntryOfTheCountInTheSpotsRow) {
   StandardTable();
-  for (int r = kRowLo; r <= kRowHi; ++r) sim.betUnits[r][5] = 7;
-  sim.betCount = 5;
-  EXPECT_EQ(SpotBet(1), 7);
+  // A distinct entry in every row and count: 40 + 10 x row + count.
+  for (int r = kRowLo; r <= kRowHi; ++r)
+    for (int c = -3; c <= 3; ++c) sim.betUnits[r][c] = Byte(40 + 10 * r + c);
+  // Each spot in its own row; last row and row agree, and no entry is the 99 code.
+  sim.spotRow[1] = sim.spotLastRow[1] = -1;
+  sim.spotRow[2] = sim.spotLastRow[2] = 1;
+  sim.spotRow[3] = sim.spotLastRow[3] = 0;
+  const struct {
+    int spot, count;
+    int plain, cover;  // the bet without and with cover betting
+  } cases[] = {{1, 2, 42, 32}, {1, -1, 39, 29}, {2, -3, 37, 47}, {2, 3, 43, 53}, {3, 0, 40, 40}, {3, 1, 41, 41}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE("spot " + std::to_string(k.spot) + ", count " + std::to_string(k.count));
+    sim.betCount = Integer(k.count);
+    EXPECT_EQ(SpotBet(k.spot), kCoverBetting ? k.cover : k.plain);
+  }
+  // Without the 99 code no spot changes its row.
+  EXPECT_EQ(sim.spotRow[1], -1);
+  EXPECT_EQ(sim.spotRow[2], 1);
+  EXPECT_EQ(sim.spotRow[3], 0);
 }
 
 struct CoverRowCase {

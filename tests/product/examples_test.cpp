@@ -43,14 +43,6 @@ struct RunResult {
 
 class ExamplesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/examples_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "tmp");
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   // Runs simulate in the test directory with no keyboard; the output of simulate and the engine
   // goes to one file.
   RunResult Simulate(const std::vector<std::string>& args) {
@@ -63,12 +55,7 @@ class ExamplesTest : public ::testing::Test {
   }
 
   // The report simulate names in its output, which must hold the main statistics.
-  static std::string ReportPath(const RunResult& run) {
-    const std::string marker = "simulate: report written to ";
-    const auto at = run.output.rfind(marker);
-    if (at == std::string::npos) return "";
-    return run.output.substr(at + marker.size(), run.output.find('\n', at) - at - marker.size());
-  }
+  static std::string ReportPath(const RunResult& run) { return ReportWrittenTo(run.output); }
   void ExpectReport(const RunResult& run, const std::string& what) {
     EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
     const std::string path = ReportPath(run);
@@ -90,7 +77,8 @@ class ExamplesTest : public ::testing::Test {
     return run;
   }
 
-  fs::path root_;
+  ScratchDir scratch_{"examples_test"};
+  const fs::path root_ = scratch_.path();
 };
 
 struct Example {
@@ -154,20 +142,61 @@ TEST_F(ExamplesTest, EveryTablesFileRunsUnderEveryCombinationOfItsVariables) {
   }
 }
 
-// The counting systems of COUNTS.DAT are all read by the engine.
-TEST_F(ExamplesTest, EveryCountingSystemRuns) {
-  for (const char* system : {"HILO", "KO", "HIOPT1", "HIOPT2", "OMEGA2", "ZEN", "HALVES", "RPC", "APC", "RED7"}) {
+// Every counting system of COUNTS.DAT is read with its card values and its true count conversion.
+// Two decks of a custom make-up, a different number of cards of each value (one 2, two 3s, ...
+// eight 9s, ten tens, nine aces: 55 cards a deck, 110 in the shoe), leave the running count to
+// start at minus twice the deck's sum of the card values, and a fresh shoe every round (no cut
+// card) deals every round at that start: the running count itself for the two unbalanced systems,
+// else the running count over the 110 / 52 decks remaining, truncated toward zero or rounded to
+// the nearest.
+// A misread value, or two values of different ranks swapped, changes the deck's sum. The values
+// are the systems' published ones (Halves doubled, Red Seven's seven at +1/2 doubled, as the
+// file's notes say):
+//   HILO   1 1 1 1 1 0 0 0 -1 -1:  1+2+3+4+5 - 10 - 9 = -4; start 8, 8 x 52 / 110 = 3.78
+//   KO     1 1 1 1 1 1 0 0 -1 -1:  15 + 6 - 19 = 2; start -4
+//   HIOPT1 0 1 1 1 1 0 0 0 -1  0:  2+3+4+5 - 10 = 4; start -8, -3.78
+//   HIOPT2 1 1 2 2 1 1 0 0 -2  0:  1+2+6+8+5+6 - 20 = 8; start -16, -7.56
+//   OMEGA2 1 1 2 2 2 1 0 -1 -2 0:  1+2+6+8+10+6 - 8 - 20 = 5; start -10, -4.73
+//   ZEN    1 1 2 2 2 1 0 0 -2 -1:  33 - 20 - 9 = 4; start -8, -3.78
+//   HALVES 1 2 2 3 2 1 0 -1 -2 -2: 1+4+6+12+10+6 - 8 - 20 - 18 = -7; start 14, 6.62
+//   RPC    1 2 2 2 2 1 0 0 -2 -2:  1+4+6+8+10+6 - 20 - 18 = -3; start 6, 2.84
+//   APC    1 2 2 3 2 2 1 -1 -3 0:  1+4+6+12+10+12+7 - 8 - 30 = 14; start -28, -13.24
+//   RED7   2 2 2 2 2 1 0 0 -2 -2:  2+4+6+8+10+6 - 20 - 18 = -2; start 4
+TEST_F(ExamplesTest, EveryCountingSystemCountsWithItsCardValues) {
+  const struct {
+    const char* name;
+    int startCount;
+    bool trueCount;
+    int truncated, rounded;  // the count every round is dealt at
+  } systems[] = {{"HILO", 8, true, 3, 4},      {"KO", -4, false, -4, -4},    {"HIOPT1", -8, true, -3, -4},
+                 {"HIOPT2", -16, true, -7, -8}, {"OMEGA2", -10, true, -4, -5}, {"ZEN", -8, true, -3, -4},
+                 {"HALVES", 14, true, 6, 7},    {"RPC", 6, true, 2, 3},       {"APC", -28, true, -13, -13},
+                 {"RED7", 4, false, 4, 4}};
+  const int shoes = 20;
+  for (const auto& system : systems) {
+    SCOPED_TRACE(system.name);
+    const std::string name = system.name;
     const fs::path settings = root_ / "game.settings";
     std::ofstream out(settings);
-    out << "systemName = " << system << "\nmaxShoes = 20\nminObs = -40\nmaxObs = 30\n";
+    out << "systemName = " << name << "\ndecks = 2\nshufflePoint = 0\nroundsPerShoe = 1\ndeckOptions = customDeck\n"
+        << "cardsOfValue = 2: 1, 3: 2, 4: 3, 5: 4, 6: 5, 7: 6, 8: 7, 9: 8\ntensPerDeck = 10\nacesPerDeck = 9\n"
+        << "maxShoes = " << shoes << "\nminObs = -40\nmaxObs = 40\n";
     // The systems with an ace column bet with their ace side count.
-    if (std::string(system) == "HIOPT1" || std::string(system) == "HIOPT2" || std::string(system) == "OMEGA2" ||
-        std::string(system) == "APC")
-      out << "aceSideCount = yes\n";
+    if (name == "HIOPT1" || name == "HIOPT2" || name == "OMEGA2" || name == "APC") out << "aceSideCount = yes\n";
     out.close();
     const RunResult run = Simulate({"--ini", (kExamples / "basic-s17-das.ini").string(), settings.string(),
-                              (kExamples / "multideck.tbl").string(), (kExamples / "COUNTS.DAT").string()});
-    ExpectReport(run, system);
+                                    (kExamples / "multideck.tbl").string(), (kExamples / "COUNTS.DAT").string()});
+    ExpectReport(run, name);
+    if (HasFatalFailure()) return;
+    const nlohmann::json twin = nlohmann::json::parse(FileText(ReportPath(run) + ".json"));
+    EXPECT_EQ(twin["rules"]["systemName"], name);
+    EXPECT_EQ(twin["rules"]["startCount"], system.startCount);
+    EXPECT_EQ(twin["rules"]["tcOn"], system.trueCount);
+    const int expected = kRoundTrueCount ? system.rounded : system.truncated;
+    std::map<int, long long> dealt;
+    for (const auto& count : twin["counts"])
+      if (count["roundsDealt"] != 0) dealt[count["index"].get<int>()] = count["roundsDealt"].get<long long>();
+    EXPECT_EQ(dealt, (std::map<int, long long>{{expected, shoes}}));
   }
 }
 

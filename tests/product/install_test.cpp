@@ -12,6 +12,7 @@
 #include "core/build.h"
 #include "core/version.h"
 #include "support/run_program.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -22,12 +23,12 @@ TEST(Install, TheInstalledSimulateRunsTheInstalledExamples) {
   const fs::path bin = SIM_BIN_DIR;
   for (const char* program : {"simstd", "simstdr", "simcov", "simcovr", "mksettings", "simulate"})
     if (!fs::exists(bin / program)) GTEST_SKIP() << program << " is not built: the install needs the whole build";
-  std::string pattern = (fs::temp_directory_path() / "install_test.XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path prefix = fs::path(pattern) / "usr";
+  const ScratchDir scratch("install_test");
+  const std::string root = scratch.path().string();
+  const fs::path prefix = fs::path(root) / "usr";
   const ProgramResult installed =
       RunProgram("/bin/sh", {"-c", "cmake --install '" + bin.parent_path().string() + "' --prefix '" + prefix.string() + "'"},
-                 pattern);
+                 root);
   ASSERT_EQ(installed.status, 0) << installed.output;
 
   for (const char* file : {"bin/simulate", "bin/mksettings", "bin/simstd", "bin/simstdr", "bin/simcov", "bin/simcovr",
@@ -36,22 +37,21 @@ TEST(Install, TheInstalledSimulateRunsTheInstalledExamples) {
                            "share/doc/blackjack_engine/LICENSE", "share/doc/blackjack_engine/settings.md"})
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
 
-  const ProgramResult version = RunProgram((prefix / "bin/simulate").string(), {"--version"}, pattern);
+  const ProgramResult version = RunProgram((prefix / "bin/simulate").string(), {"--version"}, root);
   EXPECT_EQ(version.output, std::string("simulate ") + kProjectVersion + "\n");
 
   // The installed simulate finds the installed engine beside itself.
   const fs::path examples = prefix / "share/blackjack_engine/examples";
   ProgramInput input;
-  input.env = {"TMPDIR=" + pattern, "PATH=/usr/bin:/bin"};
+  input.env = {"TMPDIR=" + root, "PATH=/usr/bin:/bin"};
   const ProgramResult run =
       RunProgram((prefix / "bin/simulate").string(),
                  {"--shoes", "20", (examples / "six-deck-s17-das.settings").string(), (examples / "multideck.tbl").string(),
                   (examples / "COUNTS.DAT").string()},
-                 pattern, input);
+                 root, input);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("simulate: report written to reports/"), std::string::npos) << run.output;
-  EXPECT_FALSE(fs::is_empty(fs::path(pattern) / "reports"));
-  fs::remove_all(pattern);
+  EXPECT_FALSE(fs::is_empty(fs::path(root) / "reports"));
 }
 
 }  // namespace

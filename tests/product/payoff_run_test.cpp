@@ -42,13 +42,6 @@ Figure ReportFigure(const std::string& report, const std::string& label) {
 
 class PayoffRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "payoff_run_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "tmp");
-  }
-  void TearDown() override { fs::remove_all(root_); }
 
   // Runs a settings text through simulate with the multi-deck tables; returns the report.
   std::string Run(const std::string& settings, int expectedStatus = 0) {
@@ -63,13 +56,12 @@ class PayoffRunTest : public ::testing::Test {
                    root_.string(), input);
     EXPECT_EQ(r.status, expectedStatus) << r.errors;
     errors_ = r.errors;
-    const std::string marker = "simulate: report written to ";
-    const auto at = r.output.rfind(marker);
-    if (at == std::string::npos) return "";
-    return FileText(root_ / r.output.substr(at + marker.size(), r.output.find('\n', at) - at - marker.size()));
+    const std::string report = ReportWrittenTo(r.output);
+    return report.empty() ? "" : FileText(root_ / report);
   }
 
-  fs::path root_;
+  ScratchDir scratch_{"payoff_run_test"};
+  const fs::path root_ = scratch_.path();
   std::string errors_;
 };
 

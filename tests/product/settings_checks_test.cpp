@@ -25,13 +25,6 @@ const std::string kSimulate = std::string(SIM_BIN_DIR) + "/simulate";
 
 class SettingsChecksTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "settings_checks_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "tmp");
-  }
-  void TearDown() override { fs::remove_all(root_); }
 
   ProgramResult Simulate(std::vector<std::string> args, const std::string& stdinText = "") {
     args.insert(args.begin(), {"--build", kProgramName});
@@ -48,14 +41,13 @@ class SettingsChecksTest : public ::testing::Test {
   }
   // The report simulate names in its output.
   std::string Report(const ProgramResult& run) {
-    const std::string marker = "simulate: report written to ";
-    const auto at = run.output.rfind(marker);
-    if (at == std::string::npos) return "";
-    return FileText(root_ / run.output.substr(at + marker.size(), run.output.find('\n', at) - at - marker.size()));
+    const std::string report = ReportWrittenTo(run.output);
+    return report.empty() ? "" : FileText(root_ / report);
   }
   bool NothingStarted() const { return !fs::exists(root_ / "reports") && fs::is_empty(root_ / "tmp"); }
 
-  fs::path root_;
+  ScratchDir scratch_{"settings_checks_test"};
+  const fs::path root_ = scratch_.path();
 };
 
 struct Limit {

@@ -13,6 +13,7 @@
 #include "core/build.h"
 #include "core/version.h"
 #include "support/run_program.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -24,13 +25,8 @@ const std::string kBin = SIM_BIN_DIR;
 class SimulateRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "simulate_run_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "tmp");
     std::ofstream(root_ / "game.settings") << "decks = 2\nshufflePoint = 78\nmaxShoes = 200\nreportName = GAME\n";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   ProgramResult Simulate(std::vector<std::string> args, const std::string& keys = "") {
     args.insert(args.begin(), {"--build", kProgramName});
@@ -59,7 +55,8 @@ class SimulateRunTest : public ::testing::Test {
   }
   bool Postponed(const std::string& number) const { return fs::exists(root_ / "reports" / ("POSTPONE." + number)); }
 
-  fs::path root_;
+  ScratchDir scratch_{"simulate_run_test"};
+  const fs::path root_ = scratch_.path();
 };
 
 TEST_F(SimulateRunTest, EachEndOfARunHasItsOwnStatus) {

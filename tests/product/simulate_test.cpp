@@ -80,15 +80,11 @@ struct Outcome {
 class SimulateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/simulate_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
     bin_ = root_ / "bin";
     user_ = root_ / "user";
     tmp_ = root_ / "tmp";
     fs::create_directories(bin_);
     fs::create_directories(user_);
-    fs::create_directories(tmp_);
     for (const char* name : {"simstd", "simcov", "simstdr"}) AddProgram(name, kFakeEngine);
     AddProgram("mksettings", kFakeMksettings);
     WriteAll(user_ / "game.txt", "decks = 6\n");
@@ -96,7 +92,6 @@ class SimulateTest : public ::testing::Test {
     WriteAll(user_ / "counts.dat", "HILO ( 1, 1, 1, 1, 1, 0, 0, 0, -1, -1 ) 1\n");
     log_ = root_ / "engine.log";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void AddProgram(const std::string& name, const char* script) {
     WriteAll(bin_ / name, script);
@@ -127,7 +122,9 @@ class SimulateTest : public ::testing::Test {
   std::vector<std::string> EngineLog() const { return Lines(FileText(log_)); }
   bool WorkDirsLeft() const { return !fs::is_empty(tmp_); }
 
-  fs::path root_, bin_, user_, tmp_, log_;
+  ScratchDir scratch_{"simulate_test"};
+  const fs::path root_ = scratch_.path();
+  fs::path bin_, user_, tmp_, log_;
 };
 
 TEST_F(SimulateTest, HelpListsEveryOption) {

@@ -39,7 +39,7 @@ class AdditionalTables : public ::testing::Test {
     // Count 1: 50 plain spots.
     sim.betsPlaced[0][1] = 50;
   }
-  TempWorkDir dir;
+  TempDir dir;
 };
 
 TEST_F(AdditionalTables, RowsByAdjustedCount) {
@@ -99,7 +99,7 @@ class InsuranceTable : public ::testing::Test {
     sim.handsByPostDeal[4] = 10;
   }
   std::string Heading() const { return std::string(kCoverBetting ? "TC " : "InsTC ") + "INSUR  INSADV  ST.ERR."; }
-  TempWorkDir dir;
+  TempDir dir;
 };
 
 TEST_F(InsuranceTable, RowsFromTheInsuranceIndex) {
@@ -166,7 +166,7 @@ TEST_F(InsuranceTable, IndexIsTruncatedTowardZero) {
 
 TEST(OverUnderTable, AdvantageAndErrorBySideCount) {
   SetPlainRules();
-  TempWorkDir dir;
+  TempDir dir;
   sim.acCorrLow = 0;
   sim.acCorrHigh = 1;
   sim.insuranceIndex = 99;
@@ -194,7 +194,7 @@ TEST(OverUnderTable, AdvantageAndErrorBySideCount) {
 
 TEST(OverUnderTable, AbsentWithoutTheSideBet) {
   SetPlainRules();
-  TempWorkDir dir;
+  TempDir dir;
   const auto lines = WriteReportLines(WriteAdditionalStatistics);
   for (const auto& line : lines) EXPECT_EQ(line.find("OVER ADV"), std::string::npos);
 }

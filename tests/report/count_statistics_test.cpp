@@ -44,7 +44,7 @@ class CountTable : public ::testing::Test {
     sim.betsPlaced[0][12] = 900;
     sim.spotCovariance[12] = 360;
   }
-  TempWorkDir dir;
+  TempDir dir;
 };
 
 TEST_F(CountTable, BannerAndHeading) {
@@ -113,7 +113,7 @@ TEST_F(CountTable, NegativeShareVarianceIsSetToZero) {
 // played. The true-count shares are of all 100 rounds dealt, not of the 20 played.
 TEST(CountTableBackCounting, TrueCountSharesAreOfAllRoundsDealt) {
   SetPlainRules();
-  TempWorkDir dir;
+  TempDir dir;
   sim.minObs = -1;
   sim.maxObs = 1;
   sim.handsByCount[-1] = 0;
@@ -132,7 +132,7 @@ TEST(CountTableBackCounting, TrueCountSharesAreOfAllRoundsDealt) {
 
 TEST(CountTableTwoPerCount, AdjustedCountsWithTwoDecimals) {
   SetPlainRules();
-  TempWorkDir dir;
+  TempDir dir;
   sim.acMult = 2;
   sim.minObs = -3;
   sim.maxObs = 3;
@@ -186,7 +186,7 @@ class MainStatistics : public ::testing::Test {
     EXPECT_EQ(lines[at - 3], "");
     return std::vector<std::string>(lines.begin() + at, lines.end());
   }
-  TempWorkDir dir;
+  TempDir dir;
 };
 
 TEST_F(MainStatistics, AllLines) {

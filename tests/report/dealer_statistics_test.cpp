@@ -12,7 +12,7 @@ namespace {
 
 TEST(AcCorrelation, OneSpotShowsNotApplicable) {
   SetPlainRules();
-  TempWorkDir dir;
+  TempDir dir;
   sim.acCorrLow = -1;
   sim.acCorrHigh = 1;
   sim.handsByCount[1] = 2;
@@ -28,7 +28,7 @@ TEST(AcCorrelation, OneSpotShowsNotApplicable) {
 
 TEST(AcCorrelation, TwoPerCount) {
   SetPlainRules();
-  TempWorkDir dir;
+  TempDir dir;
   sim.acMult = 2;
   sim.minObs = -6;
   sim.maxObs = 6;
@@ -70,7 +70,7 @@ class DealerStatistics : public ::testing::Test {
     const int hits[] = {10, 10, 10, 5, 5, 5, 5, 5, 40, 5};
     for (int v = 2; v <= 11; ++v) sim.dealerHitCards[v] = hits[v - 2];
   }
-  TempWorkDir dir;
+  TempDir dir;
 };
 
 TEST_F(DealerStatistics, AllLines) {

@@ -40,7 +40,7 @@ TEST(FixedText, NeverWritesNanOrInf) {
 }
 
 TEST(WriteRepeated, LineEndsBeforeTextAndEmptyLinesAfter) {
-  TempWorkDir dir;
+  TempDir dir;
   const std::string text = WriteReportText([] {
     ReportText("open");
     WriteRepeated("* ", 2, 1, 3);
@@ -50,7 +50,7 @@ TEST(WriteRepeated, LineEndsBeforeTextAndEmptyLinesAfter) {
 }
 
 TEST(WritePercentCell, BlankThenPaddedShare) {
-  TempWorkDir dir;
+  TempDir dir;
   const std::string text = WriteReportText([] {
     WritePercentCell(5, 100);
     WritePercentCell(125, 1000);
@@ -69,7 +69,7 @@ class ReportName : public ::testing::Test {
     sim.reportName = "DEFAULT";
   }
   static void Touch(const std::string& name) { std::ofstream(name) << "x"; }
-  TempWorkDir dir;
+  TempDir dir;
 };
 
 TEST_F(ReportName, FillsTheFirstGap) {

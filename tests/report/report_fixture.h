@@ -19,36 +19,6 @@
 #include "support/test_support.h"
 #include "tables/playing_variables.h"
 
-// Makes a fresh temporary directory the current directory; removes it and restores the old one.
-class TempWorkDir {
- public:
-  TempWorkDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "report_test_XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    path_ = made != nullptr ? made : ".";
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~TempWorkDir() {
-    std::filesystem::current_path(old_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::filesystem::path old_;
-};
-
-inline std::string ReadWholeFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Splits a report text at its CR LF line ends; a bare LF or CR fails the test. A last line without
 // a line end is kept.
 inline std::vector<std::string> SplitReportLines(const std::string& text) {
@@ -76,7 +46,7 @@ inline std::string WriteReportText(const std::function<void()>& writer) {
   EXPECT_TRUE(reportFile.Create(sim.reportPath));
   writer();
   if (reportFile.IsOpen()) reportFile.Close();
-  return ReadWholeFile(sim.reportPath);
+  return FileText(sim.reportPath);
 }
 
 inline std::vector<std::string> WriteReportLines(const std::function<void()>& writer) {

@@ -14,7 +14,7 @@ std::vector<std::string> HeaderLines() { return WriteReportLines(WriteReportHead
 
 TEST(ReportHeader, WholeHeaderOfAPlainGame) {
   SetPlainRules();
-  TempWorkDir dir;
+  TempDir dir;
   sim.useShufflePoint = true;
   sim.shufflePoint = 234;
   const std::vector<std::string> lines = HeaderLines();
@@ -221,7 +221,7 @@ TEST(ReportHeader, RulesAndConditionsLines) {
   };
   for (const RuleCase& c : cases) {
     SetPlainRules();
-    TempWorkDir dir;
+    TempDir dir;
     c.set();
     const auto lines = HeaderLines();
     for (const auto& text : c.present) EXPECT_TRUE(HasLine(lines, text)) << c.name << ": " << text;
@@ -231,7 +231,7 @@ TEST(ReportHeader, RulesAndConditionsLines) {
 
 TEST(ReportHeader, ShufflePointFollowsAnEmptyLineRoundsPerShoeToo) {
   SetPlainRules();
-  TempWorkDir dir;
+  TempDir dir;
   sim.useShufflePoint = true;
   sim.shufflePoint = 100;
   sim.cardsInShoe = 312;
@@ -254,7 +254,7 @@ TEST(ReportHeader, NonStandardDeckBlock) {
   for (const Case& c : {Case{15, "Number       4   4   4   4   4   4   4   4   15   4"},
                         Case{8, "Number       4   4   4   4   4   4   4   4    8   4"}}) {
     SetPlainRules();
-    TempWorkDir dir;
+    TempDir dir;
     sim.composition[10] = c.tens;
     const auto lines = HeaderLines();
     const int at = FindLine(lines, "NON-STANDARD deck used:");
@@ -270,13 +270,13 @@ TEST(ReportHeader, NonStandardDeckBlock) {
     EXPECT_EQ(lines[at + 5], "");
   }
   SetPlainRules();
-  TempWorkDir dir;
+  TempDir dir;
   EXPECT_FALSE(HasLine(HeaderLines(), "NON-STANDARD deck used:"));
 }
 
 TEST(ReportHeader, LeavingBlock) {
   SetPlainRules();
-  TempWorkDir dir;
+  TempDir dir;
   sim.leaveOn = true;
   sim.leaveSegments = 3;
   sim.leaveCounts[1] = -1;
@@ -313,7 +313,7 @@ class VariablesList : public ::testing::Test {
     EXPECT_EQ(lines[first - 1], "");
     return std::vector<std::string>(lines.begin() + first, lines.begin() + last);
   }
-  TempWorkDir dir;
+  TempDir dir;
 };
 
 TEST_F(VariablesList, DefaultsWithUserVariables) {
@@ -388,7 +388,7 @@ class BettingUnits : public ::testing::Test {
     sim.handsByCount[1] = 2;
     sim.handsByCount[2] = 10;
   }
-  TempWorkDir dir;
+  TempDir dir;
 };
 
 TEST_F(BettingUnits, ListsByCount) {

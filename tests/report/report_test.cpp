@@ -47,7 +47,7 @@ void ExpectNoNanOrInf(const std::string& text) {
 
 TEST(WholeReport, SectionsInOrder) {
   SetPlayedRun();
-  TempWorkDir dir;
+  TempDir dir;
   sim.reportAcCorr = true;
   sim.reportUpCardBj = true;
   sim.reportVariables = true;
@@ -78,7 +78,7 @@ TEST(WholeReport, SectionsInOrder) {
 
 TEST(WholeReport, WithoutOptionsTheOverallPercentagesEndTheFile) {
   SetPlayedRun();
-  TempWorkDir dir;
+  TempDir dir;
   const std::string text = FullReport();
   const std::string tail = "Insurance advantage:         No insurance taken\r\n\r\n\r\n\r\n";
   ASSERT_GE(text.size(), tail.size());
@@ -89,7 +89,7 @@ TEST(WholeReport, WithoutOptionsTheOverallPercentagesEndTheFile) {
 
 TEST(WholeReport, NoRoundAtABetWritesHeaderAndBettingUnitsOnly) {
   SetPlainRules();
-  TempWorkDir dir;
+  TempDir dir;
   sim.minObs = sim.maxObs = 0;
   sim.betUnits[0][0] = 0;
   sim.betsPlaced[0][0] = 12;  // watched only
@@ -107,7 +107,7 @@ TEST(WholeReport, NoRoundAtABetWritesHeaderAndBettingUnitsOnly) {
 
 TEST(WholeReport, ZeroDenominatorsPrintZeros) {
   SetPlayedRun();
-  TempWorkDir dir;
+  TempDir dir;
   sim.session = 0;
   sim.shoesPlayed = 0;
   sim.maxObs = 2;

@@ -14,6 +14,7 @@
 
 #include "results/twin_test_support.h"
 #include "support/run_program.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -127,10 +128,8 @@ TEST(Plot, AMissingGnuplotNamesThePackage) {
   EXPECT_NE(r.errors.find("gnuplot-nox"), std::string::npos) << r.errors;
   EXPECT_FALSE(fs::exists(run.ReportPath() + ".html"));
   // Nothing else is lost or written: the report and its twins stay, no plot is drawn.
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(run.dir->path() + "/rep")) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{run.reportName, run.reportName + ".counts.csv", run.reportName + ".json"}));
+  EXPECT_EQ(FilesIn(run.dir->path() + "/rep"),
+            (std::vector<std::string>{run.reportName, run.reportName + ".counts.csv", run.reportName + ".json"}));
   EXPECT_NO_THROW(run.Twin());
 }
 

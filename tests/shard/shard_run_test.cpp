@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "e2e/e2e_support.h"
+#include "support/test_support.h"
 #include "platform/files.h"
 #include "core/build.h"
 #include "shard/state_file.h"
@@ -51,22 +52,6 @@ ProgramResult Merge(const std::string& reportDir, const std::vector<std::string>
 std::vector<std::string> Results(const std::vector<std::string>& lines) {
   auto start = std::find(lines.begin(), lines.end(), "* S I M U L A T I O N   R E S U L T S *");
   return {start, lines.end()};
-}
-
-// Every line but the two time lines.
-std::vector<std::string> WithoutTimes(std::vector<std::string> lines) {
-  lines.erase(std::remove_if(lines.begin(), lines.end(),
-                             [](const std::string& l) { return l.rfind("Simulation started", 0) == 0 ||
-                                                               l.rfind("Simulation finished", 0) == 0; }),
-              lines.end());
-  return lines;
-}
-
-long long NumberAfter(const std::vector<std::string>& lines, const std::string& label) {
-  for (const auto& line : lines)
-    if (line.rfind(label, 0) == 0) return std::atoll(line.c_str() + label.size());
-  ADD_FAILURE() << "no line " << label;
-  return -1;
 }
 
 long long ProgressValue(const std::string& path, const std::string& name) {
@@ -185,9 +170,7 @@ TEST_F(FourShards, IncompleteForeignOrDamagedSetsAreRefused) {
     EXPECT_EQ(merged.status, 1) << c.fault;
     EXPECT_NE(merged.errors.find(c.named), std::string::npos) << merged.errors;
     EXPECT_NE(merged.errors.find(c.fault), std::string::npos) << merged.errors;
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator("rep")) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"RUN.001"}) << c.fault;
+    EXPECT_EQ(FilesIn("rep"), std::vector<std::string>{"RUN.001"}) << c.fault;
   }
   EXPECT_EQ(FileLines("rep/RUN.001"), std::vector<std::string>{"earlier"});
   EXPECT_EQ(Merge("missing-dir", states).status, 1);

@@ -69,21 +69,6 @@ class ShardedGame {
   TempDir dir_;
 };
 
-std::vector<std::string> WithoutTimes(std::vector<std::string> lines) {
-  lines.erase(std::remove_if(lines.begin(), lines.end(),
-                             [](const std::string& l) { return l.rfind("Simulation started", 0) == 0 ||
-                                                               l.rfind("Simulation finished", 0) == 0; }),
-              lines.end());
-  return lines;
-}
-
-long long NumberAfter(const std::vector<std::string>& lines, const std::string& label) {
-  for (const auto& line : lines)
-    if (line.rfind(label, 0) == 0) return std::atoll(line.c_str() + label.size());
-  ADD_FAILURE() << "no line " << label;
-  return -1;
-}
-
 }  // namespace
 
 TEST(SimulateShards, ReportIsTheSameWhateverTheJobsAndForShardsRunAlone) {

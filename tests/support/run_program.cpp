@@ -100,3 +100,11 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   input.stdinText = stdinText;
   return RunProgram(program, args, dir, input);
 }
+
+std::string ReportWrittenTo(const std::string& output) {
+  const std::string marker = "simulate: report written to ";
+  const auto at = output.rfind(marker);
+  if (at == std::string::npos) return "";
+  const auto from = at + marker.size();
+  return output.substr(from, output.find('\n', from) - from);
+}

@@ -20,3 +20,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::string& dir, const ProgramInput& input);
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir, const std::string& stdinText = "");
+
+// The path of the report simulate names in its output ("simulate: report written to PATH"), the last
+// one when it names several; empty when it names none.
+std::string ReportWrittenTo(const std::string& output);

@@ -1,8 +1,11 @@
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,4 +94,38 @@ std::vector<std::string> FileLines(const std::string& path) {
     lines.push_back(line);
   }
   return lines;
+}
+
+ScratchDir::ScratchDir(const std::string& stem) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (stem + ".XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  std::filesystem::create_directories(path_ / "tmp");
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> WithoutTimes(std::vector<std::string> lines) {
+  std::erase_if(lines, [](const std::string& l) {
+    return l.rfind("Simulation started", 0) == 0 || l.rfind("Simulation finished", 0) == 0;
+  });
+  return lines;
+}
+
+long long NumberAfter(const std::vector<std::string>& lines, const std::string& label) {
+  for (const auto& line : lines)
+    if (line.rfind(label, 0) == 0) return std::atoll(line.c_str() + label.size());
+  ADD_FAILURE() << "no line " << label;
+  return -1;
 }

@@ -1,5 +1,6 @@
 // Helpers shared by the tests: a fresh state, a silent console, scripted keys, temporary directories.
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,31 @@ class TempDir {
   std::string previous_;
 };
 
+// A fresh temporary directory named after stem, with an empty "tmp" folder inside for the programs'
+// working files; removed with all it holds. Unlike TempDir it leaves the current directory alone.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& stem);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The names of the entries of a directory, sorted; empty when it cannot be read.
+std::vector<std::string> FilesIn(const std::string& dir);
+
 // A whole file's bytes; empty when it cannot be read.
 std::string FileText(const std::string& path);
 
 // Lines of a file with CR LF or LF line ends.
 std::vector<std::string> FileLines(const std::string& path);
+
+// Report lines without the two lines that tell when the simulation started and finished.
+std::vector<std::string> WithoutTimes(std::vector<std::string> lines);
+
+// The number after the label on the first line that begins with it; fails the test when no line does.
+long long NumberAfter(const std::vector<std::string>& lines, const std::string& label);

@@ -3,7 +3,6 @@
 // entry against the published chart.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <fstream>
 #include <sstream>
@@ -99,15 +98,6 @@ std::string Fixture() {
 }
 
 std::string Flag(bool on) { return on ? "TRUE" : "FALSE"; }
-
-std::vector<std::string> FilesIn(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* d = opendir(path.c_str());
-  while (dirent* e = readdir(d))
-    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-  closedir(d);
-  return names;
-}
 
 }  // namespace
 

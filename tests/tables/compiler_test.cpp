@@ -19,18 +19,6 @@ std::string ContextOf(const std::string& condensed) {
   return "   Error in string:  " + ctx + "...";
 }
 
-std::vector<std::string> CompileStop(const std::string& source,
-                                     const std::vector<std::pair<std::string, bool>>& logical = {}) {
-  SetSource(source, logical);
-  auto stop = StopOf([] { CompileTables(); });
-  if (!stop) {
-    ADD_FAILURE() << "no stop for: " << source;
-    return {};
-  }
-  EXPECT_EQ(stop->status, 1);
-  return MessageLines(*stop);
-}
-
 }  // namespace
 
 TEST(CondenseSource, WordsBetweenSingleBlanksInUpperCase) {

@@ -2,7 +2,6 @@
 // need, LST taken from E10ST and EST, the index variables and the 99 code.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include "config/strategy_intake.h"
 #include "console/console.h"
@@ -42,15 +41,6 @@ ShortInt Expected(int table, int r, int c) {
 void WriteAllTables(const TempDir& dir) {
   for (int i = 0; i < 8; ++i) WriteTable(dir, i, Entries(kShapes[i]));
   estDefined = lstDefined = e10stDefined = true;
-}
-
-std::vector<std::string> FilesIn(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* d = opendir(path.c_str());
-  while (dirent* e = readdir(d))
-    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-  closedir(d);
-  return names;
 }
 
 std::vector<std::string> IntakeStop() {

@@ -15,17 +15,6 @@ std::vector<std::uint8_t> Bytes(const TempDir& dir, const std::string& name) {
   return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-std::vector<std::string> DefinitionStop(const std::string& source) {
-  SetSource(source);
-  auto stop = StopOf([] { CompileTables(); });
-  if (!stop) {
-    ADD_FAILURE() << "no stop for: " << source;
-    return {};
-  }
-  EXPECT_EQ(stop->status, 1);
-  return MessageLines(*stop);
-}
-
 }  // namespace
 
 TEST(WriteTableFile, OneSignedBytePerEntry) {
@@ -69,7 +58,7 @@ TEST(WriteTableFile, EntryErrors) {
       {"DEFTBL SHT ( 1.5 )", {"", sht, "   Non-number value: 1.5"}},
       {"DEFTBL SHT ( , )", {"", sht, "   Non-number value: ,"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(DefinitionStop(c.source), c.lines) << c.source;
+  for (const auto& c : cases) EXPECT_EQ(CompileStop(c.source), c.lines) << c.source;
 }
 
 TEST(WriteTableFile, ATableDefinedInBothBranchesGetsTheSelectedOne) {
@@ -92,5 +81,5 @@ TEST(WriteTableFile, ALaterDefinitionRewritesTheFile) {
 TEST(WriteTableFile, AFileThatCannotBeCreatedStops) {
   TempDir dir;
   ASSERT_EQ(mkdir("SPT.$tb", 0755), 0);  // a directory in the file's place
-  EXPECT_EQ(DefinitionStop("DEFTBL SPT ( 1 )"), (std::vector<std::string>{"   DOS error when creating file: SPT.$tb"}));
+  EXPECT_EQ(CompileStop("DEFTBL SPT ( 1 )"), (std::vector<std::string>{"   DOS error when creating file: SPT.$tb"}));
 }

@@ -46,3 +46,15 @@ ShortInt PlayingValue(const std::string& name) {
   }
   return v->value;
 }
+
+std::vector<std::string> CompileStop(const std::string& source,
+                                     const std::vector<std::pair<std::string, bool>>& logical) {
+  SetSource(source, logical);
+  auto stop = StopOf([] { CompileTables(); });
+  if (!stop) {
+    ADD_FAILURE() << "no stop for: " << source;
+    return {};
+  }
+  EXPECT_EQ(stop->status, 1);
+  return MessageLines(*stop);
+}

@@ -25,6 +25,11 @@ std::optional<Stop> StopOf(const std::function<void()>& step);
 // The lines of a stop that came before the closing "Press any key to continue" block.
 std::vector<std::string> MessageLines(const Stop& stop);
 
+// The source, with these logical variables, compiled to its stop (status 1): the stop's message
+// lines; fails the test when the compiler does not stop.
+std::vector<std::string> CompileStop(const std::string& source,
+                                     const std::vector<std::pair<std::string, bool>>& logical = {});
+
 // The value of a playing variable, by name; fails the test when it is absent.
 ShortInt PlayingValue(const std::string& name);
 

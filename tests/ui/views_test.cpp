@@ -187,9 +187,26 @@ TEST_F(VariablesViewTest, OneVariableBeyondThreeColumns) {
 }
 
 TEST_F(VariablesViewTest, ThirtyVariablesFitWithoutANote) {
-  for (int i = 1; i <= 30; ++i) AddUserVariable(Numbered("X", i), 0);
+  // X1 to X30 hold -14 to 15: ten rows of three columns from row 13, each value right-aligned in
+  // four characters after " =".
+  for (int i = 1; i <= 30; ++i) AddUserVariable(Numbered("X", i), ShortInt(i - 15));
   ShowAllPredefinedLines();
+  EXPECT_EQ(RowText(12), "  User defined variables:");
+  EXPECT_EQ(RowText(13), "  X1             = -14    X11            =  -4    X21            =   6");
+  EXPECT_EQ(RowText(22), "  X10            =  -5    X20            =   5    X30            =  15");
+  for (int i = 1; i <= 30; ++i) {
+    SCOPED_TRACE(i);
+    const int column = 3 + 24 * ((i - 1) / 10);
+    const int row = 13 + (i - 1) % 10;
+    std::string shown = std::to_string(i - 15);
+    shown.insert(0, 4 - shown.size(), ' ');
+    ExpectText(column, row, PlayingVariableName(Numbered("X", i)) + " =", kYellow);
+    ExpectText(column + 16, row, shown, kLightRed);
+  }
+  // Nothing after the third column, and no note of variables left out.
+  for (int y = 13; y <= 22; ++y) EXPECT_EQ(RowText(y).size(), 70u) << "row " << y;
   EXPECT_EQ(RowText(23), "");
+  EXPECT_EQ(RowText(24), "                    Press \"ESC\" to return to the main screen");
 }
 
 // ---- Rules view ----
