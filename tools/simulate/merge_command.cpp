@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "command_line.h"
-#include "job_runner.h"
+#include "launch.h"
 #include "results_commands.h"
 #include "core/extensions.h"
 #include "shard/state_file.h"
@@ -51,7 +51,12 @@ int MergeStates(const std::string& engine, const std::string& reportsArg, const 
   args.insert(args.end(), states.begin(), states.end());
   std::string error;
   std::fflush(stdout);
-  const pid_t pid = SpawnProcess(engine, args, "", logPath, true, true, error);
+  SpawnOptions how;
+  how.nullInput = true;
+  how.logPath = logPath;
+  how.keepStderr = true;
+  how.ownGroup = true;
+  const pid_t pid = SpawnProcess(engine, args, how, error);
   if (pid < 0) {
     std::fprintf(stderr, "simulate: cannot start %s: %s\n", engine.c_str(), error.c_str());
     return 1;

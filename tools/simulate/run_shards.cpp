@@ -170,8 +170,10 @@ int RunSingleShard(const Options& opt, const std::vector<std::string>& args, con
       // SIGTERM (a batch system's time limit) or Ctrl-C ends the shard at its next shoe with the
       // state of what it played.
       StopSignals signals;
-      const pid_t pid = SpawnProcess(plan.engine, {"KVT_SC.INI", plan.reportsAbs + "/", ShardDir(plan, spec.index) + "/"},
-                                     ShardDir(plan, spec.index), "", false, false, problem);
+      SpawnOptions how;
+      how.dir = ShardDir(plan, spec.index);
+      how.nullInput = true;
+      const pid_t pid = SpawnProcess(plan.engine, {"KVT_SC.INI", plan.reportsAbs + "/", how.dir + "/"}, how, problem);
       if (pid >= 0) {
         const int status = WaitPassingSignals(pid);
         if (status == 0 && fs::exists(state)) {
