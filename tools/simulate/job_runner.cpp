@@ -12,6 +12,7 @@
 
 #include "launch.h"
 #include "progress.h"
+#include "run_steps.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std
       how.nullInput = true;
       how.logPath = LogPath(plan, index);
       how.ownGroup = true;
-      const pid_t pid = SpawnProcess(plan.engine, {"KVT_SC.INI", plan.reportsAbs + "/", how.dir + "/"}, how, outcome.error);
+      const pid_t pid = SpawnProcess(plan.engine, {kIniName, plan.reportsAbs + "/", how.dir + "/"}, how, outcome.error);
       if (pid < 0) continue;
       outcome.started = true;
       running[pid] = index;

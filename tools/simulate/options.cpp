@@ -5,23 +5,23 @@
 #include <cctype>
 
 #include "command_line.h"
+#include "figure_options.h"
+#include "shard_options.h"
+#include "text.h"
 
 namespace {
 
-struct RunOptionHook {
+// The run options declared in files of their own, in the order of the help text: each group's
+// add declares them on the app, and its check (if any) refuses a bad combination after parsing.
+struct RunOptionGroup {
   void (*add)(CLI::App&, Options&);
   std::string (*check)(const Options&);
 };
 
-std::vector<RunOptionHook>& Hooks() {
-  static std::vector<RunOptionHook> hooks;
-  return hooks;
-}
-
-std::string Upper(std::string text) {
-  for (char& ch : text) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return text;
-}
+constexpr RunOptionGroup kRunOptionGroups[] = {
+    {AddFigureOptions, nullptr},                 // figure_options.cpp
+    {AddShardOptions, CheckShardOptions},        // shard_options.cpp
+};
 
 bool IsBuildName(const std::string& name) {
   return name == "simcov" || name == "simcovr" || name == "simstd" || name == "simstdr";
@@ -69,14 +69,11 @@ std::string Footer() {
       "\n"
       "Keys during a run (read once per shoe): R current results, V variables, L rules,\n"
       "P postpone (then a number from 0 to 999), ESC interrupt.\n";
-  const std::vector<Subcommand> subcommands = Subcommands();
-  if (!subcommands.empty()) {
-    text += "\nCommands (simulate COMMAND --help for each):\n";
-    for (const Subcommand& s : subcommands) {
-      std::string name = "  " + s.name;
-      name.resize(name.size() < 12 ? 12 : name.size() + 1, ' ');
-      text += name + s.summary + "\n";
-    }
+  text += "\nCommands (simulate COMMAND --help for each):\n";
+  for (const Subcommand& s : Subcommands()) {
+    std::string name = "  " + s.name;
+    name.resize(name.size() < 12 ? 12 : name.size() + 1, ' ');
+    text += name + s.summary + "\n";
   }
   return text + "\n" + ExitStatusHelp();
 }
@@ -85,8 +82,8 @@ std::string Footer() {
 std::string UsageOf(const std::string& program) {
   if (program != "simulate") return "Usage: mpirun -np P " + program + " --shards K [options] SETTINGS TABLES COUNTS";
   return "Usage: simulate [options] SETTINGS TABLES COUNTS\n"
-         "       simulate [options] --resume N NAME" +
-         std::string(Subcommands().empty() ? "" : "\n       simulate COMMAND [options] ...");
+         "       simulate [options] --resume N NAME\n"
+         "       simulate COMMAND [options] ...";
 }
 
 void DeclareOptions(CLI::App& app, Options& opt, RawOptions& raw, const std::string& program = "simulate") {
@@ -138,7 +135,7 @@ void DeclareOptions(CLI::App& app, Options& opt, RawOptions& raw, const std::str
                  "the directory of the engine programs and mksettings (default: the directory of "
                  "simulate itself)")
       ->type_name("DIR");
-  for (const RunOptionHook& hook : Hooks()) hook.add(app, opt);
+  for (const RunOptionGroup& group : kRunOptionGroups) group.add(app, opt);
 }
 
 // Turns the raw values into Options; an empty text when all is well, else what is wrong.
@@ -180,9 +177,9 @@ std::string CheckOptions(const CLI::App& app, RawOptions& raw, Options& opt) {
     opt.resumeNumber = *extension;
     opt.resumeName = simName;
   }
-  for (const RunOptionHook& hook : Hooks())
-    if (hook.check != nullptr) {
-      const std::string problem = hook.check(opt);
+  for (const RunOptionGroup& group : kRunOptionGroups)
+    if (group.check != nullptr) {
+      const std::string problem = group.check(opt);
       if (!problem.empty()) return problem;
     }
   if (opt.resume) {
@@ -205,10 +202,6 @@ std::string CheckOptions(const CLI::App& app, RawOptions& raw, Options& opt) {
 }
 
 }  // namespace
-
-RunOptionRegistration::RunOptionRegistration(void (*add)(CLI::App&, Options&), std::string (*check)(const Options&)) {
-  Hooks().push_back({add, check});
-}
 
 std::optional<bool> ParseTruth(const std::string& text) {
   const std::string upper = Upper(text);

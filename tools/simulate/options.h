@@ -1,9 +1,8 @@
 // The command line of simulate: options, their checks and the help text.
 //
-// Another file may add run options of its own without changing this one: it adds its fields to
-// Options and registers, at namespace scope, a RunOptionRegistration whose add function declares
-// the options on the CLI11 app and whose check function (optional) refuses a bad combination
-// after parsing with a message (an empty text when all is well).
+// A group of run options may live in a file of its own (figure_options.cpp, shard_options.cpp): it
+// adds its fields to Options, and kRunOptionGroups in options.cpp lists its function that declares
+// the options on the CLI11 app and the one (optional) that refuses a bad combination after parsing.
 #pragma once
 #include <CLI/CLI.hpp>
 #include <optional>
@@ -45,10 +44,6 @@ struct Options {
   // Figures printed after the report (figure_options.cpp): --unit, --rounds-per-hour, --ror,
   // --spread, --bank.
   FigureOptions figures;
-};
-
-struct RunOptionRegistration {
-  RunOptionRegistration(void (*add)(CLI::App& app, Options& opt), std::string (*check)(const Options& opt) = nullptr);
 };
 
 // Parses the arguments after the program name into opt. Returns -1 when the run should go on;

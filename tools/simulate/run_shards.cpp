@@ -9,14 +9,14 @@
 #include <iterator>
 #include <thread>
 
+#include "command_line.h"
 #include "config/settings_record.h"
-#include "ini_variables.h"
-#include "rule_variables.h"
-#include "settings_input.h"
 #include "job_runner.h"
-#include "results_commands.h"
 #include "launch.h"
 #include "merge_command.h"
+#include "run_inputs_file.h"
+#include "run_steps.h"
+#include "settings_input.h"
 #include "shard/shard_mode.h"
 #include "work_dir.h"
 
@@ -24,18 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kInputNames[] = {"Settings.$$$", "KVT_SC.INI", "TABLES.TBL", "COUNTS.DAT"};
+constexpr const char* kInputNames[] = {kSettingsName, kIniName, kTablesName, kCountsName};
 
 // Exit statuses of a sharded run beyond 0, 1 and 2.
 constexpr int kStatusAbandoned = 4;
 constexpr int kStatusEndedEarly = 5;
-
-std::string Join(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "simulate: %s\n", message.c_str());
-  return 1;
-}
 
 std::string Padded(std::uint32_t index) {
   char text[16];
@@ -76,12 +69,12 @@ int JobCount(int jobs) {
   return cores > 0 ? int(cores) : 1;
 }
 
-std::string ShardDir(const ShardPlan& plan, std::uint32_t index) { return Join(plan.runDir, "shard-" + Padded(index)); }
+std::string ShardDir(const ShardPlan& plan, std::uint32_t index) { return JoinPath(plan.runDir, "shard-" + Padded(index)); }
 std::string StatePath(const ShardPlan& plan, std::uint32_t index) {
-  return Join(plan.runDir, "shard-" + Padded(index) + ".state");
+  return JoinPath(plan.runDir, "shard-" + Padded(index) + ".state");
 }
-std::string ProgressPath(const ShardPlan& plan, std::uint32_t index) { return Join(ShardDir(plan, index), "progress"); }
-std::string LogPath(const ShardPlan& plan, std::uint32_t index) { return Join(ShardDir(plan, index), "console.log"); }
+std::string ProgressPath(const ShardPlan& plan, std::uint32_t index) { return JoinPath(ShardDir(plan, index), "progress"); }
+std::string LogPath(const ShardPlan& plan, std::uint32_t index) { return JoinPath(ShardDir(plan, index), "console.log"); }
 
 std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
                              std::uint32_t count, ShardPlan& plan) {
@@ -104,35 +97,25 @@ std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>&
            " shoes (maxShoes): every shard needs a shoe to play";
 
   plan.build = opt.build;
-  plan.engine = Join(plan.binDir, plan.build);
-  plan.mksettings = Join(plan.binDir, "mksettings");
+  plan.engine = JoinPath(plan.binDir, plan.build);
+  plan.mksettings = JoinPath(plan.binDir, "mksettings");
   for (const std::string& program : {plan.engine, plan.mksettings}) {
     error = CheckProgram(program);
     if (!error.empty()) return error;
   }
   if (!PrepareDirectory(opt.reportsDir, "report directory", plan.reportsAbs, error)) return error;
   if (!MakeWorkDir(plan.runDir, error)) return error;
-  const std::string inputs = Join(plan.runDir, "inputs");
+  // The inputs are staged once, the record made from the settings text as the command line changed it.
+  const std::string inputs = JoinPath(plan.runDir, "inputs");
   fs::create_directory(inputs);
-  if (!CopyFileTo(opt.tablesFile, Join(inputs, "TABLES.TBL"), error) ||
-      !CopyFileTo(opt.countsFile, Join(inputs, "COUNTS.DAT"), error) ||
-      !WriteWholeFile(Join(inputs, "KVT_SC.INI"), IniFileText("TABLES.TBL", plan.variables), error))
-    return error;
-  // The record is made once, from the settings text as the command line changed it.
-  std::string text = opt.settingsText;
-  if (plan.settings.changed) {
-    text = Join(inputs, "settings.txt");
-    if (!WriteWholeFile(text, plan.settings.text, error)) return error;
-  }
-  if (text.rfind('-', 0) == 0) text = "./" + text;
-  std::fflush(stdout);
-  const LaunchResult made = RunProgram(plan.mksettings, {text, Join(inputs, "Settings.$$$")}, "");
-  if (!made.started) return "cannot start " + plan.mksettings + ": " + made.error;
-  if (made.status != 0) return "the settings text " + plan.settings.source + " was refused (see above)";
-  if (SizeOfFile(Join(inputs, "Settings.$$$")) != kSettingsRecordSize)
+  error = StageEngineInputs(opt, plan.settings, plan.variables, plan.mksettings, inputs);
+  if (!error.empty()) return error;
+  if (SizeOfFile(JoinPath(inputs, kSettingsName)) != static_cast<long long>(kSettingsRecordSize))
     return "mksettings made a settings record of the wrong size";
   // The run's inputs for the results twins of the merged report.
-  return PrepareShardRunInputs(opt, &plan.settings, inputs, plan.variables, plan.build);
+  const std::string runInputs = RunInputsOfSettings(opt, plan.settings, plan.variables, plan.build, error);
+  if (runInputs.empty()) return error;
+  return WriteWholeFile(JoinPath(inputs, kRunInputsName), runInputs, error) ? "" : error;
 }
 
 std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const std::string& statePath, bool endAtStart) {
@@ -142,14 +125,21 @@ std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const st
   if (ec) return "cannot create " + dir + ": " + ec.message();
   std::string error;
   for (const char* name : kInputNames)
-    if (!CopyFileTo(Join(Join(plan.runDir, "inputs"), name), Join(dir, name), error)) return error;
+    if (!CopyFileTo(JoinPath(JoinPath(plan.runDir, "inputs"), name), JoinPath(dir, name), error)) return error;
   std::string extensions;
   for (const std::string& line : plan.extensions) extensions += line + "\n";
   extensions += "generator = philox\nshard = " + std::to_string(index) + "/" + std::to_string(plan.count) +
                            "\nstateFile = " + statePath + "\nprogressFile = " + ProgressPath(plan, index) + "\n";
   if (endAtStart) extensions += "endAtStart = 1\n";
-  if (!WriteWholeFile(Join(dir, "Extensions.$$$"), extensions, error)) return error;
-  return AddShardRunInputs(Join(plan.runDir, "inputs"), dir);
+  if (!WriteWholeFile(JoinPath(dir, kExtensionsName), extensions, error)) return error;
+  // A shard prepared where the inputs were not made (another MPI rank) asks for the twins alone;
+  // the merge takes the inputs from the first shard's state.
+  const std::string runInputs = JoinPath(JoinPath(plan.runDir, "inputs"), kRunInputsName);
+  if (!fs::exists(runInputs)) return AddResultsExtensions(dir, "", error) ? "" : error;
+  if (!CopyFileTo(runInputs, JoinPath(dir, kRunInputsName), error) ||
+      !AddResultsExtensions(dir, std::string("runInputs = ") + kRunInputsName + "\n", error))
+    return error;
+  return "";
 }
 
 namespace {
@@ -173,7 +163,7 @@ int RunSingleShard(const Options& opt, const std::vector<std::string>& args, con
       SpawnOptions how;
       how.dir = ShardDir(plan, spec.index);
       how.nullInput = true;
-      const pid_t pid = SpawnProcess(plan.engine, {"KVT_SC.INI", plan.reportsAbs + "/", how.dir + "/"}, how, problem);
+      const pid_t pid = SpawnProcess(plan.engine, {kIniName, plan.reportsAbs + "/", how.dir + "/"}, how, problem);
       if (pid >= 0) {
         const int status = WaitPassingSignals(pid);
         if (status == 0 && fs::exists(state)) {
@@ -230,16 +220,16 @@ int RunShardedSimulation(const Options& opt, const std::vector<std::string>& arg
     for (const std::string& i : failed)
       std::fprintf(stderr, "simulate: rerun shard %s with: %s\n", i.c_str(), RerunCommand(plan, std::uint32_t(std::stoul(i))).c_str());
     std::fprintf(stderr, "simulate: then merge with: simulate merge --reports %s %s\n", opt.reportsDir.c_str(),
-                 Join(plan.runDir, "shard-*.state").c_str());
+                 JoinPath(plan.runDir, "shard-*.state").c_str());
     return 1;
   }
   std::vector<std::string> states;
   for (std::uint32_t i = 0; i < plan.count; ++i) states.push_back(StatePath(plan, i));
   const int status =
-      MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, Join(plan.runDir, "merge.log"), opt.figures, true);
+      MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, JoinPath(plan.runDir, "merge.log"), opt.figures, true);
   if (status != 0) {
     std::fprintf(stderr, "simulate: the states are kept in %s; the merge's console log is %s\n", plan.runDir.c_str(),
-                 Join(plan.runDir, "merge.log").c_str());
+                 JoinPath(plan.runDir, "merge.log").c_str());
     return 1;
   }
   fs::remove_all(plan.runDir, ec);

@@ -13,6 +13,7 @@
 
 #include "ini_variables.h"
 #include "rule_variables.h"
+#include "text.h"
 #include "work_dir.h"
 
 namespace {
@@ -20,30 +21,6 @@ namespace {
 constexpr long kMaxCardsInShoe = 1000;
 constexpr long kMaxSubUnits = 32767;  // the bankroll is a signed 16-bit value
 constexpr int kMaxSpots = 9;
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return lines;
-}
-
-std::string Upper(std::string text) {
-  for (char& ch : text) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return text;
-}
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
 
 bool ReadText(const std::string& name, std::string& text) {
   if (name == "-") {

@@ -24,6 +24,8 @@ CLI::Validator CountInto(int& field, int lo, const std::string& message) {
       "");
 }
 
+}  // namespace
+
 void AddShardOptions(CLI::App& app, Options& opt) {
   static std::string jobsText, shardsText;
   app.add_option("--jobs", jobsText,
@@ -64,6 +66,3 @@ std::string CheckShardOptions(const Options& opt) {
   return "";
 }
 
-const RunOptionRegistration shardOptions(AddShardOptions, CheckShardOptions);
-
-}  // namespace
