@@ -22,7 +22,7 @@ struct Options {
   // A new simulation: the three inputs. settingsText "-" is standard input.
   std::string settingsText, tablesFile, countsFile;
   std::string iniFile;                 // --ini: logical variables taken from an ini file
-  std::vector<IniVariable> variables;  // --set, in the order given
+  std::vector<IniVariable> variables;  // --variable (or --set), in the order given
   std::string build = "simstd";        // --build
   bool buildGiven = false;
   std::string reportsDir = "reports";  // --reports
@@ -52,8 +52,9 @@ struct Options {
 int ParseRunOptions(const std::vector<std::string>& args, Options& opt,
                     const std::string& program = "simulate");
 
-// Checks NAME=VALUE of --set and turns it into a variable; on failure returns nothing and sets error.
-std::optional<IniVariable> ParseSetting(const std::string& text, std::string& error);
+// Checks NAME=VALUE of --variable (or its older spelling --set, the option named in the messages)
+// and turns it into a variable; on failure returns nothing and sets error.
+std::optional<IniVariable> ParseVariable(const std::string& option, const std::string& text, std::string& error);
 
 // Checks a logical variable's name as the engine's ini file and conditions need it; returns an
 // empty text when it is good, otherwise what is wrong.
