@@ -77,12 +77,7 @@ std::string StageOnRoot(const Options& opt, const std::vector<std::string>& args
 // The plan of a rank other than 0, about to receive the staged inputs in a run directory of its own.
 std::string MakeRankPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
                          std::uint32_t count, ShardPlan& plan) {
-  plan.opt = opt;
-  plan.args = args;
-  plan.count = count;
-  plan.build = opt.build;
-  plan.binDir = opt.binDir.empty() ? OwnDirectory(argv0) : opt.binDir;
-  plan.engine = JoinPath(plan.binDir, plan.build);
+  SetUpShardPlan(opt, args, argv0, count, plan);
   std::string problem;
   if (!MakeWorkDir(plan.runDir, problem)) return problem;
   plan.reportsAbs = plan.runDir;

@@ -76,12 +76,19 @@ std::string StatePath(const ShardPlan& plan, std::uint32_t index) {
 std::string ProgressPath(const ShardPlan& plan, std::uint32_t index) { return JoinPath(ShardDir(plan, index), "progress"); }
 std::string LogPath(const ShardPlan& plan, std::uint32_t index) { return JoinPath(ShardDir(plan, index), "console.log"); }
 
-std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
-                             std::uint32_t count, ShardPlan& plan) {
+void SetUpShardPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
+                    std::uint32_t count, ShardPlan& plan) {
   plan.opt = opt;
   plan.args = args;
   plan.count = count;
   plan.binDir = opt.binDir.empty() ? OwnDirectory(argv0) : opt.binDir;
+  plan.build = opt.build;
+  plan.engine = JoinPath(plan.binDir, plan.build);
+}
+
+std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
+                             std::uint32_t count, ShardPlan& plan) {
+  SetUpShardPlan(opt, args, argv0, count, plan);
   if (plan.binDir.empty()) return "cannot find the directory of the engine programs; name it with --bin DIR";
   // The inputs are checked as for a single run: the settings with the command line's changes and
   // against the engine's limits, the ini variables derived from the rules unless given.
@@ -96,8 +103,6 @@ std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>&
     return std::to_string(count) + " shards are more than the run's " + std::to_string(maxShoes) +
            " shoes (maxShoes): every shard needs a shoe to play";
 
-  plan.build = opt.build;
-  plan.engine = JoinPath(plan.binDir, plan.build);
   plan.mksettings = JoinPath(plan.binDir, "mksettings");
   for (const std::string& program : {plan.engine, plan.mksettings}) {
     error = CheckProgram(program);

@@ -492,8 +492,10 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
   return checks.Refusals();
 }
 
-std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, std::vector<IniVariable>& variables,
-                                     std::vector<std::string>& extensions) {
+namespace {
+
+// The three inputs of a new simulation exist and can be read (standard input aside).
+std::string CheckInputFiles(const Options& opt) {
   for (const auto& [path, what] : {std::pair{opt.settingsText, "settings text"},
                                    std::pair{opt.tablesFile, "playing-tables file"},
                                    std::pair{opt.countsFile, "counting-systems file"}}) {
@@ -501,7 +503,11 @@ std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, s
     const std::string problem = CheckInputFile(path, what);
     if (!problem.empty()) return problem;
   }
-  std::vector<IniVariable> given;
+  return "";
+}
+
+// The variables the user gave: those of --ini, then --variable over them.
+std::string ReadGivenVariables(const Options& opt, std::vector<IniVariable>& given) {
   if (!opt.iniFile.empty()) {
     const std::string problem = CheckInputFile(opt.iniFile, "ini file");
     if (!problem.empty()) return problem;
@@ -509,27 +515,42 @@ std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, s
     if (!ReadIniVariables(opt.iniFile, given, error)) return error;
   }
   MergeVariables(given, opt.variables);
+  return "";
+}
+
+void PrintLines(const std::vector<std::string>& lines, const char* prefix) {
+  for (const std::string& line : lines) std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
+}
+
+}  // namespace
+
+std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, std::vector<IniVariable>& variables,
+                                     std::vector<std::string>& extensions) {
+  if (const std::string problem = CheckInputFiles(opt); !problem.empty()) return problem;
+  std::vector<IniVariable> given;
+  if (const std::string problem = ReadGivenVariables(opt, given); !problem.empty()) return problem;
 
   std::vector<std::string> errors, warnings;
   const std::string refused = "the settings were refused; nothing was started";
   if (!LoadSettingsInput(opt, input, errors)) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    PrintLines(errors, "");
     return refused;
   }
   std::string countsText, tablesText;
   if (!ReadText(opt.countsFile, countsText)) return "the counting-systems file " + opt.countsFile + " cannot be read";
   if (!ReadText(opt.tablesFile, tablesText)) return "the playing-tables file " + opt.tablesFile + " cannot be read";
-  const CountingSystemFacts system = FindCountingSystem(countsText, input.record.systemName.Text());
+  // The run's variables: the given ones, and those the tables test from the rules and decks.
   std::vector<std::string> variableWarnings;
   variables = RunVariables(given, input.record.ruleBits.Value(), int(IntegerValue(input.record.decks)),
                            TestedVariables(tablesText), input.source, variableWarnings);
+  const CountingSystemFacts system = FindCountingSystem(countsText, input.record.systemName.Text());
   errors = CheckEngineLimits(input, system, FindStartCount(tablesText, variables), opt.build.rfind("simcov", 0) == 0,
                              warnings);
   CheckInsuranceDivisor(opt.tablesFile, tablesText, errors);
-  for (const std::string& w : variableWarnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
-  for (const std::string& w : warnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
+  PrintLines(variableWarnings, "simulate: warning: ");
+  PrintLines(warnings, "simulate: warning: ");
   if (!errors.empty()) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    PrintLines(errors, "");
     return refused;
   }
   extensions.clear();
