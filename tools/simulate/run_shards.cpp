@@ -149,42 +149,87 @@ std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const st
 
 namespace {
 
+void RemoveRunDir(const ShardPlan& plan) {
+  std::error_code ec;
+  if (!plan.runDir.empty()) fs::remove_all(plan.runDir, ec);
+}
+
+// The absolute path of --state, whose directory must exist; empty text or what is wrong.
+std::string StateFileOf(const Options& opt, fs::path& state) {
+  std::error_code ec;
+  state = fs::absolute(opt.stateFile, ec);
+  if (ec || !fs::is_directory(state.parent_path(), ec)) return "the directory of --state " + opt.stateFile + " does not exist";
+  return "";
+}
+
+// The shard's engine with its console on the terminal, until it has written its state. SIGTERM
+// (a batch system's time limit) or Ctrl-C ends the shard at its next shoe with the state of what
+// it played; stopped tells that it was so ended.
+std::string RunShardEngine(const ShardPlan& plan, const Options& opt, const ShardSpec& spec, const fs::path& state,
+                           bool& stopped) {
+  std::fflush(stdout);
+  StopSignals signals;
+  SpawnOptions how;
+  how.dir = ShardDir(plan, spec.index);
+  how.nullInput = true;
+  std::string problem;
+  const pid_t pid = SpawnProcess(plan.engine, {kIniName, plan.reportsAbs + "/", how.dir + "/"}, how, problem);
+  if (pid < 0) return problem;
+  const int status = WaitPassingSignals(pid);
+  stopped = StopSignals::Count() > 0;
+  if (status == 0 && fs::exists(state)) return "";
+  return "shard " + opt.shard + " ended with status " + std::to_string(status) + "; no state was written";
+}
+
 // simulate --shard I/K --state FILE: the one shard, its console on the terminal.
 int RunSingleShard(const Options& opt, const std::vector<std::string>& args, const char* argv0) {
   ShardSpec spec;
   ParseShardSpec(opt.shard, spec);
   ShardPlan plan;
+  fs::path state;
+  bool stopped = false;
   std::string problem = PrepareShardPlan(opt, args, argv0, spec.count, plan);
-  if (problem.empty()) {
-    std::error_code ec;
-    const fs::path state = fs::absolute(opt.stateFile, ec);
-    if (ec || !fs::is_directory(state.parent_path(), ec)) problem = "the directory of --state " + opt.stateFile + " does not exist";
-    if (problem.empty()) problem = PrepareShardDir(plan, spec.index, state.string(), false);
-    if (problem.empty()) {
-      std::fflush(stdout);
-      // SIGTERM (a batch system's time limit) or Ctrl-C ends the shard at its next shoe with the
-      // state of what it played.
-      StopSignals signals;
-      SpawnOptions how;
-      how.dir = ShardDir(plan, spec.index);
-      how.nullInput = true;
-      const pid_t pid = SpawnProcess(plan.engine, {kIniName, plan.reportsAbs + "/", how.dir + "/"}, how, problem);
-      if (pid >= 0) {
-        const int status = WaitPassingSignals(pid);
-        if (status == 0 && fs::exists(state)) {
-          std::printf("simulate: state of shard %s written to %s\n", opt.shard.c_str(), opt.stateFile.c_str());
-          fs::remove_all(plan.runDir, ec);
-          return StopSignals::Count() > 0 ? kStatusEndedEarly : 0;
-        }
-        problem = "shard " + opt.shard + " ended with status " + std::to_string(status) + "; no state was written";
-      }
-    }
+  if (problem.empty()) problem = StateFileOf(opt, state);
+  if (problem.empty()) problem = PrepareShardDir(plan, spec.index, state.string(), false);
+  if (problem.empty()) problem = RunShardEngine(plan, opt, spec, state, stopped);
+  if (problem.empty())
+    std::printf("simulate: state of shard %s written to %s\n", opt.shard.c_str(), opt.stateFile.c_str());
+  RemoveRunDir(plan);
+  if (!problem.empty()) return Fail(problem);
+  return stopped ? kStatusEndedEarly : 0;
+}
+
+// The shards that failed, each said with its console log; when any did, how to rerun them and
+// merge. True when every shard left its state.
+bool AllShardsDone(const Options& opt, const ShardPlan& plan, const JobsResult& jobs) {
+  std::vector<std::uint32_t> failed;
+  for (std::uint32_t i = 0; i < plan.count; ++i) {
+    const std::string why = WhyShardFailed(plan, jobs.outcomes[i], i);
+    if (why.empty()) continue;
+    failed.push_back(i);
+    std::fprintf(stderr, "simulate: shard %u/%u (%s) %s; its console log is %s\n", i, plan.count, plan.build.c_str(),
+                 why.c_str(), LogPath(plan, i).c_str());
   }
-  if (!plan.runDir.empty()) {
-    std::error_code ec;
-    fs::remove_all(plan.runDir, ec);
-  }
-  return Fail(problem);
+  if (failed.empty()) return true;
+  std::fprintf(stderr, "simulate: no report was written; the states of the other shards are kept in %s\n",
+               plan.runDir.c_str());
+  for (const std::uint32_t i : failed)
+    std::fprintf(stderr, "simulate: rerun shard %u with: %s\n", i, RerunCommand(plan, i).c_str());
+  std::fprintf(stderr, "simulate: then merge with: simulate merge --reports %s %s\n", opt.reportsDir.c_str(),
+               JoinPath(plan.runDir, "shard-*.state").c_str());
+  return false;
+}
+
+// The shards' states merged into the report; the states are kept when the merge fails.
+int MergeShards(const Options& opt, const ShardPlan& plan) {
+  std::vector<std::string> states;
+  for (std::uint32_t i = 0; i < plan.count; ++i) states.push_back(StatePath(plan, i));
+  const int status =
+      MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, JoinPath(plan.runDir, "merge.log"), opt.figures, true);
+  if (status == 0) return 0;
+  std::fprintf(stderr, "simulate: the states are kept in %s; the merge's console log is %s\n", plan.runDir.c_str(),
+               JoinPath(plan.runDir, "merge.log").c_str());
+  return 1;
 }
 
 }  // namespace
@@ -194,50 +239,21 @@ int RunShardedSimulation(const Options& opt, const std::vector<std::string>& arg
   const int jobs = JobCount(opt.jobs < 0 ? 0 : opt.jobs);
   const std::uint32_t count = std::uint32_t(opt.shards > 0 ? opt.shards : jobs);
   ShardPlan plan;
-  const std::string problem = PrepareShardPlan(opt, args, argv0, count, plan);
-  if (!problem.empty()) {
-    if (!plan.runDir.empty()) {
-      std::error_code ec;
-      fs::remove_all(plan.runDir, ec);
-    }
+  if (const std::string problem = PrepareShardPlan(opt, args, argv0, count, plan); !problem.empty()) {
+    RemoveRunDir(plan);
     return Fail(problem + "; the engine was not started");
   }
   // The handlers stay for the merge too: a late second Ctrl-C then leaves the report whole.
   StopSignals signals;
   const JobsResult jobsResult = RunJobs(plan, jobs, true);
-  std::error_code ec;
   if (jobsResult.abandoned) {
-    fs::remove_all(plan.runDir, ec);
+    RemoveRunDir(plan);
     std::fprintf(stderr, "simulate: the run was abandoned; no report was written\n");
     return kStatusAbandoned;
   }
-  std::vector<std::string> failed;
-  for (std::uint32_t i = 0; i < plan.count; ++i) {
-    const std::string why = WhyShardFailed(plan, jobsResult.outcomes[i], i);
-    if (why.empty()) continue;
-    failed.push_back(std::to_string(i));
-    std::fprintf(stderr, "simulate: shard %u/%u (%s) %s; its console log is %s\n", i, plan.count, plan.build.c_str(),
-                 why.c_str(), LogPath(plan, i).c_str());
-  }
-  if (!failed.empty()) {
-    std::fprintf(stderr, "simulate: no report was written; the states of the other shards are kept in %s\n",
-                 plan.runDir.c_str());
-    for (const std::string& i : failed)
-      std::fprintf(stderr, "simulate: rerun shard %s with: %s\n", i.c_str(), RerunCommand(plan, std::uint32_t(std::stoul(i))).c_str());
-    std::fprintf(stderr, "simulate: then merge with: simulate merge --reports %s %s\n", opt.reportsDir.c_str(),
-                 JoinPath(plan.runDir, "shard-*.state").c_str());
-    return 1;
-  }
-  std::vector<std::string> states;
-  for (std::uint32_t i = 0; i < plan.count; ++i) states.push_back(StatePath(plan, i));
-  const int status =
-      MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, JoinPath(plan.runDir, "merge.log"), opt.figures, true);
-  if (status != 0) {
-    std::fprintf(stderr, "simulate: the states are kept in %s; the merge's console log is %s\n", plan.runDir.c_str(),
-                 JoinPath(plan.runDir, "merge.log").c_str());
-    return 1;
-  }
-  fs::remove_all(plan.runDir, ec);
+  if (!AllShardsDone(opt, plan, jobsResult)) return 1;
+  if (MergeShards(opt, plan) != 0) return 1;
+  RemoveRunDir(plan);
   if (jobsResult.stopped) {
     std::fprintf(stderr, "simulate: the run was ended early; the report holds the shoes played\n");
     return kStatusEndedEarly;
