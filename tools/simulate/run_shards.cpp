@@ -165,12 +165,12 @@ std::string StateFileOf(const Options& opt, fs::path& state) {
 // The shard's engine with its console on the terminal, until it has written its state. SIGTERM
 // (a batch system's time limit) or Ctrl-C ends the shard at its next shoe with the state of what
 // it played; stopped tells that it was so ended.
-std::string RunShardEngine(const ShardPlan& plan, const Options& opt, const ShardSpec& spec, const fs::path& state,
+std::string RunShardEngine(const ShardPlan& plan, const Options& opt, const ShardSpec& wanted, const fs::path& state,
                            bool& stopped) {
   std::fflush(stdout);
   StopSignals signals;
   SpawnOptions how;
-  how.dir = ShardDir(plan, spec.index);
+  how.dir = ShardDir(plan, wanted.index);
   how.nullInput = true;
   std::string problem;
   const pid_t pid = SpawnProcess(plan.engine, {kIniName, plan.reportsAbs + "/", how.dir + "/"}, how, problem);
@@ -183,15 +183,15 @@ std::string RunShardEngine(const ShardPlan& plan, const Options& opt, const Shar
 
 // simulate --shard I/K --state FILE: the one shard, its console on the terminal.
 int RunSingleShard(const Options& opt, const std::vector<std::string>& args, const char* argv0) {
-  ShardSpec spec;
-  ParseShardSpec(opt.shard, spec);
+  ShardSpec wanted;
+  ParseShardSpec(opt.shard, wanted);
   ShardPlan plan;
   fs::path state;
   bool stopped = false;
-  std::string problem = PrepareShardPlan(opt, args, argv0, spec.count, plan);
+  std::string problem = PrepareShardPlan(opt, args, argv0, wanted.count, plan);
   if (problem.empty()) problem = StateFileOf(opt, state);
-  if (problem.empty()) problem = PrepareShardDir(plan, spec.index, state.string(), false);
-  if (problem.empty()) problem = RunShardEngine(plan, opt, spec, state, stopped);
+  if (problem.empty()) problem = PrepareShardDir(plan, wanted.index, state.string(), false);
+  if (problem.empty()) problem = RunShardEngine(plan, opt, wanted, state, stopped);
   if (problem.empty())
     std::printf("simulate: state of shard %s written to %s\n", opt.shard.c_str(), opt.stateFile.c_str());
   RemoveRunDir(plan);

@@ -46,8 +46,8 @@ void AddShardOptions(CLI::App& app, Options& opt) {
       ->type_name("I/K")
       ->check(CLI::Validator(
           [](std::string& text) {
-            ShardSpec spec;
-            return ParseShardSpec(text, spec) ? std::string() : "expected I/K, shard I of K with I from 0 to K-1";
+            ShardSpec wanted;
+            return ParseShardSpec(text, wanted) ? std::string() : "expected I/K, shard I of K with I from 0 to K-1";
           },
           ""));
   app.add_option("--state", opt.stateFile, "the state file that --shard I/K writes (merge them with simulate merge)")
