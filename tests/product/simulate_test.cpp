@@ -130,7 +130,7 @@ class SimulateTest : public ::testing::Test {
 TEST_F(SimulateTest, HelpListsEveryOption) {
   const Outcome r = Run({"--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* word : {"--set NAME=TRUE|FALSE", "--ini", "--build", "simcov", "simcovr", "simstd", "simstdr",
+  for (const char* word : {"--variable NAME=TRUE|FALSE", "--set NAME=TRUE|FALSE", "--ini", "--build", "simcov", "simcovr", "simstd", "simstdr",
                            "--reports", "./reports", "--postpone", "--resume N NAME", "--bin", "--help"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   EXPECT_FALSE(EngineStarted());
@@ -161,6 +161,8 @@ TEST_F(SimulateTest, BadCommandLinesAreRefusedWithoutStartingTheEngine) {
       {{"--set", "scrfile=TRUE", s, t, c}, "is a key word"},
       {{"--set", "VERYLONGNAME1=TRUE", s, t, c}, "longer than 9 characters"},
       {{"--set", "DAS=TRUE\nSCRFILE=X", s, t, c}, "the value must be TRUE or FALSE"},
+      {{"--variable", "DAS", s, t, c}, "--variable DAS: expected NAME=TRUE or NAME=FALSE"},
+      {{"--variable=1DAS=TRUE", s, t, c}, "--variable 1DAS=TRUE: the name 1DAS begins with a digit"},
       {{"--reports", "", s, t, c}, "--reports needs a value"},
       {{"--resume", "7"}, "--resume needs N NAME"},
       {{"--resume", "1000", "NAME"}, "the number must be a whole number from 0 to 999"},
@@ -170,6 +172,7 @@ TEST_F(SimulateTest, BadCommandLinesAreRefusedWithoutStartingTheEngine) {
       {{"--resume", "7", "TOOLONGNAME"}, "longer than 8 characters"},
       {{"--resume", "7", "NAME", s}, "a resumed simulation takes no settings text"},
       {{"--resume", "7", "NAME", "--set", "DAS=TRUE"}, "--set and --ini have no effect on a resumed simulation"},
+      {{"--resume", "7", "NAME", "--variable", "DAS=TRUE"}, "--variable and --ini have no effect on a resumed simulation"},
   };
   for (const BadCommandLine& bad : cases) {
     const Outcome r = Run(bad.args);
@@ -219,6 +222,18 @@ TEST_F(SimulateTest, MissingOrBadInputsStopBeforeTheEngineStarts) {
   // mksettings's own message reaches the user.
   const Outcome r = Run({(user_ / "refused.txt").string(), t, c});
   EXPECT_NE(r.err.find("refused.txt, line 1: refused by mksettings"), std::string::npos) << r.err;
+}
+
+// --variable and its older spelling --set are one list: a later value of a name wins, whichever
+// spelling gave it.
+TEST_F(SimulateTest, VariableAndSetAreTakenInTheOrderGiven) {
+  const Outcome r = Run({"--variable", "DAS=TRUE", "--set", "DAS=FALSE", "--set", "LS=TRUE", "--variable=ls=false",
+                         (user_ / "game.txt").string(), (user_ / "tables.tbl").string(), (user_ / "counts.dat").string()},
+                        {"FAKE_REPORT=GAME.001"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(FileText(log_.string() + ".ini")),
+            (std::vector<std::string>{"; Written by simulate for one run of the engine.", "SCRFILE = TABLES.TBL",
+                                      "DAS = FALSE", "LS = FALSE"}));
 }
 
 TEST_F(SimulateTest, EngineRunsInAFreshDirectoryWithItsFourInputsAndThreeParameters) {

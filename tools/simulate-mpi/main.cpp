@@ -7,39 +7,42 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "simulate/command_line.h"
 #include "simulate/job_runner.h"
 #include "simulate/merge_command.h"
 #include "simulate/options.h"
+#include "simulate/run_inputs_file.h"
 #include "simulate/run_shards.h"
-#include "simulate/command_line.h"
+#include "simulate/run_steps.h"
 #include "simulate/work_dir.h"
-#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // The run's inputs for the results twins (RunInputs.$$$) travel with the engine's inputs.
-constexpr const char* kInputNames[] = {"Settings.$$$", "KVT_SC.INI", "TABLES.TBL", "COUNTS.DAT", "RunInputs.$$$"};
+constexpr const char* kInputNames[] = {kSettingsName, kIniName, kTablesName, kCountsName, kRunInputsName};
 constexpr int kTagLength = 1, kTagBytes = 2;
 
+struct Ranks {
+  int rank = 0, count = 1;
+  bool Root() const { return rank == 0; }
+};
+
 std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  bool ok = true;
+  return ReadWholeFile(path, ok);
 }
 
 // Sends a text from rank 0 to every rank.
-void Broadcast(std::string& text, int rank) {
+void Broadcast(std::string& text, const Ranks& ranks) {
   std::uint64_t size = text.size();
   MPI_Bcast(&size, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
-  if (rank != 0) text.resize(size);
+  if (!ranks.Root()) text.resize(size);
   if (size > 0) MPI_Bcast(text.data(), int(size), MPI_BYTE, 0, MPI_COMM_WORLD);
 }
 
@@ -48,86 +51,87 @@ int Finish(int status) {
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A file-size limit makes a write fail, which is reported, instead of killing the program.
-  IgnoreFileSizeSignal();
-  MPI_Init(&argc, &argv);
-  int rank = 0, ranks = 1;
-  MPI_Comm_rank(MPI_COMM_WORLD, &rank);
-  MPI_Comm_size(MPI_COMM_WORLD, &ranks);
-  const std::vector<std::string> args(argv + 1, argv + argc);
-
-  // Rank 0 checks the command line and reports what is wrong; the others parse it once it is good.
-  Options parsed;
+// Rank 0 checks the command line and reports what is wrong; the others parse it once it is good.
+// Returns -1 when the run goes on, otherwise the status every rank exits with.
+int ParseOnEveryRank(const std::vector<std::string>& args, const Ranks& ranks, Options& opt) {
   int status = -1;
-  if (rank == 0) {
-    status = ParseRunOptions(args, parsed, "simulate-mpi");
-    if (status < 0 && (parsed.resume || !parsed.shard.empty() || parsed.jobs >= 0))
+  if (ranks.Root()) {
+    status = ParseRunOptions(args, opt, "simulate-mpi");
+    if (status < 0 && (opt.resume || !opt.shard.empty() || opt.jobs >= 0))
       status = BadCommandLine("simulate-mpi", "simulate-mpi runs --shards K over the ranks; it takes no --resume, --shard or --jobs");
   }
   MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
-  if (status >= 0) return Finish(status);
-  if (rank != 0) ParseRunOptions(args, parsed, "simulate-mpi");
-  const Options* opt = &parsed;
-  const std::uint32_t count = std::uint32_t(opt->shards > 0 ? opt->shards : ranks);
+  if (status < 0 && !ranks.Root()) ParseRunOptions(args, opt, "simulate-mpi");
+  return status;
+}
 
-  ShardPlan plan;
+// Stage: rank 0 checks the inputs and stages them as simulate does; every rank learns the verdict.
+std::string StageOnRoot(const Options& opt, const std::vector<std::string>& args, const char* argv0,
+                        std::uint32_t count, const Ranks& ranks, ShardPlan& plan) {
   std::string problem;
-  if (rank == 0) problem = PrepareShardPlan(*opt, args, argv[0], count, plan);
-  Broadcast(problem, rank);
-  if (!problem.empty()) {
-    if (rank == 0) std::fprintf(stderr, "simulate-mpi: %s; the engine was not started\n", problem.c_str());
-    if (!plan.runDir.empty()) fs::remove_all(plan.runDir);
-    return Finish(1);
-  }
-  // The staged inputs go to the other ranks, which stage them in run directories of their own.
+  if (ranks.Root()) problem = PrepareShardPlan(opt, args, argv0, count, plan);
+  Broadcast(problem, ranks);
+  return problem;
+}
+
+// The plan of a rank other than 0, about to receive the staged inputs in a run directory of its own.
+std::string MakeRankPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
+                         std::uint32_t count, ShardPlan& plan) {
+  SetUpShardPlan(opt, args, argv0, count, plan);
+  std::string problem;
+  if (!MakeWorkDir(plan.runDir, problem)) return problem;
+  plan.reportsAbs = plan.runDir;
+  fs::create_directory(JoinPath(plan.runDir, "inputs"));
+  return "";
+}
+
+// Broadcast: the staged inputs and the extension lines of every shard go from rank 0 to the other
+// ranks, so that all ranks' shards have the same inputs. What went wrong on this rank, or an empty
+// text.
+std::string BroadcastInputs(const Options& opt, const std::vector<std::string>& args, const char* argv0,
+                            std::uint32_t count, const Ranks& ranks, ShardPlan& plan) {
+  std::string problem;
   for (const char* name : kInputNames) {
     std::string bytes;
-    if (rank == 0) bytes = ReadBytes((fs::path(plan.runDir) / "inputs" / name).string());
-    Broadcast(bytes, rank);
-    if (rank != 0) {
-      if (plan.runDir.empty()) {
-        plan.opt = *opt;
-        plan.args = args;
-        plan.count = count;
-        plan.build = opt->build;
-        plan.binDir = opt->binDir.empty() ? OwnDirectory(argv[0]) : opt->binDir;
-        plan.engine = (fs::path(plan.binDir) / plan.build).string();
-        if (!MakeWorkDir(plan.runDir, problem)) break;
-        plan.reportsAbs = plan.runDir;
-        fs::create_directory(fs::path(plan.runDir) / "inputs");
-      }
-      if (!WriteWholeFile((fs::path(plan.runDir) / "inputs" / name).string(), bytes, problem)) break;
-    }
+    if (ranks.Root()) bytes = ReadBytes(JoinPath(JoinPath(plan.runDir, "inputs"), name));
+    Broadcast(bytes, ranks);
+    if (ranks.Root() || !problem.empty()) continue;
+    if (plan.runDir.empty() && !(problem = MakeRankPlan(opt, args, argv0, count, plan)).empty()) continue;
+    WriteWholeFile(JoinPath(JoinPath(plan.runDir, "inputs"), name), bytes, problem);
   }
-
-  // The extension lines every shard gets, so that all ranks' shards have the same inputs.
   std::string extensionLines;
   for (const std::string& line : plan.extensions) extensionLines += line + "\n";
-  Broadcast(extensionLines, rank);
-  if (rank != 0) {
+  Broadcast(extensionLines, ranks);
+  if (!ranks.Root()) {
     plan.extensions.clear();
     for (std::size_t at = 0, end; (end = extensionLines.find('\n', at)) != std::string::npos; at = end + 1)
       plan.extensions.push_back(extensionLines.substr(at, end - at));
   }
+  return problem;
+}
 
+// Run this rank's shards: r, r + P, r + 2P, ..., one at a time, unless staging failed here.
+JobsResult RunThisRanksShards(const ShardPlan& plan, std::uint32_t count, const Ranks& ranks,
+                              const std::string& problem) {
   std::vector<std::uint32_t> mine;
-  for (std::uint32_t s = std::uint32_t(rank); s < count; s += std::uint32_t(ranks)) mine.push_back(s);
+  for (std::uint32_t s = std::uint32_t(ranks.rank); s < count; s += std::uint32_t(ranks.count)) mine.push_back(s);
   JobsResult jobs;
   if (problem.empty()) {
     StopSignals signals;
     jobs = RunJobs(plan, 1, false, mine);
   }
+  return jobs;
+}
 
-  // Every rank sends rank 0 the bytes of each of its states (an empty text for a shard that
-  // failed), with why it failed.
+// Every rank sends rank 0 the bytes of each of its states (an empty text for a shard that failed),
+// with why it failed; rank 0 writes them into its run directory. Returns, on rank 0, the number of
+// shards that failed.
+int GatherStates(const ShardPlan& plan, std::uint32_t count, const Ranks& ranks, const JobsResult& jobs,
+                 std::string problem) {
   int failures = 0;
-  std::vector<std::string> states;
   for (std::uint32_t s = 0; s < count; ++s) {
-    const int owner = int(s % std::uint32_t(ranks));
-    if (rank == owner) {
+    const int owner = int(s % std::uint32_t(ranks.count));
+    if (ranks.rank == owner) {
       std::string why = !problem.empty() ? problem : WhyShardFailed(plan, jobs.outcomes[s], s);
       std::string bytes = why.empty() ? ReadBytes(StatePath(plan, s)) : "";
       if (why.empty() && bytes.empty()) why = "its state file cannot be read";
@@ -140,7 +144,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "simulate-mpi: shard %u/%u on rank 0 %s\n", s, count, why.c_str());
         ++failures;
       }
-    } else if (rank == 0) {
+    } else if (ranks.Root()) {
       std::uint64_t sizes[2] = {0, 0};
       MPI_Recv(sizes, 2, MPI_UINT64_T, owner, kTagLength, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
       std::string bytes(sizes[0], '\0'), why(sizes[1], '\0');
@@ -154,21 +158,53 @@ int main(int argc, char** argv) {
         ++failures;
       }
     }
-    if (rank == 0) states.push_back(StatePath(plan, s));
   }
-  if (rank != 0) {
-    if (!plan.runDir.empty()) fs::remove_all(plan.runDir);
-    return Finish(0);
-  }
+  return failures;
+}
+
+// Merge, on rank 0: the states into the report, unless a shard failed. The exit status.
+int MergeOnRoot(const Options& opt, const ShardPlan& plan, int failures, const JobsResult& jobs) {
   if (failures > 0) {
     std::fprintf(stderr, "simulate-mpi: no report was written; the states that arrived are kept in %s\n",
                  plan.runDir.c_str());
-    return Finish(1);
+    return 1;
   }
-  status = MergeStates(plan.engine, opt->reportsDir, plan.reportsAbs, states, (fs::path(plan.runDir) / "merge.log").string(),
-                       opt->figures, true);
+  std::vector<std::string> states;
+  for (std::uint32_t s = 0; s < plan.count; ++s) states.push_back(StatePath(plan, s));
+  int status = MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, JoinPath(plan.runDir, "merge.log"),
+                           opt.figures, true);
   if (status == 0) fs::remove_all(plan.runDir);
   else status = 1;
-  if (status == 0 && jobs.stopped) status = 5;
-  return Finish(status);
+  if (status == 0 && jobs.stopped) status = exit_status::kEndedEarly;
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A file-size limit makes a write fail, which is reported, instead of killing the program.
+  IgnoreFileSizeSignal();
+  MPI_Init(&argc, &argv);
+  Ranks ranks;
+  MPI_Comm_rank(MPI_COMM_WORLD, &ranks.rank);
+  MPI_Comm_size(MPI_COMM_WORLD, &ranks.count);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+
+  Options opt;
+  if (const int status = ParseOnEveryRank(args, ranks, opt); status >= 0) return Finish(status);
+  const std::uint32_t count = std::uint32_t(opt.shards > 0 ? opt.shards : ranks.count);
+  ShardPlan plan;
+  if (const std::string problem = StageOnRoot(opt, args, argv[0], count, ranks, plan); !problem.empty()) {
+    if (ranks.Root()) std::fprintf(stderr, "simulate-mpi: %s; the engine was not started\n", problem.c_str());
+    if (!plan.runDir.empty()) fs::remove_all(plan.runDir);
+    return Finish(1);
+  }
+  const std::string problem = BroadcastInputs(opt, args, argv[0], count, ranks, plan);
+  const JobsResult jobs = RunThisRanksShards(plan, count, ranks, problem);
+  const int failures = GatherStates(plan, count, ranks, jobs, problem);
+  if (!ranks.Root()) {
+    if (!plan.runDir.empty()) fs::remove_all(plan.runDir);
+    return Finish(0);
+  }
+  return Finish(MergeOnRoot(opt, plan, failures, jobs));
 }

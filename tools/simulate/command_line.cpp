@@ -1,6 +1,5 @@
 #include "command_line.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -8,11 +7,6 @@
 #include "core/version.h"
 
 namespace {
-
-std::vector<Subcommand>& Registry() {
-  static std::vector<Subcommand> registry;
-  return registry;
-}
 
 // The first option name a CLI11 message mentions, or an empty text.
 std::string OptionNamed(const std::string& message) {
@@ -142,19 +136,7 @@ int BadCommandLine(const std::string& command, const std::string& message) {
   return exit_status::kBadCommandLine;
 }
 
-SubcommandRegistration::SubcommandRegistration(std::string name, std::string summary,
-                                               int (*run)(const std::vector<std::string>& args, const char* argv0)) {
-  Registry().push_back({std::move(name), std::move(summary), run});
-}
-
-std::vector<Subcommand> Subcommands() {
-  std::vector<Subcommand> all = Registry();
-  std::sort(all.begin(), all.end(), [](const Subcommand& a, const Subcommand& b) { return a.name < b.name; });
-  return all;
-}
-
-const Subcommand* FindSubcommand(const std::string& word) {
-  for (const Subcommand& s : Registry())
-    if (s.name == word) return &s;
-  return nullptr;
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "simulate: %s\n", message.c_str());
+  return exit_status::kBadInput;
 }

@@ -1,9 +1,11 @@
 // What every command of simulate shares: the exit statuses, the parsing of a command line with
-// CLI11 (--help, --version, an unknown option said as such), and the table of subcommands.
+// CLI11 (--help, --version, an unknown option said as such), the report of a failure, and the
+// subcommands.
 //
 // A subcommand is the first argument of simulate (simulate merge ..., simulate summary ...). Each
-// lives in its own file and registers itself there with a SubcommandRegistration at namespace
-// scope; it parses the rest of the arguments itself, usually with ParseCommandLine.
+// lives in its own file, NAME_command.cpp, with one function that parses the rest of the
+// arguments (usually with ParseCommandLine) and calls its steps in order; the table of them all is
+// kSubcommands in simulate.cpp.
 #pragma once
 #include <CLI/CLI.hpp>
 #include <string>
@@ -40,18 +42,14 @@ std::string HelpOf(const CLI::App& app);
 // Reports a bad command line found after parsing (a check of values) and returns 2.
 int BadCommandLine(const std::string& command, const std::string& message);
 
+// Reports a bad input or an I/O error on stderr as "simulate: message" and returns 1.
+int Fail(const std::string& message);
+
 struct Subcommand {
   std::string name;
   std::string summary;  // one line for simulate --help
   int (*run)(const std::vector<std::string>& args, const char* argv0);
 };
 
-struct SubcommandRegistration {
-  SubcommandRegistration(std::string name, std::string summary,
-                         int (*run)(const std::vector<std::string>& args, const char* argv0));
-};
-
-// Every registered subcommand, in name order.
-std::vector<Subcommand> Subcommands();
-// The subcommand named word, or nullptr.
-const Subcommand* FindSubcommand(const std::string& word);
+// Every subcommand, in name order (the table is in simulate.cpp).
+const std::vector<Subcommand>& Subcommands();

@@ -71,6 +71,8 @@ CLI::Validator Into(const std::string& name, FigureOptions& figures) {
       "");
 }
 
+}  // namespace
+
 void AddFigureOptions(CLI::App& app, Options& opt) {
   static std::string unit, hour, spread, bank;
   static std::vector<std::string> risks;
@@ -80,10 +82,6 @@ void AddFigureOptions(CLI::App& app, Options& opt) {
   app.add_option("--spread", spread, kSpreadHelp)->type_name("MIN-MAX")->check(Into("--spread", opt.figures));
   app.add_option("--bank", bank, kBankHelp)->type_name("B")->check(Into("--bank", opt.figures));
 }
-
-const RunOptionRegistration figureOptions(AddFigureOptions);
-
-}  // namespace
 
 void FigureTexts::Add(CLI::App& app) {
   app.add_option("--unit", unit, kUnitHelp)->type_name("VALUE");

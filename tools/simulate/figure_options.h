@@ -13,6 +13,10 @@ struct FigureOptions {
   bool risksGiven = false;  // the first --ror replaces the default risks
 };
 
+// Declares the figure options of a run on simulate's app, their values taken into opt.figures.
+struct Options;
+void AddFigureOptions(CLI::App& app, Options& opt);
+
 bool IsFigureOption(const std::string& name);
 // Takes one figure option's value; on a bad value returns false and sets error.
 bool ParseFigureOption(const std::string& name, const std::string& value, FigureOptions& figures,

@@ -4,21 +4,7 @@
 #include <cctype>
 #include <fstream>
 
-namespace {
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
-
-std::string Upper(std::string text) {
-  for (char& ch : text) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return text;
-}
-
-}  // namespace
+#include "text.h"
 
 void MergeVariables(std::vector<IniVariable>& variables, const std::vector<IniVariable>& changes) {
   for (const IniVariable& change : changes) {

@@ -1,6 +1,5 @@
 #include "job_runner.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,11 +7,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <thread>
 
+#include "launch.h"
 #include "progress.h"
+#include "run_steps.h"
 
 namespace {
 
@@ -44,93 +44,12 @@ StopSignals::~StopSignals() {
 
 int StopSignals::Count() { return signalCount; }
 
-pid_t SpawnProcess(const std::string& path, const std::vector<std::string>& args, const std::string& dir,
-                   const std::string& logPath, bool keepStderr, bool ownGroup, std::string& error) {
-  std::vector<std::string> words = {path};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  if (::pipe(fds) != 0) {
-    error = std::strerror(errno);
-    return -1;
-  }
-  ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    error = std::strerror(errno);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return -1;
-  }
-  if (pid == 0) {
-    // The child: only async-signal-safe calls; an error number goes back through the pipe.
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &dfl, nullptr);
-    if (ownGroup) ::setpgid(0, 0);
-    int err = 0;
-    const int in = ::open("/dev/null", O_RDONLY);
-    if (in >= 0) ::dup2(in, 0);
-    if (!logPath.empty()) {
-      const int out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0) err = errno;
-      else {
-        ::dup2(out, 1);
-        if (!keepStderr) ::dup2(out, 2);
-      }
-    }
-    if (err == 0 && !dir.empty() && ::chdir(dir.c_str()) != 0) err = errno;
-    if (err == 0) {
-      ::execv(path.c_str(), argv.data());
-      err = errno;
-    }
-    [[maybe_unused]] ssize_t n = ::write(fds[1], &err, sizeof err);
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  int childErr = 0;
-  ssize_t got;
-  do {
-    got = ::read(fds[0], &childErr, sizeof childErr);
-  } while (got < 0 && errno == EINTR);
-  ::close(fds[0]);
-  if (got == sizeof childErr) {
-    WaitProcess(pid);
-    error = std::strerror(childErr);
-    return -1;
-  }
-  return pid;
-}
-
-namespace {
-
-int StatusOf(int raw) {
-  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
-  if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
-  return 1;
-}
-
-}  // namespace
-
-int WaitProcess(pid_t pid) {
-  int raw = 0;
-  pid_t got;
-  do {
-    got = ::waitpid(pid, &raw, 0);
-  } while (got < 0 && errno == EINTR);
-  return got < 0 ? 1 : StatusOf(raw);
-}
-
 int WaitPassingSignals(pid_t pid) {
   int passed = 0;
   for (;;) {
     int raw = 0;
     const pid_t got = ::waitpid(pid, &raw, WNOHANG);
-    if (got == pid) return StatusOf(raw);
+    if (got == pid) return StatusOfWait(raw);
     if (got < 0 && errno != EINTR) return 1;
     if (StopSignals::Count() > passed) {
       passed = StopSignals::Count();
@@ -187,8 +106,12 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std
       // of states is complete.
       outcome.error = PrepareShardDir(plan, index, StatePath(plan, index), result.stopped);
       if (!outcome.error.empty()) continue;
-      const pid_t pid = SpawnProcess(plan.engine, {"KVT_SC.INI", plan.reportsAbs + "/", ShardDir(plan, index) + "/"},
-                                     ShardDir(plan, index), LogPath(plan, index), false, true, outcome.error);
+      SpawnOptions how;
+      how.dir = ShardDir(plan, index);
+      how.nullInput = true;
+      how.logPath = LogPath(plan, index);
+      how.ownGroup = true;
+      const pid_t pid = SpawnProcess(plan.engine, {kIniName, plan.reportsAbs + "/", how.dir + "/"}, how, outcome.error);
       if (pid < 0) continue;
       outcome.started = true;
       running[pid] = index;
@@ -199,7 +122,7 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std
     if (done > 0) {
       auto it = running.find(done);
       if (it != running.end()) {
-        result.outcomes[it->second].status = StatusOf(raw);
+        result.outcomes[it->second].status = StatusOfWait(raw);
         running.erase(it);
       }
       continue;

@@ -1,5 +1,5 @@
-// Starting engine processes without a shell and running the shards of a plan, at most N at a
-// time, with the progress line and the signals of the user.
+// Running the shards of a plan, at most N at a time, with the progress line and the signals of
+// the user.
 #pragma once
 #include <sys/types.h>
 
@@ -9,16 +9,8 @@
 
 #include "run_shards.h"
 
-// Starts path with args in dir; stdin from /dev/null, stdout (and stderr unless keepStderr) to
-// logPath (empty: inherited). A process of its own group, so that a Ctrl-C of the terminal reaches
-// only simulate, which decides what the shards are told. Returns the pid, or -1 with error set.
-pid_t SpawnProcess(const std::string& path, const std::vector<std::string>& args, const std::string& dir,
-                   const std::string& logPath, bool keepStderr, bool ownGroup, std::string& error);
-// Waits for the process; its exit status, or 128 + the signal that ended it.
-int WaitProcess(pid_t pid);
-
 // Waits for the process while StopSignals are installed, passing each signal of the user on to it
-// as SIGTERM; its status as WaitProcess gives it.
+// as SIGTERM; its status as StatusOfWait gives it.
 int WaitPassingSignals(pid_t pid);
 
 struct ShardOutcome {

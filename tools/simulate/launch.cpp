@@ -1,4 +1,4 @@
-// Starting a program without a shell: fork and exec, the terminal passed through, its status.
+// Starting a program without a shell: one fork and exec, its status, and the terminal around it.
 #include "launch.h"
 
 #include <fcntl.h>
@@ -46,20 +46,29 @@ void RestoreSignals(const SavedSignals& saved) {
   ::sigaction(SIGHUP, &saved.hup, nullptr);
 }
 
-// In the child: default signal handling, the directory, then the program. Only async-signal-safe
-// calls; an error number goes back through the pipe.
-[[noreturn]] void StartChild(const std::string& path, std::vector<char*>& argv, const std::string& dir, int errPipe) {
+// In the child: default signal handling, its group, its files and directory, then the program.
+// Only async-signal-safe calls; an error number goes back through the pipe.
+[[noreturn]] void StartChild(const std::string& path, std::vector<char*>& argv, const SpawnOptions& how, int errPipe) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
-  ::sigaction(SIGINT, &dfl, nullptr);
-  ::sigaction(SIGQUIT, &dfl, nullptr);
-  ::sigaction(SIGTERM, &dfl, nullptr);
-  ::sigaction(SIGHUP, &dfl, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &dfl, nullptr);
+  if (how.ownGroup) ::setpgid(0, 0);
   int err = 0;
-  if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
-    err = errno;
-  } else {
+  if (how.nullInput) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (in >= 0) ::dup2(in, 0);
+  }
+  if (!how.logPath.empty()) {
+    const int out = ::open(how.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) err = errno;
+    else {
+      ::dup2(out, 1);
+      if (!how.keepStderr) ::dup2(out, 2);
+    }
+  }
+  if (err == 0 && !how.dir.empty() && ::chdir(how.dir.c_str()) != 0) err = errno;
+  if (err == 0) {
     ::execv(path.c_str(), argv.data());
     err = errno;
   }
@@ -69,35 +78,29 @@ void RestoreSignals(const SavedSignals& saved) {
 
 }  // namespace
 
-LaunchResult RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& dir) {
-  LaunchResult result;
-  std::vector<std::string> words;
-  words.push_back(path);
+pid_t SpawnProcess(const std::string& path, const std::vector<std::string>& args, const SpawnOptions& how,
+                   std::string& error) {
+  std::vector<std::string> words = {path};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-
   int fds[2];
   if (::pipe(fds) != 0) {
-    result.error = std::strerror(errno);
-    return result;
+    error = std::strerror(errno);
+    return -1;
   }
   ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-  SavedSignals saved;
-  InstallForwarding(saved);
   const pid_t pid = ::fork();
   if (pid < 0) {
-    result.error = std::strerror(errno);
-    RestoreSignals(saved);
+    error = std::strerror(errno);
     ::close(fds[0]);
     ::close(fds[1]);
-    return result;
+    return -1;
   }
-  if (pid == 0) StartChild(path, argv, dir, fds[1]);
-
-  childPid = pid;
+  if (pid == 0) StartChild(path, argv, how, fds[1]);
+  if (how.pidOut != nullptr) *how.pidOut = pid;
   ::close(fds[1]);
   int childErr = 0;
   ssize_t got;
@@ -105,32 +108,57 @@ LaunchResult RunProgram(const std::string& path, const std::vector<std::string>&
     got = ::read(fds[0], &childErr, sizeof childErr);
   } while (got < 0 && errno == EINTR);
   ::close(fds[0]);
+  if (got == sizeof childErr) {
+    WaitProcess(pid);
+    error = std::strerror(childErr);
+    return -1;
+  }
+  return pid;
+}
 
-  int status = 0;
-  pid_t waited;
+int StatusOfWait(int raw, int* signal) {
+  if (signal != nullptr) *signal = 0;
+  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) {
+    if (signal != nullptr) *signal = WTERMSIG(raw);
+    return 128 + WTERMSIG(raw);
+  }
+  return 1;
+}
+
+bool WaitRaw(pid_t pid, int& raw) {
+  pid_t got;
   do {
-    waited = ::waitpid(pid, &status, 0);
-  } while (waited < 0 && errno == EINTR);
+    got = ::waitpid(pid, &raw, 0);
+  } while (got < 0 && errno == EINTR);
+  return got >= 0;
+}
+
+int WaitProcess(pid_t pid) {
+  int raw = 0;
+  return WaitRaw(pid, raw) ? StatusOfWait(raw) : 1;
+}
+
+LaunchResult RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& dir) {
+  LaunchResult result;
+  SpawnOptions how;
+  how.dir = dir;
+  how.pidOut = &childPid;
+  SavedSignals saved;
+  InstallForwarding(saved);
+  const pid_t pid = SpawnProcess(path, args, how, result.error);
+  int raw = 0;
+  const bool waited = pid >= 0 && WaitRaw(pid, raw);
+  const int waitError = errno;
   childPid = 0;
   RestoreSignals(saved);
-
-  if (got == sizeof childErr) {
-    result.error = std::strerror(childErr);
-    return result;
-  }
-  if (waited < 0) {
-    result.error = std::strerror(errno);
+  if (pid < 0) return result;
+  if (!waited) {
+    result.error = std::strerror(waitError);
     return result;
   }
   result.started = true;
-  if (WIFEXITED(status))
-    result.status = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) {
-    result.signal = WTERMSIG(status);
-    result.status = 128 + result.signal;
-  }
-  else
-    result.status = 1;
+  result.status = StatusOfWait(raw, &result.signal);
   return result;
 }
 

@@ -1,7 +1,38 @@
-// Starting a program without a shell: fork and exec, the terminal passed through, its status.
+// Starting a program without a shell: one fork and exec for every program simulate starts (the
+// engine, mksettings, gnuplot, the shards, the merge), its status, and the terminal around it.
 #pragma once
+#include <signal.h>
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
+
+// How SpawnProcess starts a program.
+struct SpawnOptions {
+  std::string dir;           // its working directory; empty: the current one
+  bool nullInput = false;    // stdin from /dev/null rather than inherited
+  std::string logPath;       // stdout, and stderr unless keepStderr, to this file; empty: inherited
+  bool keepStderr = false;
+  // A process group of its own, so that a Ctrl-C of the terminal reaches only simulate, which
+  // decides what the program is told.
+  bool ownGroup = false;
+  // Set to the child's pid at once after the fork, for a signal handler that passes signals on.
+  volatile sig_atomic_t* pidOut = nullptr;
+};
+
+// Starts path with args (argv[0] is path). The child gets the default handling of SIGINT, SIGTERM,
+// SIGHUP and SIGQUIT. Returns the pid, or -1 with error set when the program could not be started
+// (the child is then waited for).
+pid_t SpawnProcess(const std::string& path, const std::vector<std::string>& args, const SpawnOptions& how,
+                   std::string& error);
+
+// The exit status of a raw wait status: the exit code, or 128 + the signal that ended it (1 for
+// anything else); signal is that signal, 0 when it exited.
+int StatusOfWait(int raw, int* signal = nullptr);
+// Waits for the process, again after an interruption; false when waitpid failed.
+bool WaitRaw(pid_t pid, int& raw);
+// Waits for the process; its exit status as StatusOfWait gives it, 1 when waitpid failed.
+int WaitProcess(pid_t pid);
 
 struct LaunchResult {
   bool started = false;  // false: the program could not be started (error says why)

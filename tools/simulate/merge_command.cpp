@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "command_line.h"
-#include "job_runner.h"
-#include "results_commands.h"
+#include "launch.h"
+#include "twins.h"
 #include "core/extensions.h"
 #include "shard/state_file.h"
 #include "work_dir.h"
@@ -51,7 +51,12 @@ int MergeStates(const std::string& engine, const std::string& reportsArg, const 
   args.insert(args.end(), states.begin(), states.end());
   std::string error;
   std::fflush(stdout);
-  const pid_t pid = SpawnProcess(engine, args, "", logPath, true, true, error);
+  SpawnOptions how;
+  how.nullInput = true;
+  how.logPath = logPath;
+  how.keepStderr = true;
+  how.ownGroup = true;
+  const pid_t pid = SpawnProcess(engine, args, how, error);
   if (pid < 0) {
     std::fprintf(stderr, "simulate: cannot start %s: %s\n", engine.c_str(), error.c_str());
     return 1;
@@ -71,53 +76,69 @@ int MergeStates(const std::string& engine, const std::string& reportsArg, const 
   return status;
 }
 
-int RunMergeCommand(const std::vector<std::string>& args, const char* argv0) {
+namespace {
+
+struct MergeOptions {
   std::string reports = "reports", bin;
   std::vector<std::string> states;
+};
+
+// Parses the command line; -1 to go on, otherwise the status to exit with.
+int ParseMergeOptions(const std::vector<std::string>& args, MergeOptions& o) {
   CLI::App app;
   SetUpCommandApp(app, "simulate merge", "Usage: simulate merge [--reports DIR] [--bin DIR] STATE...");
   app.description("Merges the state files of all K shards of one run into one report, through the engine that wrote them.");
   app.footer(ExitStatusHelp());
-  app.add_option("states", states)->expected(1, 1 << 20)->required()->group("");
-  app.add_option("--reports", reports, "the directory for the report (default ./reports); created when missing")
+  app.add_option("states", o.states)->expected(1, 1 << 20)->required()->group("");
+  app.add_option("--reports", o.reports, "the directory for the report (default ./reports); created when missing")
       ->type_name("DIR");
-  app.add_option("--bin", bin, "the directory of the engine programs (default: the directory of simulate itself)")
+  app.add_option("--bin", o.bin, "the directory of the engine programs (default: the directory of simulate itself)")
       ->type_name("DIR");
   const int parsed = ParseCommandLine(app, args);
   if (parsed >= 0) return parsed;
-  if (reports.empty()) return BadCommandLine("simulate merge", "--reports needs a value");
-  std::string error;
-  const std::string program = ProgramOfState(states.front(), error);
+  if (o.reports.empty()) return BadCommandLine("simulate merge", "--reports needs a value");
+  return -1;
+}
+
+int FailMerge(const std::string& message) {
+  std::fprintf(stderr, "simulate merge: %s\n", message.c_str());
+  return exit_status::kBadInput;
+}
+
+// The engine that wrote the first state, or an empty text with the problem.
+std::string EngineOfStates(const MergeOptions& o, const char* argv0, std::string& problem) {
+  const std::string program = ProgramOfState(o.states.front(), problem);
   if (program.empty()) {
-    std::fprintf(stderr, "simulate merge: %s; nothing was written\n", error.c_str());
-    return 1;
+    problem += "; nothing was written";
+    return "";
   }
-  const std::string binDir = bin.empty() ? OwnDirectory(argv0) : bin;
+  const std::string binDir = o.bin.empty() ? OwnDirectory(argv0) : o.bin;
   const std::string engine = (fs::path(binDir) / program).string();
-  std::string problem = CheckProgram(engine);
-  std::string reportsAbs;
-  std::error_code ec;
+  problem = CheckProgram(engine);
+  return problem.empty() ? engine : "";
+}
+
+}  // namespace
+
+int MergeCommand(const std::vector<std::string>& args, const char* argv0) {
+  MergeOptions o;
+  if (const int status = ParseMergeOptions(args, o); status >= 0) return status;
+  std::string problem;
+  const std::string engine = EngineOfStates(o, argv0, problem);
+  if (engine.empty()) return FailMerge(problem);
   // A report directory made here goes again when the merge is refused: nothing is left behind.
-  const bool reportsExisted = fs::exists(reports, ec);
-  if (problem.empty()) PrepareDirectory(reports, "report directory", reportsAbs, problem);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "simulate merge: %s\n", problem.c_str());
-    return 1;
-  }
+  std::error_code ec;
+  const bool reportsExisted = fs::exists(o.reports, ec);
+  std::string reportsAbs;
+  if (!PrepareDirectory(o.reports, "report directory", reportsAbs, problem)) return FailMerge(problem);
   std::string work;
   if (!MakeWorkDir(work, problem)) {
     if (!reportsExisted) fs::remove(reportsAbs, ec);
-    std::fprintf(stderr, "simulate merge: %s\n", problem.c_str());
-    return 1;
+    return FailMerge(problem);
   }
-  const int status =
-      MergeStates(engine, reports, reportsAbs, states, work + "/merge.log", FigureOptions{}, StatesAskForTwins(states.front()));
+  const int status = MergeStates(engine, o.reports, reportsAbs, o.states, work + "/merge.log", FigureOptions{},
+                                 StatesAskForTwins(o.states.front()));
   fs::remove_all(work, ec);
   if (status != 0 && !reportsExisted) fs::remove(reportsAbs, ec);  // only when still empty
   return status;
 }
-
-namespace {
-const SubcommandRegistration mergeCommand("merge", "merges the state files of a run's shards into one report",
-                                          RunMergeCommand);
-}  // namespace

@@ -21,4 +21,4 @@ int MergeStates(const std::string& engine, const std::string& reportsArg, const 
 bool StatesAskForTwins(const std::string& path);
 
 // simulate merge [--reports DIR] [--bin DIR] STATE...; args without the word merge.
-int RunMergeCommand(const std::vector<std::string>& args, const char* argv0);
+int MergeCommand(const std::vector<std::string>& args, const char* argv0);

@@ -5,23 +5,23 @@
 #include <cctype>
 
 #include "command_line.h"
+#include "figure_options.h"
+#include "shard_options.h"
+#include "text.h"
 
 namespace {
 
-struct RunOptionHook {
+// The run options declared in files of their own, in the order of the help text: each group's
+// add declares them on the app, and its check (if any) refuses a bad combination after parsing.
+struct RunOptionGroup {
   void (*add)(CLI::App&, Options&);
   std::string (*check)(const Options&);
 };
 
-std::vector<RunOptionHook>& Hooks() {
-  static std::vector<RunOptionHook> hooks;
-  return hooks;
-}
-
-std::string Upper(std::string text) {
-  for (char& ch : text) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return text;
-}
+constexpr RunOptionGroup kRunOptionGroups[] = {
+    {AddFigureOptions, nullptr},                 // figure_options.cpp
+    {AddShardOptions, CheckShardOptions},        // shard_options.cpp
+};
 
 bool IsBuildName(const std::string& name) {
   return name == "simcov" || name == "simcovr" || name == "simstd" || name == "simstdr";
@@ -39,9 +39,33 @@ void SetVariable(std::vector<IniVariable>& variables, const IniVariable& v) {
 
 // The raw values of the options, before they are checked and turned into Options.
 struct RawOptions {
-  std::vector<std::string> positional, sets, settings, resume;
+  std::vector<std::string> positional, variables, sets, settings, resume;
   std::optional<std::string> seed, shoes, name;
 };
+
+// An option given once or more, each time with one value.
+CLI::Option* AddRepeatable(CLI::App& app, const std::string& name, std::vector<std::string>& values,
+                           const std::string& help, const std::string& typeName) {
+  return app.add_option(name, values, help)
+      ->type_name(typeName)
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+// The values of --variable and of its older spelling --set in the order given, each with the
+// spelling it was given under, for the messages.
+std::vector<std::pair<std::string, std::string>> VariablesInOrder(const CLI::App& app, const RawOptions& raw) {
+  const CLI::Option* variable = app.get_option("--variable");
+  const CLI::Option* set = app.get_option("--set");
+  std::vector<std::pair<std::string, std::string>> given;
+  std::size_t v = 0, s = 0;
+  for (const CLI::Option* option : app.parse_order()) {
+    if (option == variable && v < raw.variables.size()) given.push_back({"--variable", raw.variables[v++]});
+    if (option == set && s < raw.sets.size()) given.push_back({"--set", raw.sets[s++]});
+  }
+  return given;
+}
 
 const char* kDescription =
     "Runs one blackjack simulation with the engine and keeps its report.\n"
@@ -55,8 +79,8 @@ const char* kDescription =
     "must be ...), prepares a fresh working directory with these inputs and an ini file, starts\n"
     "the engine there and passes the terminal through (the live screens and keys work as usual).\n"
     "The logical variables the playing tables test (H17, DAS, SURRENDER, ...) are set from the\n"
-    "settings' rules, and DECKS1 to DECKS19 from its decks, unless --set or --ini gives them; a\n"
-    "given value that contradicts the settings is kept, with a warning.\n";
+    "settings' rules, and DECKS1 to DECKS19 from its decks, unless --variable or --ini gives\n"
+    "them; a given value that contradicts the settings is kept, with a warning.\n";
 
 std::string Footer() {
   std::string text =
@@ -69,14 +93,11 @@ std::string Footer() {
       "\n"
       "Keys during a run (read once per shoe): R current results, V variables, L rules,\n"
       "P postpone (then a number from 0 to 999), ESC interrupt.\n";
-  const std::vector<Subcommand> subcommands = Subcommands();
-  if (!subcommands.empty()) {
-    text += "\nCommands (simulate COMMAND --help for each):\n";
-    for (const Subcommand& s : subcommands) {
-      std::string name = "  " + s.name;
-      name.resize(name.size() < 12 ? 12 : name.size() + 1, ' ');
-      text += name + s.summary + "\n";
-    }
+  text += "\nCommands (simulate COMMAND --help for each):\n";
+  for (const Subcommand& s : Subcommands()) {
+    std::string name = "  " + s.name;
+    name.resize(name.size() < 12 ? 12 : name.size() + 1, ' ');
+    text += name + s.summary + "\n";
   }
   return text + "\n" + ExitStatusHelp();
 }
@@ -85,8 +106,8 @@ std::string Footer() {
 std::string UsageOf(const std::string& program) {
   if (program != "simulate") return "Usage: mpirun -np P " + program + " --shards K [options] SETTINGS TABLES COUNTS";
   return "Usage: simulate [options] SETTINGS TABLES COUNTS\n"
-         "       simulate [options] --resume N NAME" +
-         std::string(Subcommands().empty() ? "" : "\n       simulate COMMAND [options] ...");
+         "       simulate [options] --resume N NAME\n"
+         "       simulate COMMAND [options] ...";
 }
 
 void DeclareOptions(CLI::App& app, Options& opt, RawOptions& raw, const std::string& program = "simulate") {
@@ -94,25 +115,20 @@ void DeclareOptions(CLI::App& app, Options& opt, RawOptions& raw, const std::str
   app.description(kDescription);
   app.footer(Footer());
   app.add_option("inputs", raw.positional)->expected(0, 1 << 20)->group("");
-  app.add_option("--set", raw.sets,
-                 "sets a logical variable of the ini file, which the IF blocks of the playing tables "
-                 "test (for example --set DAS=TRUE); may be repeated, and a later value of the same "
-                 "name wins")
-      ->type_name("NAME=TRUE|FALSE")
-      ->expected(1)
-      ->allow_extra_args(false)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  AddRepeatable(app, "--variable", raw.variables,
+                "sets a logical variable of the ini file, which the IF blocks of the playing tables "
+                "test (for example --variable DAS=TRUE); may be repeated, and a later value of the "
+                "same name wins",
+                "NAME=TRUE|FALSE");
+  AddRepeatable(app, "--set", raw.sets, "the older spelling of --variable, still taken", "NAME=TRUE|FALSE");
   app.add_option("--ini", opt.iniFile,
                  "takes the logical variables of an ini file; its SCRFILE line is ignored (TABLES is "
-                 "used) and --set overrides its values")
+                 "used) and --variable overrides its values")
       ->type_name("FILE");
-  app.add_option("--setting", raw.settings,
-                 "changes one field of the settings text, in its syntax (--setting decks=8, "
-                 "--setting \"betsByCount=-90..1: 1, 2..90: 4\"); may be repeated")
-      ->type_name("NAME=VALUE")
-      ->expected(1)
-      ->allow_extra_args(false)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  AddRepeatable(app, "--setting", raw.settings,
+                "changes one field of the settings text, in its syntax (--setting decks=8, "
+                "--setting \"betsByCount=-90..1: 1, 2..90: 4\"); may be repeated",
+                "NAME=VALUE");
   app.add_option("--seed", raw.seed, "the random seed, as --setting randomSeed=N")->type_name("N");
   app.add_option("--shoes", raw.shoes, "the shoes of a session, as --setting maxShoes=N (0: no limit)")
       ->type_name("N");
@@ -138,7 +154,7 @@ void DeclareOptions(CLI::App& app, Options& opt, RawOptions& raw, const std::str
                  "the directory of the engine programs and mksettings (default: the directory of "
                  "simulate itself)")
       ->type_name("DIR");
-  for (const RunOptionHook& hook : Hooks()) hook.add(app, opt);
+  for (const RunOptionGroup& group : kRunOptionGroups) group.add(app, opt);
 }
 
 // Turns the raw values into Options; an empty text when all is well, else what is wrong.
@@ -150,9 +166,10 @@ std::string CheckOptions(const CLI::App& app, RawOptions& raw, Options& opt) {
       return "--build " + opt.build + ": the program must be simcov, simcovr, simstd or simstdr";
     opt.buildGiven = true;
   }
-  for (const std::string& text : raw.sets) {
+  const std::vector<std::pair<std::string, std::string>> variables = VariablesInOrder(app, raw);
+  for (const auto& [option, text] : variables) {
     std::string error;
-    const auto variable = ParseSetting(text, error);
+    const auto variable = ParseVariable(option, text, error);
     if (!variable) return error;
     SetVariable(opt.variables, *variable);
   }
@@ -180,15 +197,17 @@ std::string CheckOptions(const CLI::App& app, RawOptions& raw, Options& opt) {
     opt.resumeNumber = *extension;
     opt.resumeName = simName;
   }
-  for (const RunOptionHook& hook : Hooks())
-    if (hook.check != nullptr) {
-      const std::string problem = hook.check(opt);
+  for (const RunOptionGroup& group : kRunOptionGroups)
+    if (group.check != nullptr) {
+      const std::string problem = group.check(opt);
       if (!problem.empty()) return problem;
     }
   if (opt.resume) {
     if (!raw.positional.empty()) return "a resumed simulation takes no settings text, playing tables or counting systems";
+    // Said with the spelling the user gave first.
     if (!opt.variables.empty() || !opt.iniFile.empty())
-      return "--set and --ini have no effect on a resumed simulation: its variables come from the postponed file";
+      return (variables.empty() ? std::string("--set") : variables.front().first) +
+             " and --ini have no effect on a resumed simulation: its variables come from the postponed file";
     if (!opt.settingOverrides.empty())
       return "--setting, --seed, --shoes and --name have no effect on a resumed simulation: its settings come from "
              "the postponed file";
@@ -205,10 +224,6 @@ std::string CheckOptions(const CLI::App& app, RawOptions& raw, Options& opt) {
 }
 
 }  // namespace
-
-RunOptionRegistration::RunOptionRegistration(void (*add)(CLI::App&, Options&), std::string (*check)(const Options&)) {
-  Hooks().push_back({add, check});
-}
 
 std::optional<bool> ParseTruth(const std::string& text) {
   const std::string upper = Upper(text);
@@ -231,21 +246,21 @@ std::string CheckVariableName(const std::string& name) {
   return "";
 }
 
-std::optional<IniVariable> ParseSetting(const std::string& text, std::string& error) {
+std::optional<IniVariable> ParseVariable(const std::string& option, const std::string& text, std::string& error) {
   const auto eq = text.find('=');
   if (eq == std::string::npos) {
-    error = "--set " + text + ": expected NAME=TRUE or NAME=FALSE";
+    error = option + " " + text + ": expected NAME=TRUE or NAME=FALSE";
     return std::nullopt;
   }
   const std::string name = text.substr(0, eq);
   const std::string problem = CheckVariableName(name);
   if (!problem.empty()) {
-    error = "--set " + text + ": " + problem;
+    error = option + " " + text + ": " + problem;
     return std::nullopt;
   }
   const auto value = ParseTruth(text.substr(eq + 1));
   if (!value) {
-    error = "--set " + text + ": the value must be TRUE or FALSE";
+    error = option + " " + text + ": the value must be TRUE or FALSE";
     return std::nullopt;
   }
   return IniVariable{Upper(name), *value};

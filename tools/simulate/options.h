@@ -1,9 +1,8 @@
 // The command line of simulate: options, their checks and the help text.
 //
-// Another file may add run options of its own without changing this one: it adds its fields to
-// Options and registers, at namespace scope, a RunOptionRegistration whose add function declares
-// the options on the CLI11 app and whose check function (optional) refuses a bad combination
-// after parsing with a message (an empty text when all is well).
+// A group of run options may live in a file of its own (figure_options.cpp, shard_options.cpp): it
+// adds its fields to Options, and kRunOptionGroups in options.cpp lists its function that declares
+// the options on the CLI11 app and the one (optional) that refuses a bad combination after parsing.
 #pragma once
 #include <CLI/CLI.hpp>
 #include <optional>
@@ -23,7 +22,7 @@ struct Options {
   // A new simulation: the three inputs. settingsText "-" is standard input.
   std::string settingsText, tablesFile, countsFile;
   std::string iniFile;                 // --ini: logical variables taken from an ini file
-  std::vector<IniVariable> variables;  // --set, in the order given
+  std::vector<IniVariable> variables;  // --variable (or --set), in the order given
   std::string build = "simstd";        // --build
   bool buildGiven = false;
   std::string reportsDir = "reports";  // --reports
@@ -47,18 +46,15 @@ struct Options {
   FigureOptions figures;
 };
 
-struct RunOptionRegistration {
-  RunOptionRegistration(void (*add)(CLI::App& app, Options& opt), std::string (*check)(const Options& opt) = nullptr);
-};
-
 // Parses the arguments after the program name into opt. Returns -1 when the run should go on;
 // otherwise the status to exit with at once (0 after --help or --version, 2 after a bad command
 // line, which has been reported on stderr).
 int ParseRunOptions(const std::vector<std::string>& args, Options& opt,
                     const std::string& program = "simulate");
 
-// Checks NAME=VALUE of --set and turns it into a variable; on failure returns nothing and sets error.
-std::optional<IniVariable> ParseSetting(const std::string& text, std::string& error);
+// Checks NAME=VALUE of --variable (or its older spelling --set, the option named in the messages)
+// and turns it into a variable; on failure returns nothing and sets error.
+std::optional<IniVariable> ParseVariable(const std::string& option, const std::string& text, std::string& error);
 
 // Checks a logical variable's name as the engine's ini file and conditions need it; returns an
 // empty text when it is good, otherwise what is wrong.

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "text.h"
+
 namespace {
 
 // The rule flags as the engine holds them once it has corrected inconsistent combinations.
@@ -19,11 +21,6 @@ Rules Corrected(Word bits) {
   if (r.early || r.earlyVsTen) r.late = true;
   if (r.early) r.earlyVsTen = false;
   return r;
-}
-
-std::string Upper(std::string text) {
-  for (char& ch : text) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return text;
 }
 
 // The rule bit names a variable follows, for the warnings.
@@ -82,13 +79,9 @@ bool RuleVariableValue(const std::string& name, Word ruleBits) {
 
 std::set<std::string> TestedVariables(const std::string& tablesText) {
   std::set<std::string> names;
-  std::size_t pos = 0;
-  while (pos < tablesText.size()) {
-    std::size_t end = tablesText.find('\n', pos);
-    if (end == std::string::npos) end = tablesText.size();
-    std::string line = Upper(tablesText.substr(pos, end - pos));
-    pos = end + 1;
-    line = line.substr(0, line.find("//"));
+  for (const std::string& raw : SplitLines(tablesText)) {
+    const std::string upper = Upper(raw);
+    const std::string line = upper.substr(0, upper.find("//"));
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line.compare(first, 2, "IF") != 0) continue;
     const std::size_t after = first + 2;

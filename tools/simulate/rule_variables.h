@@ -1,7 +1,7 @@
 // The logical variables of the ini file that follow from the settings' rules. The playing tables
 // test variables such as H17, DAS and SURRENDER in their IF blocks; simulate sets each one the
 // tables test from the rules, so that a run plays the branches that fit its game without an ini
-// file. A value given with --set or --ini wins, with a warning when it contradicts the rules.
+// file. A value given with --variable or --ini wins, with a warning when it contradicts the rules.
 #pragma once
 #include <set>
 #include <string>
@@ -29,7 +29,7 @@ bool IsDeckVariable(const std::string& name, int& decks);
 // The upper-case names the IF conditions of a playing-tables text test.
 std::set<std::string> TestedVariables(const std::string& tablesText);
 
-// The variables of the run: the given ones (--ini, then --set) and, for each rule variable and
+// The variables of the run: the given ones (--ini, then --variable) and, for each rule variable and
 // deck variable the tables test that was not given, its value from the rules or the decks.
 // Warnings name every given value that contradicts the settings, and every variable the tables
 // test that nothing gives.

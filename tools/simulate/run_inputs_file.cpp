@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "text.h"
 #include "work_dir.h"
 
 namespace {
@@ -18,18 +19,6 @@ std::string ReadAll(const std::string& path, bool& ok) {
   text << in.rdbuf();
   ok = bool(in) || in.eof();
   return text.str();
-}
-
-std::string Trim(const std::string& text) {
-  const auto b = text.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
-  const auto e = text.find_last_not_of(" \t\r");
-  return text.substr(b, e - b + 1);
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 }  // namespace
@@ -110,6 +99,14 @@ std::string RunInputsText(const std::string& settingsDump, const std::string& se
   j["build"] = build;
   // Invalid UTF-8 in a tables file is replaced rather than refused: the text is for reading.
   return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string RunInputsOfSettings(const Options& opt, const SettingsInput& settings,
+                                const std::vector<IniVariable>& variables, const std::string& build, std::string& error) {
+  // The settings as read, by name, with a payoff the record cannot hold.
+  std::string dump = DumpSettingsRecord(settings.record);
+  if (!settings.extras.blackjackPays.empty()) dump += "blackjackPays = " + settings.extras.blackjackPays + "\n";
+  return RunInputsText(dump, settings.text, variables, opt.tablesFile, opt.countsFile, build, error);
 }
 
 bool WriteRunInputs(const std::string& workDir, const std::string& inputsText, std::string& error) {

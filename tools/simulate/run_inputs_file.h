@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "options.h"
+#include "settings_input.h"
 
 inline constexpr const char* kRunInputsName = "RunInputs.$$$";
 
@@ -31,6 +32,11 @@ nlohmann::ordered_json SettingsFields(const std::string& settingsText);
 std::string RunInputsText(const std::string& settingsDump, const std::string& settingsText,
                           const std::vector<IniVariable>& variables, const std::string& tablesPath,
                           const std::string& countsPath, const std::string& build, std::string& error);
+
+// The inputs JSON of a new simulation from its settings as read and checked (empty text and error
+// when a file cannot be read).
+std::string RunInputsOfSettings(const Options& opt, const SettingsInput& settings,
+                                const std::vector<IniVariable>& variables, const std::string& build, std::string& error);
 
 // Writes the inputs into the working directory and adds runInputs and resultsTwins = 1 to its
 // "Extensions.$$$".

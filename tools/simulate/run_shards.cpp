@@ -9,14 +9,14 @@
 #include <iterator>
 #include <thread>
 
+#include "command_line.h"
 #include "config/settings_record.h"
-#include "ini_variables.h"
-#include "rule_variables.h"
-#include "settings_input.h"
 #include "job_runner.h"
-#include "results_commands.h"
 #include "launch.h"
 #include "merge_command.h"
+#include "run_inputs_file.h"
+#include "run_steps.h"
+#include "settings_input.h"
 #include "shard/shard_mode.h"
 #include "work_dir.h"
 
@@ -24,18 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kInputNames[] = {"Settings.$$$", "KVT_SC.INI", "TABLES.TBL", "COUNTS.DAT"};
+constexpr const char* kInputNames[] = {kSettingsName, kIniName, kTablesName, kCountsName};
 
 // Exit statuses of a sharded run beyond 0, 1 and 2.
 constexpr int kStatusAbandoned = 4;
 constexpr int kStatusEndedEarly = 5;
-
-std::string Join(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "simulate: %s\n", message.c_str());
-  return 1;
-}
 
 std::string Padded(std::uint32_t index) {
   char text[16];
@@ -76,19 +69,26 @@ int JobCount(int jobs) {
   return cores > 0 ? int(cores) : 1;
 }
 
-std::string ShardDir(const ShardPlan& plan, std::uint32_t index) { return Join(plan.runDir, "shard-" + Padded(index)); }
+std::string ShardDir(const ShardPlan& plan, std::uint32_t index) { return JoinPath(plan.runDir, "shard-" + Padded(index)); }
 std::string StatePath(const ShardPlan& plan, std::uint32_t index) {
-  return Join(plan.runDir, "shard-" + Padded(index) + ".state");
+  return JoinPath(plan.runDir, "shard-" + Padded(index) + ".state");
 }
-std::string ProgressPath(const ShardPlan& plan, std::uint32_t index) { return Join(ShardDir(plan, index), "progress"); }
-std::string LogPath(const ShardPlan& plan, std::uint32_t index) { return Join(ShardDir(plan, index), "console.log"); }
+std::string ProgressPath(const ShardPlan& plan, std::uint32_t index) { return JoinPath(ShardDir(plan, index), "progress"); }
+std::string LogPath(const ShardPlan& plan, std::uint32_t index) { return JoinPath(ShardDir(plan, index), "console.log"); }
 
-std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
-                             std::uint32_t count, ShardPlan& plan) {
+void SetUpShardPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
+                    std::uint32_t count, ShardPlan& plan) {
   plan.opt = opt;
   plan.args = args;
   plan.count = count;
   plan.binDir = opt.binDir.empty() ? OwnDirectory(argv0) : opt.binDir;
+  plan.build = opt.build;
+  plan.engine = JoinPath(plan.binDir, plan.build);
+}
+
+std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
+                             std::uint32_t count, ShardPlan& plan) {
+  SetUpShardPlan(opt, args, argv0, count, plan);
   if (plan.binDir.empty()) return "cannot find the directory of the engine programs; name it with --bin DIR";
   // The inputs are checked as for a single run: the settings with the command line's changes and
   // against the engine's limits, the ini variables derived from the rules unless given.
@@ -103,36 +103,24 @@ std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>&
     return std::to_string(count) + " shards are more than the run's " + std::to_string(maxShoes) +
            " shoes (maxShoes): every shard needs a shoe to play";
 
-  plan.build = opt.build;
-  plan.engine = Join(plan.binDir, plan.build);
-  plan.mksettings = Join(plan.binDir, "mksettings");
+  plan.mksettings = JoinPath(plan.binDir, "mksettings");
   for (const std::string& program : {plan.engine, plan.mksettings}) {
     error = CheckProgram(program);
     if (!error.empty()) return error;
   }
   if (!PrepareDirectory(opt.reportsDir, "report directory", plan.reportsAbs, error)) return error;
   if (!MakeWorkDir(plan.runDir, error)) return error;
-  const std::string inputs = Join(plan.runDir, "inputs");
+  // The inputs are staged once, the record made from the settings text as the command line changed it.
+  const std::string inputs = JoinPath(plan.runDir, "inputs");
   fs::create_directory(inputs);
-  if (!CopyFileTo(opt.tablesFile, Join(inputs, "TABLES.TBL"), error) ||
-      !CopyFileTo(opt.countsFile, Join(inputs, "COUNTS.DAT"), error) ||
-      !WriteWholeFile(Join(inputs, "KVT_SC.INI"), IniFileText("TABLES.TBL", plan.variables), error))
-    return error;
-  // The record is made once, from the settings text as the command line changed it.
-  std::string text = opt.settingsText;
-  if (plan.settings.changed) {
-    text = Join(inputs, "settings.txt");
-    if (!WriteWholeFile(text, plan.settings.text, error)) return error;
-  }
-  if (text.rfind('-', 0) == 0) text = "./" + text;
-  std::fflush(stdout);
-  const LaunchResult made = RunProgram(plan.mksettings, {text, Join(inputs, "Settings.$$$")}, "");
-  if (!made.started) return "cannot start " + plan.mksettings + ": " + made.error;
-  if (made.status != 0) return "the settings text " + plan.settings.source + " was refused (see above)";
-  if (SizeOfFile(Join(inputs, "Settings.$$$")) != kSettingsRecordSize)
+  error = StageEngineInputs(opt, plan.settings, plan.variables, plan.mksettings, inputs);
+  if (!error.empty()) return error;
+  if (SizeOfFile(JoinPath(inputs, kSettingsName)) != static_cast<long long>(kSettingsRecordSize))
     return "mksettings made a settings record of the wrong size";
   // The run's inputs for the results twins of the merged report.
-  return PrepareShardRunInputs(opt, &plan.settings, inputs, plan.variables, plan.build);
+  const std::string runInputs = RunInputsOfSettings(opt, plan.settings, plan.variables, plan.build, error);
+  if (runInputs.empty()) return error;
+  return WriteWholeFile(JoinPath(inputs, kRunInputsName), runInputs, error) ? "" : error;
 }
 
 std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const std::string& statePath, bool endAtStart) {
@@ -142,52 +130,106 @@ std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const st
   if (ec) return "cannot create " + dir + ": " + ec.message();
   std::string error;
   for (const char* name : kInputNames)
-    if (!CopyFileTo(Join(Join(plan.runDir, "inputs"), name), Join(dir, name), error)) return error;
+    if (!CopyFileTo(JoinPath(JoinPath(plan.runDir, "inputs"), name), JoinPath(dir, name), error)) return error;
   std::string extensions;
   for (const std::string& line : plan.extensions) extensions += line + "\n";
   extensions += "generator = philox\nshard = " + std::to_string(index) + "/" + std::to_string(plan.count) +
                            "\nstateFile = " + statePath + "\nprogressFile = " + ProgressPath(plan, index) + "\n";
   if (endAtStart) extensions += "endAtStart = 1\n";
-  if (!WriteWholeFile(Join(dir, "Extensions.$$$"), extensions, error)) return error;
-  return AddShardRunInputs(Join(plan.runDir, "inputs"), dir);
+  if (!WriteWholeFile(JoinPath(dir, kExtensionsName), extensions, error)) return error;
+  // A shard prepared where the inputs were not made (another MPI rank) asks for the twins alone;
+  // the merge takes the inputs from the first shard's state.
+  const std::string runInputs = JoinPath(JoinPath(plan.runDir, "inputs"), kRunInputsName);
+  if (!fs::exists(runInputs)) return AddResultsExtensions(dir, "", error) ? "" : error;
+  if (!CopyFileTo(runInputs, JoinPath(dir, kRunInputsName), error) ||
+      !AddResultsExtensions(dir, std::string("runInputs = ") + kRunInputsName + "\n", error))
+    return error;
+  return "";
 }
 
 namespace {
 
+void RemoveRunDir(const ShardPlan& plan) {
+  std::error_code ec;
+  if (!plan.runDir.empty()) fs::remove_all(plan.runDir, ec);
+}
+
+// The absolute path of --state, whose directory must exist; empty text or what is wrong.
+std::string StateFileOf(const Options& opt, fs::path& state) {
+  std::error_code ec;
+  state = fs::absolute(opt.stateFile, ec);
+  if (ec || !fs::is_directory(state.parent_path(), ec)) return "the directory of --state " + opt.stateFile + " does not exist";
+  return "";
+}
+
+// The shard's engine with its console on the terminal, until it has written its state. SIGTERM
+// (a batch system's time limit) or Ctrl-C ends the shard at its next shoe with the state of what
+// it played; stopped tells that it was so ended.
+std::string RunShardEngine(const ShardPlan& plan, const Options& opt, const ShardSpec& wanted, const fs::path& state,
+                           bool& stopped) {
+  std::fflush(stdout);
+  StopSignals signals;
+  SpawnOptions how;
+  how.dir = ShardDir(plan, wanted.index);
+  how.nullInput = true;
+  std::string problem;
+  const pid_t pid = SpawnProcess(plan.engine, {kIniName, plan.reportsAbs + "/", how.dir + "/"}, how, problem);
+  if (pid < 0) return problem;
+  const int status = WaitPassingSignals(pid);
+  stopped = StopSignals::Count() > 0;
+  if (status == 0 && fs::exists(state)) return "";
+  return "shard " + opt.shard + " ended with status " + std::to_string(status) + "; no state was written";
+}
+
 // simulate --shard I/K --state FILE: the one shard, its console on the terminal.
 int RunSingleShard(const Options& opt, const std::vector<std::string>& args, const char* argv0) {
-  ShardSpec spec;
-  ParseShardSpec(opt.shard, spec);
+  ShardSpec wanted;
+  ParseShardSpec(opt.shard, wanted);
   ShardPlan plan;
-  std::string problem = PrepareShardPlan(opt, args, argv0, spec.count, plan);
-  if (problem.empty()) {
-    std::error_code ec;
-    const fs::path state = fs::absolute(opt.stateFile, ec);
-    if (ec || !fs::is_directory(state.parent_path(), ec)) problem = "the directory of --state " + opt.stateFile + " does not exist";
-    if (problem.empty()) problem = PrepareShardDir(plan, spec.index, state.string(), false);
-    if (problem.empty()) {
-      std::fflush(stdout);
-      // SIGTERM (a batch system's time limit) or Ctrl-C ends the shard at its next shoe with the
-      // state of what it played.
-      StopSignals signals;
-      const pid_t pid = SpawnProcess(plan.engine, {"KVT_SC.INI", plan.reportsAbs + "/", ShardDir(plan, spec.index) + "/"},
-                                     ShardDir(plan, spec.index), "", false, false, problem);
-      if (pid >= 0) {
-        const int status = WaitPassingSignals(pid);
-        if (status == 0 && fs::exists(state)) {
-          std::printf("simulate: state of shard %s written to %s\n", opt.shard.c_str(), opt.stateFile.c_str());
-          fs::remove_all(plan.runDir, ec);
-          return StopSignals::Count() > 0 ? kStatusEndedEarly : 0;
-        }
-        problem = "shard " + opt.shard + " ended with status " + std::to_string(status) + "; no state was written";
-      }
-    }
+  fs::path state;
+  bool stopped = false;
+  std::string problem = PrepareShardPlan(opt, args, argv0, wanted.count, plan);
+  if (problem.empty()) problem = StateFileOf(opt, state);
+  if (problem.empty()) problem = PrepareShardDir(plan, wanted.index, state.string(), false);
+  if (problem.empty()) problem = RunShardEngine(plan, opt, wanted, state, stopped);
+  if (problem.empty())
+    std::printf("simulate: state of shard %s written to %s\n", opt.shard.c_str(), opt.stateFile.c_str());
+  RemoveRunDir(plan);
+  if (!problem.empty()) return Fail(problem);
+  return stopped ? kStatusEndedEarly : 0;
+}
+
+// The shards that failed, each said with its console log; when any did, how to rerun them and
+// merge. True when every shard left its state.
+bool AllShardsDone(const Options& opt, const ShardPlan& plan, const JobsResult& jobs) {
+  std::vector<std::uint32_t> failed;
+  for (std::uint32_t i = 0; i < plan.count; ++i) {
+    const std::string why = WhyShardFailed(plan, jobs.outcomes[i], i);
+    if (why.empty()) continue;
+    failed.push_back(i);
+    std::fprintf(stderr, "simulate: shard %u/%u (%s) %s; its console log is %s\n", i, plan.count, plan.build.c_str(),
+                 why.c_str(), LogPath(plan, i).c_str());
   }
-  if (!plan.runDir.empty()) {
-    std::error_code ec;
-    fs::remove_all(plan.runDir, ec);
-  }
-  return Fail(problem);
+  if (failed.empty()) return true;
+  std::fprintf(stderr, "simulate: no report was written; the states of the other shards are kept in %s\n",
+               plan.runDir.c_str());
+  for (const std::uint32_t i : failed)
+    std::fprintf(stderr, "simulate: rerun shard %u with: %s\n", i, RerunCommand(plan, i).c_str());
+  std::fprintf(stderr, "simulate: then merge with: simulate merge --reports %s %s\n", opt.reportsDir.c_str(),
+               JoinPath(plan.runDir, "shard-*.state").c_str());
+  return false;
+}
+
+// The shards' states merged into the report; the states are kept when the merge fails.
+int MergeShards(const Options& opt, const ShardPlan& plan) {
+  std::vector<std::string> states;
+  for (std::uint32_t i = 0; i < plan.count; ++i) states.push_back(StatePath(plan, i));
+  const int status =
+      MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, JoinPath(plan.runDir, "merge.log"), opt.figures, true);
+  if (status == 0) return 0;
+  std::fprintf(stderr, "simulate: the states are kept in %s; the merge's console log is %s\n", plan.runDir.c_str(),
+               JoinPath(plan.runDir, "merge.log").c_str());
+  return 1;
 }
 
 }  // namespace
@@ -197,50 +239,21 @@ int RunShardedSimulation(const Options& opt, const std::vector<std::string>& arg
   const int jobs = JobCount(opt.jobs < 0 ? 0 : opt.jobs);
   const std::uint32_t count = std::uint32_t(opt.shards > 0 ? opt.shards : jobs);
   ShardPlan plan;
-  const std::string problem = PrepareShardPlan(opt, args, argv0, count, plan);
-  if (!problem.empty()) {
-    if (!plan.runDir.empty()) {
-      std::error_code ec;
-      fs::remove_all(plan.runDir, ec);
-    }
+  if (const std::string problem = PrepareShardPlan(opt, args, argv0, count, plan); !problem.empty()) {
+    RemoveRunDir(plan);
     return Fail(problem + "; the engine was not started");
   }
   // The handlers stay for the merge too: a late second Ctrl-C then leaves the report whole.
   StopSignals signals;
   const JobsResult jobsResult = RunJobs(plan, jobs, true);
-  std::error_code ec;
   if (jobsResult.abandoned) {
-    fs::remove_all(plan.runDir, ec);
+    RemoveRunDir(plan);
     std::fprintf(stderr, "simulate: the run was abandoned; no report was written\n");
     return kStatusAbandoned;
   }
-  std::vector<std::string> failed;
-  for (std::uint32_t i = 0; i < plan.count; ++i) {
-    const std::string why = WhyShardFailed(plan, jobsResult.outcomes[i], i);
-    if (why.empty()) continue;
-    failed.push_back(std::to_string(i));
-    std::fprintf(stderr, "simulate: shard %u/%u (%s) %s; its console log is %s\n", i, plan.count, plan.build.c_str(),
-                 why.c_str(), LogPath(plan, i).c_str());
-  }
-  if (!failed.empty()) {
-    std::fprintf(stderr, "simulate: no report was written; the states of the other shards are kept in %s\n",
-                 plan.runDir.c_str());
-    for (const std::string& i : failed)
-      std::fprintf(stderr, "simulate: rerun shard %s with: %s\n", i.c_str(), RerunCommand(plan, std::uint32_t(std::stoul(i))).c_str());
-    std::fprintf(stderr, "simulate: then merge with: simulate merge --reports %s %s\n", opt.reportsDir.c_str(),
-                 Join(plan.runDir, "shard-*.state").c_str());
-    return 1;
-  }
-  std::vector<std::string> states;
-  for (std::uint32_t i = 0; i < plan.count; ++i) states.push_back(StatePath(plan, i));
-  const int status =
-      MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, Join(plan.runDir, "merge.log"), opt.figures, true);
-  if (status != 0) {
-    std::fprintf(stderr, "simulate: the states are kept in %s; the merge's console log is %s\n", plan.runDir.c_str(),
-                 Join(plan.runDir, "merge.log").c_str());
-    return 1;
-  }
-  fs::remove_all(plan.runDir, ec);
+  if (!AllShardsDone(opt, plan, jobsResult)) return 1;
+  if (MergeShards(opt, plan) != 0) return 1;
+  RemoveRunDir(plan);
   if (jobsResult.stopped) {
     std::fprintf(stderr, "simulate: the run was ended early; the report holds the shoes played\n");
     return kStatusEndedEarly;

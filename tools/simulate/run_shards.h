@@ -20,6 +20,10 @@ struct ShardPlan {
   std::vector<std::string> extensions;  // extension lines every shard gets (a payoff the record cannot hold)
 };
 
+// The plan's fields that follow from the command line alone: the options, the number of shards,
+// the engine's directory (empty when it cannot be found), name and path.
+void SetUpShardPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
+                    std::uint32_t count, ShardPlan& plan);
 // Checks the inputs and programs, makes the run directory and stages the four inputs in it (the
 // settings record made once by mksettings). Empty text when done, otherwise what is wrong.
 std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,

@@ -13,6 +13,7 @@
 
 #include "ini_variables.h"
 #include "rule_variables.h"
+#include "text.h"
 #include "work_dir.h"
 
 namespace {
@@ -20,30 +21,6 @@ namespace {
 constexpr long kMaxCardsInShoe = 1000;
 constexpr long kMaxSubUnits = 32767;  // the bankroll is a signed 16-bit value
 constexpr int kMaxSpots = 9;
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return lines;
-}
-
-std::string Upper(std::string text) {
-  for (char& ch : text) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return text;
-}
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
 
 bool ReadText(const std::string& name, std::string& text) {
   if (name == "-") {
@@ -254,68 +231,106 @@ StartCountFacts FindStartCount(const std::string& tablesText, const std::vector<
   return facts;
 }
 
-std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const CountingSystemFacts& system,
-                                           const StartCountFacts& start, bool coverBetting,
-                                           std::vector<std::string>& warnings) {
-  const SettingsRecord& r = input.record;
-  std::vector<std::string> refusals;
-  auto given = [&](const std::string& field) { return input.extras.lines.count(field) > 0; };
+namespace {
+
+// The refusals and warnings of the checks of the engine's limits, with the wording they share.
+class LimitChecks {
+ public:
+  LimitChecks(const SettingsInput& input, std::vector<std::string>& warnings) : input_(input), warnings_(warnings) {}
+
+  const SettingsRecord& Record() const { return input_.record; }
+  const SettingsInput& Input() const { return input_; }
+  bool Given(const std::string& field) const { return input_.extras.lines.count(field) > 0; }
   // "WHERE name = value" with "(the default)" for a field the text does not give.
-  auto said = [&](const std::string& field, long value) {
-    return WhereIs(input, field) + field + " = " + std::to_string(value) + (given(field) ? "" : " (the default)");
-  };
-  auto refuse = [&](const std::string& field, long value, const std::string& rule) {
-    refusals.push_back(said(field, value) + ": must be " + rule);
-  };
-  auto range = [&](const std::string& field, long value, long lo, long hi, const std::string& why = "") {
-    if (value < lo || value > hi)
-      refuse(field, value, "from " + std::to_string(lo) + " to " + std::to_string(hi) + why);
-  };
+  std::string Said(const std::string& field, long value) const {
+    return WhereIs(input_, field) + field + " = " + std::to_string(value) + (Given(field) ? "" : " (the default)");
+  }
+  void Refuse(const std::string& field, long value, const std::string& rule) {
+    refusals_.push_back(Said(field, value) + ": must be " + rule);
+  }
+  void Range(const std::string& field, long value, long lo, long hi, const std::string& why = "") {
+    if (value < lo || value > hi) Refuse(field, value, "from " + std::to_string(lo) + " to " + std::to_string(hi) + why);
+  }
+  // A refusal in words of its own, after "WHERE" of field.
+  void RefuseAt(const std::string& field, const std::string& text) { refusals_.push_back(WhereIs(input_, field) + text); }
+  void RefuseSaid(const std::string& text) { refusals_.push_back(text); }
+  void Warn(const std::string& text) { warnings_.push_back(text); }
+  std::vector<std::string> Refusals() const { return refusals_; }
 
-  // The shoe.
-  const long decks = IntegerValue(r.decks);
-  const bool custom = (r.deckOptions.Value() & 1) != 0;
+ private:
+  const SettingsInput& input_;
+  std::vector<std::string>& warnings_;
+  std::vector<std::string> refusals_;
+};
+
+// The shoe as the record builds it: decks of 52 cards, or of the custom deck's cards.
+struct Shoe {
+  long decks = 0;
+  bool custom = false;  // deckOptions = customDeck
   long perDeck = 52;
-  if (custom) {
-    perDeck = IntegerValue(r.tensPerDeck) + IntegerValue(r.acesPerDeck);
-    for (int v = 2; v <= 9; ++v) perDeck += IntegerValue(r.cardsOfValue[v]);
-  }
-  const long cards = decks * perDeck;
-  if (perDeck == 0) {
-    refusals.push_back(WhereIs(input, "deckOptions") +
-                       "deckOptions = customDeck: the deck of cardsOfValue, tensPerDeck and acesPerDeck holds no card; "
-                       "it must hold at least 1");
-  } else if (cards < 2 || cards > kMaxCardsInShoe) {
-    const long most = kMaxCardsInShoe / perDeck, least = (2 + perDeck - 1) / perDeck;
-    refuse("decks", decks,
-           "from " + std::to_string(least) + " to " + std::to_string(most) + " with " + std::to_string(perDeck) +
-               " cards a deck" + (custom ? " (deckOptions = customDeck)" : "") + ": the shoe holds from 2 to " +
-               std::to_string(kMaxCardsInShoe) + " cards");
-  }
-  const long shufflePoint = IntegerValue(r.shufflePoint);
-  if (cards >= 2 && cards <= kMaxCardsInShoe && shufflePoint > cards)
-    refuse("shufflePoint", shufflePoint,
-           "from 0 to " + std::to_string(cards) + ", the cards in the shoe (0: no cut card)");
+  long cards = 0;
+  bool Fits() const { return cards >= 2 && cards <= kMaxCardsInShoe; }
+};
 
-  // The table.
+Shoe ShoeOf(const SettingsRecord& r) {
+  Shoe shoe;
+  shoe.decks = IntegerValue(r.decks);
+  shoe.custom = (r.deckOptions.Value() & 1) != 0;
+  if (shoe.custom) {
+    shoe.perDeck = IntegerValue(r.tensPerDeck) + IntegerValue(r.acesPerDeck);
+    for (int v = 2; v <= 9; ++v) shoe.perDeck += IntegerValue(r.cardsOfValue[v]);
+  }
+  shoe.cards = shoe.decks * shoe.perDeck;
+  return shoe;
+}
+
+// acMult as the engine uses it: 1 without a true count conversion.
+long CountMultiplier(const SettingsRecord& r, const CountingSystemFacts& system) {
+  const bool trueCount = system.found && system.tcType != 0;
+  return trueCount ? IntegerValue(r.acMult) : 1;
+}
+
+void CheckShoe(LimitChecks& c, const Shoe& shoe) {
+  if (shoe.perDeck == 0) {
+    c.RefuseAt("deckOptions",
+               "deckOptions = customDeck: the deck of cardsOfValue, tensPerDeck and acesPerDeck holds no card; "
+               "it must hold at least 1");
+  } else if (!shoe.Fits()) {
+    const long most = kMaxCardsInShoe / shoe.perDeck, least = (2 + shoe.perDeck - 1) / shoe.perDeck;
+    c.Refuse("decks", shoe.decks,
+             "from " + std::to_string(least) + " to " + std::to_string(most) + " with " + std::to_string(shoe.perDeck) +
+                 " cards a deck" + (shoe.custom ? " (deckOptions = customDeck)" : "") + ": the shoe holds from 2 to " +
+                 std::to_string(kMaxCardsInShoe) + " cards");
+  }
+  const long shufflePoint = IntegerValue(c.Record().shufflePoint);
+  if (shoe.Fits() && shufflePoint > shoe.cards)
+    c.Refuse("shufflePoint", shufflePoint,
+             "from 0 to " + std::to_string(shoe.cards) + ", the cards in the shoe (0: no cut card)");
+}
+
+void CheckPlayersAndSeat(LimitChecks& c) {
+  const SettingsRecord& r = c.Record();
   const long players = IntegerValue(r.players);
-  range("players", players, 1, 9);
+  c.Range("players", players, 1, 9);
   if (players >= 1 && players <= 9)
-    range("counterPosition", IntegerValue(r.counterPosition), 1, players, " (the seats of the players)");
+    c.Range("counterPosition", IntegerValue(r.counterPosition), 1, players, " (the seats of the players)");
   for (int k = -90; k <= 90; ++k) {
     const long hands = IntegerValue(r.handsByCount[k]);
     if (hands > kMaxSpots) {
-      refusals.push_back(WhereIs(input, "handsByCount") + "handsByCount at count " + std::to_string(k) + " = " +
-                         std::to_string(hands) + ": must be from 0 to " + std::to_string(kMaxSpots));
+      c.RefuseAt("handsByCount", "handsByCount at count " + std::to_string(k) + " = " + std::to_string(hands) +
+                                     ": must be from 0 to " + std::to_string(kMaxSpots));
       break;
     }
   }
+}
 
-  // Money. The record's unit may have been made finer for a blackjack payoff; the user's figures
-  // are shown as written.
-  const int scale = input.extras.moneyScale;
+// The record's unit may have been made finer for a blackjack payoff; the user's figures are shown
+// as written.
+void CheckMoneyAndBankrolls(LimitChecks& c) {
+  const SettingsRecord& r = c.Record();
+  const int scale = c.Input().extras.moneyScale;
   const long unitMult = IntegerValue(r.unitMult);
-  if (unitMult < 1) refuse("unitMult", unitMult, "from 1 to 99");
+  if (unitMult < 1) c.Refuse("unitMult", unitMult, "from 1 to 99");
   if (unitMult >= 1) {
     const long most = kMaxSubUnits / unitMult;
     const std::string rule = "from 0 to " + std::to_string(most) + " betting units: at most " +
@@ -325,119 +340,162 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
     for (const auto& [field, value] : {std::pair<std::string, long>{"startBank", IntegerValue(r.startBank)},
                                        std::pair<std::string, long>{"aimBank", IntegerValue(r.aimBank)}})
       if (value > most)
-        refuse(field, value, rule + (scale > 1 && !given(field) ? "; give " + field + " in the settings" : ""));
+        c.Refuse(field, value, rule + (scale > 1 && !c.Given(field) ? "; give " + field + " in the settings" : ""));
   }
-  const long startBank = IntegerValue(r.startBank), aimBank = IntegerValue(r.aimBank);
-  const long maxSessions = IntegerValue(r.maxSessions);
   // A session plays while its bank is above 0 and below the aim.
-  if (startBank == 0) refuse("startBank", 0, "at least 1: a session with no bank ends before its first round");
+  const long startBank = IntegerValue(r.startBank), aimBank = IntegerValue(r.aimBank);
+  if (startBank == 0) c.Refuse("startBank", 0, "at least 1: a session with no bank ends before its first round");
   if (aimBank <= startBank)
-    refusals.push_back(said("aimBank", aimBank) + " with " +
-                       said("startBank", startBank).substr(WhereIs(input, "startBank").size()) +
-                       ": aimBank must be above startBank, or every session ends before its first round");
-  if (IntegerValue(r.maxShoes) < 0) refuse("maxShoes", IntegerValue(r.maxShoes), "from 0 (no limit) up");
-  if (maxSessions < 0) refuse("maxSessions", maxSessions, "from 0 (no limit) up");
-
-  // Leaving the shoe.
-  range("leaveSegments", IntegerValue(r.leaveSegments), 0, 9);
-
-  // Counts.
-  range("betViewLow", IntegerValue(r.betViewLow), -90, 90);
-  range("betViewHigh", IntegerValue(r.betViewHigh), -90, 90);
-  const long minObs = IntegerValue(r.minObs), maxObs = IntegerValue(r.maxObs);
-  long acMult = IntegerValue(r.acMult);
-  const bool trueCount = system.found && system.tcType != 0;
-  if (!trueCount) acMult = 1;
-  if (acMult == 0) refuse("acMult", 0, "from 1 to 99 with a counting system that converts to a true count");
-  if (acMult >= 1) {
-    if (acMult * minObs > 90)
-      refuse("minObs", minObs, "at most " + std::to_string(90 / acMult) + " (minObs x acMult " + std::to_string(acMult) +
-                                   " may not be above 90)");
-    if (acMult * maxObs < -90)
-      refuse("maxObs", maxObs, "at least " + std::to_string(-90 / acMult) + " (maxObs x acMult " +
-                                   std::to_string(acMult) + " may not be below -90)");
-    if (minObs > maxObs)
-      warnings.push_back(said("minObs", minObs) + ": above maxObs = " + std::to_string(maxObs) +
-                         ", so no count is tracked by the statistics");
-    // Values the engine cuts to its range of 90 count indexes, or to the counts it keeps, without a
-    // word.
-    const std::string times = acMult > 1 ? " x acMult " + std::to_string(acMult) : "";
-    if (acMult * maxObs > 90)
-      warnings.push_back(said("maxObs", maxObs) + times + " is above 90: the statistics keep counts up to " +
-                         std::to_string(90 / acMult) + " only");
-    if (acMult * minObs < -90)
-      warnings.push_back(said("minObs", minObs) + times + " is below -90: the statistics keep counts down to " +
-                         std::to_string(-90 / acMult) + " only");
-    const long keptHi = std::min(90L, acMult * maxObs) / acMult, keptLo = std::max(-90L, acMult * minObs) / acMult;
-    const long acCorrHigh = IntegerValue(r.acCorrHigh), acCorrLow = IntegerValue(r.acCorrLow);
-    if (acMult * acCorrHigh > std::min(90L, acMult * maxObs))
-      warnings.push_back(said("acCorrHigh", acCorrHigh) + ": above the highest count the statistics keep, " +
-                         std::to_string(keptHi) + ": the report's tables by count stop there");
-    if (acMult * acCorrLow < std::max(-90L, acMult * minObs))
-      warnings.push_back(said("acCorrLow", acCorrLow) + ": below the lowest count the statistics keep, " +
-                         std::to_string(keptLo) + ": the report's tables by count start there");
-    // Some count the statistics track must have both a spot and a bet, or no round is played.
-    const long lo = std::max(-90L, acMult * minObs), hi = std::min(90L, acMult * maxObs);
-    bool plays = false;
-    for (long k = lo; k <= hi && !plays; ++k) {
-      if (IntegerValue(r.handsByCount[int(k)]) == 0) continue;
-      if (coverBetting) {
-        for (int row = -1; row <= 1; ++row) plays = plays || IntegerValue(r.coverBets[row][int(k)]) != 0;
-      } else {
-        plays = IntegerValue(r.betsByCount[int(k)]) != 0;
-      }
-    }
-    if (!plays && lo <= hi)
-      refusals.push_back(WhereIs(input, "handsByCount") + "handsByCount with " +
-                         (coverBetting ? "coverBets" : "betsByCount") + ": some count from " + std::to_string(lo) +
-                         " to " + std::to_string(hi) + " (minObs to maxObs" +
-                         (acMult > 1 ? " times acMult" : "") + ") must have both a spot and a bet, or the counter "
-                         "only ever watches");
-  }
-  if (given("systemName") || Upper(r.systemName.Text()) != "BASIC") {
-    const std::string name = Upper(r.systemName.Text());
-    if (name != "BASIC" && !system.found)
-      refusals.push_back(WhereIs(input, "systemName") + "systemName = " + r.systemName.Text() +
-                         ": must name a counting system of the counting-systems file (or BASIC for none)");
-  }
-  // The running count at the start of a shoe must lie among the observed counts.
-  if (acMult >= 1 && cards >= 2 && cards <= kMaxCardsInShoe && start.known) {
-    long startCount = start.value;
-    const long lo = std::max(-90L, acMult * minObs), hi = std::min(90L, acMult * maxObs);
-    int composition[12] = {};
-    for (int v = 2; v <= 9; ++v) composition[v] = custom ? int(IntegerValue(r.cardsOfValue[v])) : 4;
-    composition[10] = custom ? int(IntegerValue(r.tensPerDeck)) : 16;
-    composition[11] = custom ? int(IntegerValue(r.acesPerDeck)) : 4;
-    if (start.value == 99) {
-      long sum = 0;
-      for (int v = 2; v <= 11; ++v) sum += system.countValues[v] * composition[v];
-      startCount = -sum * decks;
-    } else {
-      for (int v = 2; v <= 9; ++v) startCount += system.countValues[v] * (4 - composition[v]);
-      startCount += system.countValues[10] * (16 - composition[10]) + system.countValues[11] * (4 - composition[11]);
-    }
-    if (startCount < lo || startCount > hi)
-      refusals.push_back(said("minObs", minObs) + ", maxObs = " + std::to_string(maxObs) +
-                         ": must take in the running count at the start of a shoe, " + std::to_string(startCount) +
-                         " (STARTCNT of the playing tables" + (start.value == 99 ? " = 99: the initial count of " +
-                         std::to_string(decks) + " decks" : "") + ")");
-  }
-  // The report's name becomes a file name.
-  const std::string reportName = Trim(r.reportName.Text());
-  if (reportName.find("..") != std::string::npos || reportName.find('/') != std::string::npos ||
-      reportName.find('\\') != std::string::npos)
-    refusals.push_back(WhereIs(input, "reportName") + "reportName = " + reportName +
-                       ": must be a plain file name, without /, \\ or ..");
-  for (char ch : reportName)
-    if (static_cast<unsigned char>(ch) < 32 || ch == 127) {
-      refusals.push_back(WhereIs(input, "reportName") + "reportName: must hold no control characters");
-      break;
-    }
-  return refusals;
+    c.RefuseSaid(c.Said("aimBank", aimBank) + " with " +
+                 c.Said("startBank", startBank).substr(WhereIs(c.Input(), "startBank").size()) +
+                 ": aimBank must be above startBank, or every session ends before its first round");
 }
 
-std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, std::vector<IniVariable>& variables,
-                                     std::vector<std::string>& extensions) {
+void CheckSessionsAndShoes(LimitChecks& c) {
+  const SettingsRecord& r = c.Record();
+  if (IntegerValue(r.maxShoes) < 0) c.Refuse("maxShoes", IntegerValue(r.maxShoes), "from 0 (no limit) up");
+  const long maxSessions = IntegerValue(r.maxSessions);
+  if (maxSessions < 0) c.Refuse("maxSessions", maxSessions, "from 0 (no limit) up");
+}
+
+void CheckLeaveSegments(LimitChecks& c) { c.Range("leaveSegments", IntegerValue(c.Record().leaveSegments), 0, 9); }
+
+void CheckBetView(LimitChecks& c) {
+  c.Range("betViewLow", IntegerValue(c.Record().betViewLow), -90, 90);
+  c.Range("betViewHigh", IntegerValue(c.Record().betViewHigh), -90, 90);
+}
+
+// The counts the statistics observe, minObs to maxObs times acMult within the engine's 90 count
+// indexes: values it would refuse, cut without a word, or with which no round is ever played.
+void CheckObservedCounts(LimitChecks& c, long acMult, bool coverBetting) {
+  const SettingsRecord& r = c.Record();
+  const long minObs = IntegerValue(r.minObs), maxObs = IntegerValue(r.maxObs);
+  if (acMult == 0) c.Refuse("acMult", 0, "from 1 to 99 with a counting system that converts to a true count");
+  if (acMult < 1) return;
+  if (acMult * minObs > 90)
+    c.Refuse("minObs", minObs, "at most " + std::to_string(90 / acMult) + " (minObs x acMult " + std::to_string(acMult) +
+                                   " may not be above 90)");
+  if (acMult * maxObs < -90)
+    c.Refuse("maxObs", maxObs, "at least " + std::to_string(-90 / acMult) + " (maxObs x acMult " +
+                                   std::to_string(acMult) + " may not be below -90)");
+  if (minObs > maxObs)
+    c.Warn(c.Said("minObs", minObs) + ": above maxObs = " + std::to_string(maxObs) +
+           ", so no count is tracked by the statistics");
+  const std::string times = acMult > 1 ? " x acMult " + std::to_string(acMult) : "";
+  if (acMult * maxObs > 90)
+    c.Warn(c.Said("maxObs", maxObs) + times + " is above 90: the statistics keep counts up to " +
+           std::to_string(90 / acMult) + " only");
+  if (acMult * minObs < -90)
+    c.Warn(c.Said("minObs", minObs) + times + " is below -90: the statistics keep counts down to " +
+           std::to_string(-90 / acMult) + " only");
+  const long keptHi = std::min(90L, acMult * maxObs) / acMult, keptLo = std::max(-90L, acMult * minObs) / acMult;
+  const long acCorrHigh = IntegerValue(r.acCorrHigh), acCorrLow = IntegerValue(r.acCorrLow);
+  if (acMult * acCorrHigh > std::min(90L, acMult * maxObs))
+    c.Warn(c.Said("acCorrHigh", acCorrHigh) + ": above the highest count the statistics keep, " +
+           std::to_string(keptHi) + ": the report's tables by count stop there");
+  if (acMult * acCorrLow < std::max(-90L, acMult * minObs))
+    c.Warn(c.Said("acCorrLow", acCorrLow) + ": below the lowest count the statistics keep, " + std::to_string(keptLo) +
+           ": the report's tables by count start there");
+  // Some count the statistics track must have both a spot and a bet, or no round is played.
+  const long lo = std::max(-90L, acMult * minObs), hi = std::min(90L, acMult * maxObs);
+  bool plays = false;
+  for (long k = lo; k <= hi && !plays; ++k) {
+    if (IntegerValue(r.handsByCount[int(k)]) == 0) continue;
+    if (coverBetting) {
+      for (int row = -1; row <= 1; ++row) plays = plays || IntegerValue(r.coverBets[row][int(k)]) != 0;
+    } else {
+      plays = IntegerValue(r.betsByCount[int(k)]) != 0;
+    }
+  }
+  if (!plays && lo <= hi)
+    c.RefuseAt("handsByCount", std::string("handsByCount with ") + (coverBetting ? "coverBets" : "betsByCount") +
+                                   ": some count from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                                   " (minObs to maxObs" + (acMult > 1 ? " times acMult" : "") +
+                                   ") must have both a spot and a bet, or the counter only ever watches");
+}
+
+void CheckCountingSystem(LimitChecks& c, const CountingSystemFacts& system) {
+  const SettingsRecord& r = c.Record();
+  if (!c.Given("systemName") && Upper(r.systemName.Text()) == "BASIC") return;
+  if (Upper(r.systemName.Text()) != "BASIC" && !system.found)
+    c.RefuseAt("systemName", "systemName = " + r.systemName.Text() +
+                                 ": must name a counting system of the counting-systems file (or BASIC for none)");
+}
+
+// The running count at the start of a shoe must lie among the observed counts.
+void CheckStartCount(LimitChecks& c, const Shoe& shoe, long acMult, const CountingSystemFacts& system,
+                     const StartCountFacts& start) {
+  if (acMult < 1 || !shoe.Fits() || !start.known) return;
+  const SettingsRecord& r = c.Record();
+  const long minObs = IntegerValue(r.minObs), maxObs = IntegerValue(r.maxObs);
+  const long lo = std::max(-90L, acMult * minObs), hi = std::min(90L, acMult * maxObs);
+  int composition[12] = {};
+  for (int v = 2; v <= 9; ++v) composition[v] = shoe.custom ? int(IntegerValue(r.cardsOfValue[v])) : 4;
+  composition[10] = shoe.custom ? int(IntegerValue(r.tensPerDeck)) : 16;
+  composition[11] = shoe.custom ? int(IntegerValue(r.acesPerDeck)) : 4;
+  long startCount = start.value;
+  if (start.value == 99) {
+    long sum = 0;
+    for (int v = 2; v <= 11; ++v) sum += system.countValues[v] * composition[v];
+    startCount = -sum * shoe.decks;
+  } else {
+    for (int v = 2; v <= 9; ++v) startCount += system.countValues[v] * (4 - composition[v]);
+    startCount += system.countValues[10] * (16 - composition[10]) + system.countValues[11] * (4 - composition[11]);
+  }
+  if (startCount < lo || startCount > hi)
+    c.RefuseSaid(c.Said("minObs", minObs) + ", maxObs = " + std::to_string(maxObs) +
+                 ": must take in the running count at the start of a shoe, " + std::to_string(startCount) +
+                 " (STARTCNT of the playing tables" +
+                 (start.value == 99 ? " = 99: the initial count of " + std::to_string(shoe.decks) + " decks" : "") + ")");
+}
+
+// The report's name becomes a file name.
+void CheckReportName(LimitChecks& c) {
+  const std::string reportName = Trim(c.Record().reportName.Text());
+  if (reportName.find("..") != std::string::npos || reportName.find('/') != std::string::npos ||
+      reportName.find('\\') != std::string::npos)
+    c.RefuseAt("reportName", "reportName = " + reportName + ": must be a plain file name, without /, \\ or ..");
+  for (char ch : reportName)
+    if (static_cast<unsigned char>(ch) < 32 || ch == 127) {
+      c.RefuseAt("reportName", "reportName: must hold no control characters");
+      break;
+    }
+}
+
+// The tables' INSDIVIDE divides the insurance count: 0 or below would stop the engine.
+void CheckInsuranceDivisor(const std::string& tablesFile, const std::string& tablesText,
+                           std::vector<std::string>& errors) {
+  for (const auto& [line, value] : FindAssignments(tablesText, "INSDIVIDE"))
+    if (value <= 0)
+      errors.push_back(tablesFile + ":" + std::to_string(line) + ": INSDIVIDE = " + std::to_string(value) +
+                       ": must be at least 1 (the insurance count is divided by it)");
+}
+
+}  // namespace
+
+std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const CountingSystemFacts& system,
+                                           const StartCountFacts& start, bool coverBetting,
+                                           std::vector<std::string>& warnings) {
+  LimitChecks checks(input, warnings);
+  const Shoe shoe = ShoeOf(input.record);
+  const long acMult = CountMultiplier(input.record, system);
+  CheckShoe(checks, shoe);
+  CheckPlayersAndSeat(checks);
+  CheckMoneyAndBankrolls(checks);
+  CheckSessionsAndShoes(checks);
+  CheckLeaveSegments(checks);
+  CheckBetView(checks);
+  CheckObservedCounts(checks, acMult, coverBetting);
+  CheckCountingSystem(checks, system);
+  CheckStartCount(checks, shoe, acMult, system, start);
+  CheckReportName(checks);
+  return checks.Refusals();
+}
+
+namespace {
+
+// The three inputs of a new simulation exist and can be read (standard input aside).
+std::string CheckInputFiles(const Options& opt) {
   for (const auto& [path, what] : {std::pair{opt.settingsText, "settings text"},
                                    std::pair{opt.tablesFile, "playing-tables file"},
                                    std::pair{opt.countsFile, "counting-systems file"}}) {
@@ -445,7 +503,11 @@ std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, s
     const std::string problem = CheckInputFile(path, what);
     if (!problem.empty()) return problem;
   }
-  std::vector<IniVariable> given;
+  return "";
+}
+
+// The variables the user gave: those of --ini, then --variable over them.
+std::string ReadGivenVariables(const Options& opt, std::vector<IniVariable>& given) {
   if (!opt.iniFile.empty()) {
     const std::string problem = CheckInputFile(opt.iniFile, "ini file");
     if (!problem.empty()) return problem;
@@ -453,30 +515,42 @@ std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, s
     if (!ReadIniVariables(opt.iniFile, given, error)) return error;
   }
   MergeVariables(given, opt.variables);
+  return "";
+}
+
+void PrintLines(const std::vector<std::string>& lines, const char* prefix) {
+  for (const std::string& line : lines) std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
+}
+
+}  // namespace
+
+std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, std::vector<IniVariable>& variables,
+                                     std::vector<std::string>& extensions) {
+  if (const std::string problem = CheckInputFiles(opt); !problem.empty()) return problem;
+  std::vector<IniVariable> given;
+  if (const std::string problem = ReadGivenVariables(opt, given); !problem.empty()) return problem;
 
   std::vector<std::string> errors, warnings;
   const std::string refused = "the settings were refused; nothing was started";
   if (!LoadSettingsInput(opt, input, errors)) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    PrintLines(errors, "");
     return refused;
   }
   std::string countsText, tablesText;
   if (!ReadText(opt.countsFile, countsText)) return "the counting-systems file " + opt.countsFile + " cannot be read";
   if (!ReadText(opt.tablesFile, tablesText)) return "the playing-tables file " + opt.tablesFile + " cannot be read";
-  const CountingSystemFacts system = FindCountingSystem(countsText, input.record.systemName.Text());
+  // The run's variables: the given ones, and those the tables test from the rules and decks.
   std::vector<std::string> variableWarnings;
   variables = RunVariables(given, input.record.ruleBits.Value(), int(IntegerValue(input.record.decks)),
                            TestedVariables(tablesText), input.source, variableWarnings);
+  const CountingSystemFacts system = FindCountingSystem(countsText, input.record.systemName.Text());
   errors = CheckEngineLimits(input, system, FindStartCount(tablesText, variables), opt.build.rfind("simcov", 0) == 0,
                              warnings);
-  for (const auto& [line, value] : FindAssignments(tablesText, "INSDIVIDE"))
-    if (value <= 0)
-      errors.push_back(opt.tablesFile + ":" + std::to_string(line) + ": INSDIVIDE = " + std::to_string(value) +
-                       ": must be at least 1 (the insurance count is divided by it)");
-  for (const std::string& w : variableWarnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
-  for (const std::string& w : warnings) std::fprintf(stderr, "simulate: warning: %s\n", w.c_str());
+  CheckInsuranceDivisor(opt.tablesFile, tablesText, errors);
+  PrintLines(variableWarnings, "simulate: warning: ");
+  PrintLines(warnings, "simulate: warning: ");
   if (!errors.empty()) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    PrintLines(errors, "");
     return refused;
   }
   extensions.clear();

@@ -24,6 +24,8 @@ CLI::Validator CountInto(int& field, int lo, const std::string& message) {
       "");
 }
 
+}  // namespace
+
 void AddShardOptions(CLI::App& app, Options& opt) {
   static std::string jobsText, shardsText;
   app.add_option("--jobs", jobsText,
@@ -44,8 +46,8 @@ void AddShardOptions(CLI::App& app, Options& opt) {
       ->type_name("I/K")
       ->check(CLI::Validator(
           [](std::string& text) {
-            ShardSpec spec;
-            return ParseShardSpec(text, spec) ? std::string() : "expected I/K, shard I of K with I from 0 to K-1";
+            ShardSpec wanted;
+            return ParseShardSpec(text, wanted) ? std::string() : "expected I/K, shard I of K with I from 0 to K-1";
           },
           ""));
   app.add_option("--state", opt.stateFile, "the state file that --shard I/K writes (merge them with simulate merge)")
@@ -64,6 +66,3 @@ std::string CheckShardOptions(const Options& opt) {
   return "";
 }
 
-const RunOptionRegistration shardOptions(AddShardOptions, CheckShardOptions);
-
-}  // namespace

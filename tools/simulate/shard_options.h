@@ -1,4 +1,11 @@
-// The options of sharded runs: --jobs, --shards, --shard and --state, registered with the run's
-// options; their values land in Options (jobs, shards, shard, stateFile).
+// The options of sharded runs: --jobs, --shards, --shard and --state, one of the run's option
+// groups; their values land in Options (jobs, shards, shard, stateFile).
 #pragma once
+#include <CLI/CLI.hpp>
+#include <string>
+
 #include "options.h"
+
+void AddShardOptions(CLI::App& app, Options& opt);
+// What is wrong with the combination of the shard options given, or an empty text.
+std::string CheckShardOptions(const Options& opt);

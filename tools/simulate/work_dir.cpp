@@ -28,6 +28,8 @@ std::string TempRoot() {
 
 }  // namespace
 
+std::string JoinPath(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
+
 bool MakeWorkDir(std::string& path, std::string& error) {
   std::string pattern = TempRoot() + "/simulate.XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// dir / name.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
 // Creates a fresh, private working directory under the temporary directory.
 bool MakeWorkDir(std::string& path, std::string& error);
 // Removes the working directory and the files in it.

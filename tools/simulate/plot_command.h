@@ -4,6 +4,6 @@
 #include <string>
 #include <vector>
 
-// simulate plot FILE.json [--out DIR] [figure options]; args without the word plot. Returns the
-// exit status (registered as a subcommand in its file).
+// simulate plot FILE.json [--out DIR] [figure options]; args without the word plot. The exit
+// status.
 int PlotCommand(const std::vector<std::string>& args, const char* argv0);

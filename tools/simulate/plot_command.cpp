@@ -1,4 +1,4 @@
-#include "plot.h"
+#include "plot_command.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,8 @@
 #include "command_line.h"
 #include "figure_options.h"
 #include "launch.h"
-#include "results_commands.h"
+#include "twin_command.h"
+#include "twins.h"
 #include "results/twin_figures.h"
 #include "work_dir.h"
 
@@ -20,11 +21,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "simulate: %s\n", message.c_str());
-  return 1;
-}
 
 // gnuplot on the PATH, or an empty text.
 std::string FindGnuplot() {
@@ -118,12 +114,6 @@ std::string InlineSvg(const std::string& svg) {
   return start == std::string::npos ? "" : svg.substr(start);
 }
 
-// The text of key in j, or an empty text when there is none.
-std::string Text(const Json& j, const char* key) {
-  const Json& v = Member(j, key);
-  return v.is_string() ? v.get<std::string>() : "";
-}
-
 std::string Row(const std::string& name, const std::string& value) {
   return "<tr><th>" + Escaped(name) + "</th><td>" + Escaped(value) + "</td></tr>\n";
 }
@@ -142,10 +132,10 @@ std::string HtmlPage(const Json& twin, const std::string& name, const std::strin
                   Escaped(name) + "</title>\n<style>body{font-family:sans-serif;max-width:60em;margin:1em auto}"
                                   "table{border-collapse:collapse}th,td{border:1px solid #ccc;padding:2px 6px;"
                                   "text-align:left}pre{background:#f4f4f4;padding:.5em}</style>\n</head>\n<body>\n";
-  h += "<h1>Simulation " + Escaped(name) + "</h1>\n<p>" + Escaped(Text(twin, "program")) + " " +
-       Escaped(Text(twin, "version")) + ", generator " + Escaped(Text(twin, "generator")) + ", seed " +
-       Escaped(twin["seed"].dump()) + ", started " + Escaped(Text(twin, "started")) + ", finished " +
-       Escaped(Text(twin, "finished")) + "</p>\n";
+  h += "<h1>Simulation " + Escaped(name) + "</h1>\n<p>" + Escaped(TextOf(twin, "program")) + " " +
+       Escaped(TextOf(twin, "version")) + ", generator " + Escaped(TextOf(twin, "generator")) + ", seed " +
+       Escaped(twin["seed"].dump()) + ", started " + Escaped(TextOf(twin, "started")) + ", finished " +
+       Escaped(TextOf(twin, "finished")) + "</p>\n";
   const Json& main = twin["main"];
   auto m = [&main](const char* key) -> const Json& { return Member(main, key); };
   h += "<h2>Main statistics</h2>\n<table>\n";
@@ -175,91 +165,87 @@ std::string HtmlPage(const Json& twin, const std::string& name, const std::strin
     for (const auto& [key, value] : Member(inputs, "iniVariables").items()) h += Row(key, value.dump());
     h += "</table>\n<h3>Counting system</h3>\n<pre>" +
          Escaped(Member(inputs, "countingSystem").is_string() ? inputs["countingSystem"].get<std::string>() : "none") +
-         "</pre>\n<h3>Playing tables " + Escaped(Text(Member(inputs, "tables"), "name")) + "</h3>\n<p>SHA-256 " +
-         Escaped(Text(Member(inputs, "tables"), "sha256")) + "</p>\n<pre>" + Escaped(Text(Member(inputs, "tables"), "text")) +
+         "</pre>\n<h3>Playing tables " + Escaped(TextOf(Member(inputs, "tables"), "name")) + "</h3>\n<p>SHA-256 " +
+         Escaped(TextOf(Member(inputs, "tables"), "sha256")) + "</p>\n<pre>" + Escaped(TextOf(Member(inputs, "tables"), "text")) +
          "</pre>\n";
   }
   return h + "</body>\n</html>\n";
 }
 
-}  // namespace
+// gnuplot, or the message that it is missing.
+std::string NeedGnuplot(std::string& gnuplot) {
+  gnuplot = FindGnuplot();
+  return gnuplot.empty() ? "gnuplot was not found; install the Debian package gnuplot-nox (apt-get install gnuplot-nox)"
+                         : "";
+}
 
-namespace {
-
-int DrawPlots(const std::vector<std::string>& args, std::string& file) {
-  CLI::App app;
-  SetUpCommandApp(app, "simulate plot", "Usage: simulate plot FILE.json [--out DIR] [options]");
-  app.description("Draws SVG and PNG plots of a run's JSON twin with gnuplot (the advantage by true count, the "
-                  "share of rounds at each count, the run's and the optimal bet ramp) and writes one "
-                  "self-contained HTML page NAME.nnn.html with the run's inputs, main statistics, PERFORMANCE "
-                  "block and the plots.");
-  app.footer(ExitStatusHelp());
-  std::string outDir;
-  app.add_option("file", file, "the run's NAME.nnn.json")->required()->group("");
-  app.add_option("--out", outDir, "the directory for the plots and the page (default: the JSON's directory)")
-      ->type_name("DIR");
-  FigureTexts texts;
-  texts.Add(app);
-  if (const int status = ParseCommandLine(app, args); status >= 0) return status;
-  FigureOptions figures;
-  std::string problem;
-  if (!texts.Take(figures, problem)) return Fail(problem);
-
-  Json twin;
-  if (!LoadTwin(file, twin, problem)) return Fail(problem);
-  const std::string gnuplot = FindGnuplot();
-  if (gnuplot.empty())
-    return Fail("gnuplot was not found; install the Debian package gnuplot-nox (apt-get install gnuplot-nox)");
-
+// The base of the plots' and the page's paths, NAME.nnn in the output directory (made when
+// missing), or an empty text with the problem.
+std::string OutputBase(const std::string& file, const std::string& outDir, std::string& problem) {
   const fs::path json = fs::absolute(file);
   std::string name = json.filename().string();
   if (name.size() > 5 && name.substr(name.size() - 5) == ".json") name.resize(name.size() - 5);
   const fs::path out = outDir.empty() ? json.parent_path() : fs::absolute(outDir);
   std::error_code ec;
   fs::create_directories(out, ec);
-  if (!fs::is_directory(out)) return Fail("cannot make the directory " + out.string());
-  const std::string outBase = (out / name).string();
+  if (!fs::is_directory(out)) {
+    problem = "cannot make the directory " + out.string();
+    return "";
+  }
+  return (out / name).string();
+}
 
-  const Json optimal = OptimalBetsOfTwin(twin, figures.decisions);
-  std::string work;
-  if (!MakeWorkDir(work, problem)) return Fail(problem);
+// Draws the plots with gnuplot in a working directory of its own and reads back their SVG texts.
+std::string DrawPlots(const std::string& gnuplot, const Json& twin, const Json& optimal, const std::string& outBase,
+                      std::vector<std::string>& svgs) {
+  std::string work, problem;
+  if (!MakeWorkDir(work, problem)) return problem;
   const std::string script = WriteData(twin, optimal, work, outBase, problem);
   if (script.empty()) {
     RemoveWorkDir(work);
-    return Fail(problem);
+    return problem;
   }
   const LaunchResult drawn = RunProgram(gnuplot, {"plots.gp"}, work);
   RemoveWorkDir(work);
   if (!drawn.started || drawn.status != 0)
-    return Fail("gnuplot could not draw the plots" + (drawn.started ? std::string() : ": " + drawn.error));
-  std::vector<std::string> svgs;
+    return "gnuplot could not draw the plots" + (drawn.started ? std::string() : ": " + drawn.error);
   for (const Plot& plot : kPlots) {
     bool ok = true;
     const std::string svg = ReadWholeFile(outBase + "." + plot.key + ".svg", ok);
-    if (!ok) return Fail("gnuplot wrote no " + outBase + "." + plot.key + ".svg");
+    if (!ok) return "gnuplot wrote no " + outBase + "." + plot.key + ".svg";
     svgs.push_back(svg);
   }
-  const std::string performance = PerformanceText(PerformanceOfTwin(twin, figures.decisions), optimal);
-  if (!WriteWholeFile(outBase + ".html", HtmlPage(twin, name, performance, svgs), problem)) return Fail(problem);
-  for (const Plot& plot : kPlots)
-    std::printf("simulate: plot written to %s.%s.svg and .png\n", outBase.c_str(), plot.key.c_str());
-  std::printf("simulate: page written to %s.html\n", outBase.c_str());
-  return 0;
+  return "";
 }
 
 }  // namespace
 
 int PlotCommand(const std::vector<std::string>& args, const char*) {
-  std::string file;
-  try {
-    return DrawPlots(args, file);
-  } catch (const nlohmann::json::exception& e) {
-    // A twin whose figures are not of the types it was written with.
-    return Fail(file + " is damaged: " + e.what());
-  }
+  TwinCommandLine line("simulate plot", "Usage: simulate plot FILE.json [--out DIR] [options]",
+                       "Draws SVG and PNG plots of a run's JSON twin with gnuplot (the advantage by true count, the "
+                       "share of rounds at each count, the run's and the optimal bet ramp) and writes one "
+                       "self-contained HTML page NAME.nnn.html with the run's inputs, main statistics, PERFORMANCE "
+                       "block and the plots.");
+  std::string outDir;
+  line.App()
+      .add_option("--out", outDir, "the directory for the plots and the page (default: the JSON's directory)")
+      ->type_name("DIR");
+  return ReadingTwin(line, [&] {
+    if (const int status = line.Parse(args); status >= 0) return status;
+    if (const int status = line.Load(); status >= 0) return status;
+    std::string gnuplot, problem;
+    if (problem = NeedGnuplot(gnuplot); !problem.empty()) return Fail(problem);
+    const std::string outBase = OutputBase(line.File(), outDir, problem);
+    if (outBase.empty()) return Fail(problem);
+    const Json optimal = OptimalBetsOfTwin(line.Twin(), line.Figures().decisions);
+    std::vector<std::string> svgs;
+    if (problem = DrawPlots(gnuplot, line.Twin(), optimal, outBase, svgs); !problem.empty()) return Fail(problem);
+    const std::string performance = PerformanceText(PerformanceOfTwin(line.Twin(), line.Figures().decisions), optimal);
+    const std::string name = fs::path(outBase).filename().string();
+    if (!WriteWholeFile(outBase + ".html", HtmlPage(line.Twin(), name, performance, svgs), problem)) return Fail(problem);
+    for (const Plot& plot : kPlots)
+      std::printf("simulate: plot written to %s.%s.svg and .png\n", outBase.c_str(), plot.key.c_str());
+    std::printf("simulate: page written to %s.html\n", outBase.c_str());
+    return 0;
+  });
 }
-
-namespace {
-const SubcommandRegistration plotCommand("plot", "draws a run's plots with gnuplot and writes its HTML page",
-                                         PlotCommand);
-}  // namespace

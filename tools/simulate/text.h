@@ -1,0 +1,11 @@
+// Small text helpers shared by simulate's readers of settings, ini and playing-tables texts.
+#pragma once
+#include <string>
+#include <vector>
+
+// The text without spaces, tabs and carriage returns at either end.
+std::string Trim(const std::string& text);
+// The text in upper case (ASCII letters).
+std::string Upper(std::string text);
+// The lines of a text split at '\n', without the '\n'; no last empty line for a final '\n'.
+std::vector<std::string> SplitLines(const std::string& text);
