@@ -1,6 +1,6 @@
 // The steps of a plain run of simulate, new or resumed, in the order RunCommand calls them: read
 // and check the inputs (run_check.cpp), stage the working directory (run_stage.cpp), start the
-// engine there (run_engine.cpp), keep its results (run_keep.cpp). Each step reads the options and
+// engine there (run_start.cpp), keep its results (run_keep.cpp). Each step reads the options and
 // fills the plan for the steps after it; a step that fails cleans up what it made and returns the
 // message to end with.
 #pragma once
