@@ -236,6 +236,21 @@ TEST_F(SimulateTest, VariableAndSetAreTakenInTheOrderGiven) {
                                       "DAS = FALSE", "LS = FALSE"}));
 }
 
+// A variable the tables test that neither the rules nor the user give is warned about, with the
+// option that gives it; one the user gives is not.
+TEST_F(SimulateTest, AVariableTheTablesTestAndNoOneGivesIsWarnedAbout) {
+  WriteAll(user_ / "tables.tbl", "IF ( FOO )\nDEFTBL SHT ( 1 , 2 )\nENDIF\nIF ( BAR )\nENDIF\n");
+  const Outcome r = Run({"--variable", "BAR=TRUE", (user_ / "game.txt").string(), (user_ / "tables.tbl").string(),
+                         (user_ / "counts.dat").string()},
+                        {"FAKE_REPORT=GAME.001"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("the playing tables test FOO, which neither the rules nor --variable or --ini give"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("set it with --variable FOO=TRUE or FALSE"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("test BAR"), std::string::npos) << r.err;
+}
+
 TEST_F(SimulateTest, EngineRunsInAFreshDirectoryWithItsFourInputsAndThreeParameters) {
   WriteAll(user_ / "rules.ini", "; comment\n\nSCRFILE = C:\\OTHER.TBL\nh17 = true\nDAS=FALSE\n");
   const Outcome r = Run({"--ini", (user_ / "rules.ini").string(), "--set", "das=TRUE", "--set", "LS=FALSE", "--set",

@@ -139,7 +139,7 @@ std::vector<IniVariable> RunVariables(const std::vector<IniVariable>& given, Wor
   for (const std::string& name : tested)
     if (named.count(name) == 0)
       warnings.push_back("the playing tables test " + name +
-                         ", which neither the rules nor --set or --ini give (the engine stops on it); set it with "
-                         "--set " + name + "=TRUE or FALSE");
+                         ", which neither the rules nor --variable or --ini give (the engine stops on it); set it with "
+                         "--variable " + name + "=TRUE or FALSE");
   return variables;
 }
