@@ -127,44 +127,32 @@ void DrawBetList() {
   }
 }
 
+// A label in yellow from the first column of row y and its value in light red after it.
+void PutLabelled(int y, const char* label, const std::string& value) {
+  RowPos pos{1, y};
+  Put(pos, label, kYellow);
+  Put(pos, value, kLightRed);
+}
+
 void DrawParameterBlock() {
-  RowPos pos{1, 15};
-  if (sim.shufflePoint > 0) {
-    Put(pos, "Shufflepoint: ", kYellow);
-    Put(pos, Int(sim.shufflePoint), kLightRed);
-  } else {
-    Put(pos, "Rounds per shoe: ", kYellow);
-    Put(pos, Int(sim.roundsPerShoe), kLightRed);
-  }
-  pos = {1, 16};
-  Put(pos, "# of decks:   ", kYellow);
-  Put(pos, Int(sim.decks), kLightRed);
-  pos = {1, 17};
-  Put(pos, "# of players: ", kYellow);
-  Put(pos, Int(sim.players), kLightRed);
-  if (sim.players > 1) {
-    pos = {1, 18};
-    Put(pos, "Position:     ", kYellow);
-    Put(pos, Int(sim.counterPosition), kLightRed);
-  }
-  pos = {1, 19};
+  if (sim.shufflePoint > 0)
+    PutLabelled(15, "Shufflepoint: ", Int(sim.shufflePoint));
+  else
+    PutLabelled(15, "Rounds per shoe: ", Int(sim.roundsPerShoe));
+  PutLabelled(16, "# of decks:   ", Int(sim.decks));
+  PutLabelled(17, "# of players: ", Int(sim.players));
+  if (sim.players > 1) PutLabelled(18, "Position:     ", Int(sim.counterPosition));
+  RowPos pos{1, 19};
   Put(pos, kCoverBetting ? "Betting units (won): " : "Betting units:", kYellow);
   DrawBetList();
-  pos = {1, 21};
-  Put(pos, "Bankroll: ", kYellow);
-  Put(pos, Int(sim.startBank), kLightRed);
-  pos = {1, 22};
-  Put(pos, "Aim bankroll: ", kYellow);
-  Put(pos, Int(sim.aimBank), kLightRed);
-  pos = {1, 23};
+  PutLabelled(21, "Bankroll: ", Int(sim.startBank));
+  PutLabelled(22, "Aim bankroll: ", Int(sim.aimBank));
   if (sim.leaveOn) {
     const int last = std::clamp<int>(sim.leaveSegments, 1, 10);
-    Put(pos, "Leaving on: ", kYellow);
-    Put(pos, Fixed(sim.leaveCounts[1], 1), kLightRed);
-    pos = {1, 24};
-    Put(pos, "down to ", kYellow);
-    Put(pos, Fixed(sim.leaveCounts[last], 1), kLightRed);
+    PutLabelled(23, "Leaving on: ", Fixed(sim.leaveCounts[1], 1));
+    PutLabelled(24, "down to ", Fixed(sim.leaveCounts[last], 1));
   } else {
+    pos = {1, 23};
     Put(pos, "Do not leave", kYellow);
   }
 }
