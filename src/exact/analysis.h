@@ -87,6 +87,13 @@ class Analyzer {
   double BestStartValue(int c1, int c2, int up, Action* played);
   double BlackjackChance(int c1, int c2, int up) const;
   void ClearPlayValues();
+  // The steps of ChooseStrategy for one up card, in the order they are taken.
+  void ChooseStanding(int up);   // hard 12..17 and soft 18
+  void ChooseDoubles(int up);    // hard 7..11 and soft 13..20
+  void ChooseSplits(int up);     // each pair
+  void ChooseSurrender(int up);  // each hard total, 8,8 and 7,7 against a ten
+  // The value of the hand's play other than surrender: split by the table or played on.
+  double BestWithoutSurrender(int c1, int c2, int up);
 
   ExactRules rules_;
   const DealerTable& dealer_;
