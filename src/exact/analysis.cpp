@@ -110,28 +110,24 @@ struct Evaluator {
     return v;
   }
 
-  bool Hits(const Hand& h) const {
-    const int t = h.Total();
-    if (h.Soft()) {
-      if (t <= 17) return true;
-      if (t == 18) return !strategy.soft18Stand[ctx.up];
-      return false;
-    }
-    if (t <= 11) return true;
-    if (t <= 17) return !strategy.hardStand[t][ctx.up];
-    return false;
-  }
+  bool Hits(const Hand& h) const { return StrategyHits(strategy, h.Total(), h.Soft(), ctx.up); }
 
-  // Value of drawing one card and playing on by the tables.
-  double Hit(const Hand& h) {
+  // The expected value(h with one more card) over the cards the hand can draw.
+  template <class Value>
+  double OneCardMore(const Hand& h, Value&& value) {
     const Shoe s = ctx.ShoeFor(h);
     double v = 0;
     for (int r = 1; r <= 10; ++r) {
       const double p = s.Prob(r);
       if (p <= 0) continue;
-      v += p * Play(h.With(r));
+      v += p * value(h.With(r));
     }
     return v;
+  }
+
+  // Value of drawing one card and playing on by the tables.
+  double Hit(const Hand& h) {
+    return OneCardMore(h, [this](const Hand& n) { return Play(n); });
   }
 
   double Play(const Hand& h) {
@@ -145,15 +141,7 @@ struct Evaluator {
   }
 
   double Double(const Hand& h) {
-    const Shoe s = ctx.ShoeFor(h);
-    double v = 0;
-    for (int r = 1; r <= 10; ++r) {
-      const double p = s.Prob(r);
-      if (p <= 0) continue;
-      const Hand n = h.With(r);
-      v += p * (n.hard > 21 ? Bust(n) : Stand(n));
-    }
-    return 2 * v;
+    return 2 * OneCardMore(h, [this](const Hand& n) { return n.hard > 21 ? Bust(n) : Stand(n); });
   }
 
   // Whether the rules let a two-card hand double (soft doubles only against 2..8).
@@ -187,6 +175,28 @@ struct Evaluator {
 };
 
 }  // namespace
+
+bool StrategyHits(const BasicStrategy& s, int total, bool soft, int up) {
+  if (soft) return total <= 17 || (total == 18 && !s.soft18Stand[up]);
+  if (total <= 11) return true;
+  if (total <= 17) return !s.hardStand[total][up];
+  return false;
+}
+
+bool StrategySurrenders(const BasicStrategy& s, const ExactRules& rules, int c1, int c2, int up) {
+  if (up != 1 && up < 7) return false;
+  if (SurrenderAgainst(rules, up) == SurrenderKind::kNone) return false;
+  if (c1 == 1 || c2 == 1) return false;  // a hand with an ace is never surrendered
+  const int t = c1 + c2;
+  const bool table = s.surrender[t][up];
+  if (c1 == 7 && c2 == 7 && up == 10 && !table) return s.surrender77[up];
+  if (c1 == 8 && c2 == 8) {
+    if (up >= 7 && up <= 9) return false;
+    if (up == 10) return table && s.surrender88[up];
+    if (up == 1) return table && rules.earlySurrender;
+  }
+  return table;
+}
 
 Shoe FullShoe(const ExactRules& rules) {
   Shoe s;
@@ -271,18 +281,7 @@ double Analyzer::SurrenderValue(int c1, int c2, int up) {
 }
 
 bool Analyzer::Surrenders(int c1, int c2, int up) const {
-  if (up != 1 && up < 7) return false;
-  if (SurrenderAgainst(rules_, up) == SurrenderKind::kNone) return false;
-  if (c1 == 1 || c2 == 1) return false;
-  const int t = c1 + c2;
-  const bool table = strategy_.surrender[t][up];
-  if (c1 == 7 && c2 == 7 && up == 10 && !table) return strategy_.surrender77[up];
-  if (c1 == 8 && c2 == 8) {
-    if (up >= 7 && up <= 9) return false;
-    if (up == 10) return table && strategy_.surrender88[up];
-    if (up == 1) return table && rules_.earlySurrender;
-  }
-  return table;
+  return StrategySurrenders(strategy_, rules_, c1, c2, up);
 }
 
 double Analyzer::UnsplitValue(int c1, int c2, int up) {

@@ -33,6 +33,11 @@ struct BasicStrategy {
   std::array<bool, 11> surrender77{};                  // 7,7 surrenders where 14 does not (against a ten)
 };
 
+// The strategy's play of a hand total (soft: an ace counted as 11) against the up card: hit or not.
+bool StrategyHits(const BasicStrategy& s, int total, bool soft, int up);
+// Whether the strategy surrenders the starting hand c1, c2 (ranks 1..10) against the up card.
+bool StrategySurrenders(const BasicStrategy& s, const ExactRules& rules, int c1, int c2, int up);
+
 enum class Action { kStand, kHit, kDouble, kSplit, kSurrender, kBlackjack };
 
 // Values of one starting hand's choices, in initial bets, including the dealer's blackjack.
