@@ -24,7 +24,7 @@ using RowTable = Range<CountTable<T>, kRowLo, kRowHi>;
 using ResultDistTable = Range<CountTable<Counter>, -21, 21>;
 
 struct SimState {
-  // 1. Rules and table.
+  // Rules and table.
   Byte decks = 0;
   Range<Byte, 2, 11> composition{};
   Word cardsInShoe = 0;
@@ -54,9 +54,7 @@ struct SimState {
   Byte overUnderHalves = 0;
   Byte blackjackPayHalves = 3;
 
-  // Configuration additions (fields a subsystem needs beyond the list above).
-
-  // 2. Counting system and strategy.
+  // Counting system and strategy.
   std::string systemName;  // at most 15 characters
   std::string tableName;   // at most 8 characters
   bool usePlayingTable = false;
@@ -86,9 +84,7 @@ struct SimState {
   Range<Range<ShortInt, 7, 11>, 12, 17> E10ST{};
   Range<Range<ShortInt, 7, 11>, 12, 17> LST{};
 
-  // Playing-tables additions (fields a subsystem needs beyond the list above).
-
-  // 3. Betting, bankroll and stopping.
+  // Betting, bankroll and stopping.
   RowTable<Byte> betUnits{};
   CountTable<Byte> handsByCount{};
   Byte unitMult = 1;
@@ -100,11 +96,11 @@ struct SimState {
   Range<Single, 1, 10> leaveCounts{};
   LongInt randomSeed = 0;
 
-  // 4. Derived counting factors.
+  // Derived counting factors.
   Single unitsPerCard = 0, tcUnitFactor = 0, tcCardFactor = 0, acUnitFactor = 0, acCardFactor = 0,
          aceTermTc = 0, aceTermAc = 0, startTc = 0, startAc = 0;
 
-  // 5. Shoe and deal.
+  // Shoe and deal.
   Range<Byte, 1, kMaxCards> shoe{};
   Word dealPos = 1;
   Byte roundsInShoe = 0;
@@ -114,7 +110,7 @@ struct SimState {
   Counter savedShoesPlayed = 0;
   std::uint32_t randSeed = 0;  // the random generator's 32-bit seed
 
-  // 6. Counts.
+  // Counts.
   Integer runningCount = 0;
   Byte acesRemaining = 0;
   Integer pendingCount = 0;
@@ -129,7 +125,7 @@ struct SimState {
   ShortInt playCount = 0;
   ShortInt decisionCount = 0;
 
-  // 7. Money.
+  // Money.
   Integer bank = 0;
   bool bankHalf = false;
   LongInt session = 0, firstSession = 1;
@@ -138,7 +134,7 @@ struct SimState {
   Counter sessionResultSum = 0;  // 64-bit: a long run's session results may pass 32 bits
   bool sessionResultHalf = false;
 
-  // 8. Round scratch.
+  // Round scratch.
   Range<Byte, 1, kMaxOtherPlayers> otherCard1{}, otherCard2{};
   Byte spotsThisRound = 0, spot = 0;
   Range<Byte, 1, kMaxSpots> spotCard1{}, spotCard2{};
@@ -159,12 +155,12 @@ struct SimState {
   Integer lastBetCount = 0;
   Real tensDraw = 0;
 
-  // Engine additions (fields a subsystem needs beyond the list above).
   // True while the dealer draws: a shoe renewed then keeps the dealer's cards of the round from going
-  // back to the shoe instead of forgetting the dealer's draws.
+  // back to the shoe instead of forgetting the dealer's draws. Not stored in the postponed file,
+  // which is written between shoes, when it is false.
   bool dealerDrawing = false;
 
-  // 9. Statistics accumulators (64-bit, never wrapping).
+  // Statistics accumulators (64-bit, never wrapping).
   RowTable<Counter> betsPlaced{};
   RowTable<bool> betsPlacedHalf{};
   RowTable<Counter> handsWon{}, handsPushed{}, blackjacksPaid{}, blackjackPushes{};
@@ -184,7 +180,7 @@ struct SimState {
   Range<Range<Counter, 17, 26>, 2, 11> dealerFinal{};
   Counter spotProduct = 0;
 
-  // 10. Results computation (rebuilt by ComputeResults).
+  // Results computation (rebuilt by ComputeResults).
   Counter roundsObserved = 0, roundsWatched = 0;  // held exactly
   Real averageBet = 0;
   RowTable<Real> rowShare{}, rowShareVar{}, handMean{}, handMeanVar{};
@@ -193,22 +189,20 @@ struct SimState {
   Counter insuranceNet = 0, insuranceStake = 0;
   Counter overNet = 0, overStake = 0, underNet = 0, underStake = 0;
 
-  // Report additions (fields a subsystem needs beyond the list above).
-
-  // Hardening additions. The counter's hands dealt at each post-deal count (the denominator of the
-  // insurance share by true count, which handsByCount x postDealFreq gets wrong when the spots vary
-  // or the counter only watches). Kept beside a postponed file in its digest file; a resume without
-  // it marks it unknown and the report falls back to handsByCount x postDealFreq.
+  // Figures the postponed file has no field for: a postponed simulation keeps them in its digest
+  // file. The counter's hands dealt at each post-deal count (the denominator of the insurance share
+  // by true count, which handsByCount x postDealFreq gets wrong when the spots vary or the counter
+  // only watches); a resume without them marks them unknown and the report falls back to
+  // handsByCount x postDealFreq.
   CountTable<Counter> handsByPostDeal{};
   bool handsByPostDealKnown = true;
   // The part of the spots' results that the half-stake steps of resultDist cannot hold (a 6:5
   // blackjack of 2.4 half stakes enters it as 2), by betting count, in 1/B half stakes for a
   // payoff A:B of the extensions: the sum of (exact - bucket) and of (exact^2 - bucket^2), B^2
-  // times. The spread of a hand's result adds them back. Zero unless blackjack pays A:B. Kept
-  // beside a postponed file in its digest file.
+  // times. The spread of a hand's result adds them back. Zero unless blackjack pays A:B.
   CountTable<Counter> resultFractionSum{}, resultFractionSquareSum{};
 
-  // 11. Run identification and console.
+  // Run identification and console.
   ClockTime startTime{};
   ClockDate startDate{};
   std::string reportDir, reportName, reportPath;
@@ -219,7 +213,6 @@ struct SimState {
   bool showResults = false, showVariables = false, showRules = false, postponeRequested = false,
        returnToMain = false;
 
-  // Console and postpone additions (fields a subsystem needs beyond the list above).
 };
 
 extern SimState sim;

@@ -39,6 +39,22 @@ int SpotsAtTable() { return sim.spotsThisRound > kMaxSpots ? kMaxSpots : sim.spo
 // A whole stake lost.
 void Lose(int x) { LoseHalves(2 * x); }
 
+// One over or under 13 bet of stake half sub-units, won or lost, counted at the bet row and count and
+// at the side count.
+void SettleOverUnderBet(bool won, int stake, Counter& wonAtCount, Counter& wonBySide, Counter& lostAtCount,
+                        Counter& lostBySide) {
+  AddBetHalves(sim.overUnderHalves);
+  if (won) {
+    WinHalves(stake);
+    wonAtCount += 1;
+    wonBySide += 1;
+  } else {
+    LoseHalves(stake);
+    lostAtCount += 1;
+    lostBySide += 1;
+  }
+}
+
 void OverUnderBets(Byte b) {
   const bool ace = sim.card1 == 11 || sim.card2 == 11;
   sim.overUnderTotal = Byte(sim.card1 + sim.card2 - (ace ? 10 : 0));
@@ -47,30 +63,13 @@ void OverUnderBets(Byte b) {
   const int stake = int(sim.overUnderHalves) * b;
   const int r = StatRow();
   const int c = sim.betCount;
-  if (over) {
-    AddBetHalves(sim.overUnderHalves);
-    if (sim.overUnderTotal > 13) {
-      WinHalves(stake);
-      sim.overWon[r][c] += 1;
-      sim.overWonBySide[sim.sideCount] += 1;
-    } else {
-      LoseHalves(stake);
-      sim.overLost[r][c] += 1;
-      sim.overLostBySide[sim.sideCount] += 1;
-    }
-  }
-  if (under) {
-    AddBetHalves(sim.overUnderHalves);
-    if (sim.overUnderTotal < 13) {
-      WinHalves(stake);
-      sim.underWon[r][c] += 1;
-      sim.underWonBySide[sim.sideCount] += 1;
-    } else {
-      LoseHalves(stake);
-      sim.underLost[r][c] += 1;
-      sim.underLostBySide[sim.sideCount] += 1;
-    }
-  }
+  const int side = sim.sideCount;
+  if (over)
+    SettleOverUnderBet(sim.overUnderTotal > 13, stake, sim.overWon[r][c], sim.overWonBySide[side], sim.overLost[r][c],
+                       sim.overLostBySide[side]);
+  if (under)
+    SettleOverUnderBet(sim.overUnderTotal < 13, stake, sim.underWon[r][c], sim.underWonBySide[side],
+                       sim.underLost[r][c], sim.underLostBySide[side]);
 }
 
 void InsuranceBet(Byte b) {

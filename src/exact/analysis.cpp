@@ -110,28 +110,24 @@ struct Evaluator {
     return v;
   }
 
-  bool Hits(const Hand& h) const {
-    const int t = h.Total();
-    if (h.Soft()) {
-      if (t <= 17) return true;
-      if (t == 18) return !strategy.soft18Stand[ctx.up];
-      return false;
-    }
-    if (t <= 11) return true;
-    if (t <= 17) return !strategy.hardStand[t][ctx.up];
-    return false;
-  }
+  bool Hits(const Hand& h) const { return StrategyHits(strategy, h.Total(), h.Soft(), ctx.up); }
 
-  // Value of drawing one card and playing on by the tables.
-  double Hit(const Hand& h) {
+  // The expected value(h with one more card) over the cards the hand can draw.
+  template <class Value>
+  double OneCardMore(const Hand& h, Value&& value) {
     const Shoe s = ctx.ShoeFor(h);
     double v = 0;
     for (int r = 1; r <= 10; ++r) {
       const double p = s.Prob(r);
       if (p <= 0) continue;
-      v += p * Play(h.With(r));
+      v += p * value(h.With(r));
     }
     return v;
+  }
+
+  // Value of drawing one card and playing on by the tables.
+  double Hit(const Hand& h) {
+    return OneCardMore(h, [this](const Hand& n) { return Play(n); });
   }
 
   double Play(const Hand& h) {
@@ -145,15 +141,7 @@ struct Evaluator {
   }
 
   double Double(const Hand& h) {
-    const Shoe s = ctx.ShoeFor(h);
-    double v = 0;
-    for (int r = 1; r <= 10; ++r) {
-      const double p = s.Prob(r);
-      if (p <= 0) continue;
-      const Hand n = h.With(r);
-      v += p * (n.hard > 21 ? Bust(n) : Stand(n));
-    }
-    return 2 * v;
+    return 2 * OneCardMore(h, [this](const Hand& n) { return n.hard > 21 ? Bust(n) : Stand(n); });
   }
 
   // Whether the rules let a two-card hand double (soft doubles only against 2..8).
@@ -187,6 +175,28 @@ struct Evaluator {
 };
 
 }  // namespace
+
+bool StrategyHits(const BasicStrategy& s, int total, bool soft, int up) {
+  if (soft) return total <= 17 || (total == 18 && !s.soft18Stand[up]);
+  if (total <= 11) return true;
+  if (total <= 17) return !s.hardStand[total][up];
+  return false;
+}
+
+bool StrategySurrenders(const BasicStrategy& s, const ExactRules& rules, int c1, int c2, int up) {
+  if (up != 1 && up < 7) return false;
+  if (SurrenderAgainst(rules, up) == SurrenderKind::kNone) return false;
+  if (c1 == 1 || c2 == 1) return false;  // a hand with an ace is never surrendered
+  const int t = c1 + c2;
+  const bool table = s.surrender[t][up];
+  if (c1 == 7 && c2 == 7 && up == 10 && !table) return s.surrender77[up];
+  if (c1 == 8 && c2 == 8) {
+    if (up >= 7 && up <= 9) return false;
+    if (up == 10) return table && s.surrender88[up];
+    if (up == 1) return table && rules.earlySurrender;
+  }
+  return table;
+}
 
 Shoe FullShoe(const ExactRules& rules) {
   Shoe s;
@@ -271,18 +281,7 @@ double Analyzer::SurrenderValue(int c1, int c2, int up) {
 }
 
 bool Analyzer::Surrenders(int c1, int c2, int up) const {
-  if (up != 1 && up < 7) return false;
-  if (SurrenderAgainst(rules_, up) == SurrenderKind::kNone) return false;
-  if (c1 == 1 || c2 == 1) return false;
-  const int t = c1 + c2;
-  const bool table = strategy_.surrender[t][up];
-  if (c1 == 7 && c2 == 7 && up == 10 && !table) return strategy_.surrender77[up];
-  if (c1 == 8 && c2 == 8) {
-    if (up >= 7 && up <= 9) return false;
-    if (up == 10) return table && strategy_.surrender88[up];
-    if (up == 1) return table && rules_.earlySurrender;
-  }
-  return table;
+  return StrategySurrenders(strategy_, rules_, c1, c2, up);
 }
 
 double Analyzer::UnsplitValue(int c1, int c2, int up) {
@@ -421,89 +420,121 @@ Action Analyzer::Play(int c1, int c2, int up) {
   return a;
 }
 
+namespace {
+
+// Calls f(a, b) for each two-card hand of hard total t without an ace, a <= b.
+template <class F>
+void ForEachHardHand(int t, F&& f) {
+  for (int a = 2; a <= 10; ++a)
+    for (int b = a; b <= 10; ++b)
+      if (a + b == t) f(a, b);
+}
+
+// The choices of one kind of hand against the evaluator's up card, made on the probability-weighted
+// gain of the hands of each total; weight(a, b) is the probability of the hand a, b off the top.
+
+// Hard 12..17, from 17 down: hitting reaches only higher totals, already decided.
+template <class Weight>
+void ChooseHardStanding(Evaluator& e, BasicStrategy& strategy, Weight weight) {
+  for (int t = 17; t >= 12; --t) {
+    double gain = 0;
+    ForEachHardHand(t, [&](int a, int b) {
+      const Hand h = MakeHand(a, b);
+      gain += weight(a, b) * (e.Stand(h) - e.Hit(h));
+    });
+    strategy.hardStand[t][e.ctx.up] = gain >= 0;
+  }
+}
+
+// Soft 18, the one soft total whose play depends on the up card.
+void ChooseSoftStanding(Evaluator& e, BasicStrategy& strategy) {
+  const Hand h = MakeHand(1, 7);
+  strategy.soft18Stand[e.ctx.up] = e.Stand(h) >= e.Hit(h);
+}
+
+// Hard 7..11 where the rules allow the double.
+template <class Weight>
+void ChooseHardDoubles(Evaluator& e, BasicStrategy& strategy, Weight weight) {
+  for (int t = 7; t <= 11; ++t) {
+    if (!e.rules.hardDouble[t]) continue;
+    double gain = 0;
+    ForEachHardHand(t, [&](int a, int b) {
+      const Hand h = MakeHand(a, b);
+      gain += weight(a, b) * (e.Double(h) - e.Play(h));
+    });
+    strategy.hardDouble[t][e.ctx.up] = gain > 0;
+  }
+}
+
+// Soft 13..20 (an ace and 2..9), when the rules allow soft doubles against this up card.
+void ChooseSoftDoubles(Evaluator& e, BasicStrategy& strategy) {
+  const int up = e.ctx.up;
+  if (!e.rules.softDouble || up < 2 || up > 8) return;
+  for (int x = 2; x <= 9; ++x) {
+    const Hand h = MakeHand(1, x);
+    strategy.softDouble[11 + x][up] = e.Double(h) > e.Play(h);
+  }
+}
+
+}  // namespace
+
 void Analyzer::ChooseStrategy() {
   strategy_ = BasicStrategy{};
   ClearPlayValues();
-  // Weighted sums over the two-card hands of a kind, for one up card.
-  for (int up = 1; up <= 10; ++up) {
-    Context& ctx = Main(up);
-    Evaluator e{rules_, dealer_, strategy_, ctx, optimal_};
-    auto hardHands = [&](int t, auto&& f) {
-      for (int a = 2; a <= 10; ++a)
-        for (int b = a; b <= 10; ++b)
-          if (a + b == t) f(a, b, StartProb(a, b, up));
-    };
-    // Hard standing, from 17 down: hitting reaches only higher totals, already decided.
-    for (int t = 17; t >= 12; --t) {
-      double gain = 0;
-      hardHands(t, [&](int a, int b, double w) {
-        const Hand h = MakeHand(a, b);
-        gain += w * (e.Stand(h) - e.Hit(h));
-      });
-      strategy_.hardStand[t][up] = gain >= 0;
-    }
-    {
-      const Hand h = MakeHand(1, 7);
-      strategy_.soft18Stand[up] = e.Stand(h) >= e.Hit(h);
-    }
-  }
+  for (int up = 1; up <= 10; ++up) ChooseStanding(up);
+  ClearPlayValues();  // the values played on were kept under the standing not yet chosen
+  for (int up = 1; up <= 10; ++up) ChooseDoubles(up);
+  for (int up = 1; up <= 10; ++up) ChooseSplits(up);
+  for (int up = 1; up <= 10; ++up) ChooseSurrender(up);
   ClearPlayValues();
-  for (int up = 1; up <= 10; ++up) {
-    Context& ctx = Main(up);
-    Evaluator e{rules_, dealer_, strategy_, ctx, optimal_};
-    for (int t = 7; t <= 11; ++t) {
-      if (!rules_.hardDouble[t]) continue;
-      double gain = 0;
-      for (int a = 2; a <= 10; ++a)
-        for (int b = a; b <= 10; ++b)
-          if (a + b == t) {
-            const Hand h = MakeHand(a, b);
-            gain += StartProb(a, b, up) * (e.Double(h) - e.Play(h));
-          }
-      strategy_.hardDouble[t][up] = gain > 0;
-    }
-    if (rules_.softDouble && up >= 2 && up <= 8) {
-      for (int x = 2; x <= 9; ++x) {
-        const Hand h = MakeHand(1, x);
-        strategy_.softDouble[11 + x][up] = e.Double(h) > e.Play(h);
-      }
-    }
+}
+
+void Analyzer::ChooseStanding(int up) {
+  Evaluator e{rules_, dealer_, strategy_, Main(up), optimal_};
+  ChooseHardStanding(e, strategy_, [&](int a, int b) { return StartProb(a, b, up); });
+  ChooseSoftStanding(e, strategy_);
+}
+
+void Analyzer::ChooseDoubles(int up) {
+  Evaluator e{rules_, dealer_, strategy_, Main(up), optimal_};
+  ChooseHardDoubles(e, strategy_, [&](int a, int b) { return StartProb(a, b, up); });
+  ChooseSoftDoubles(e, strategy_);
+}
+
+// The play after a split uses the standing and doubling tables chosen before.
+void Analyzer::ChooseSplits(int up) {
+  for (int c = 1; c <= 10; ++c) {
+    strategy_.split[c][up] = true;  // a resplit follows the same decision
+    const double split = SplitValue(c, up);
+    strategy_.split[c][up] = split > UnsplitValue(c, c, up);
   }
-  // Splits: the play after a split uses the tables above.
-  for (int up = 1; up <= 10; ++up) {
-    for (int c = 1; c <= 10; ++c) {
-      strategy_.split[c][up] = true;  // a resplit follows the same decision
-      const double split = SplitValue(c, up);
-      strategy_.split[c][up] = split > UnsplitValue(c, c, up);
-    }
+}
+
+double Analyzer::BestWithoutSurrender(int c1, int c2, int up) {
+  if (c1 == c2 && strategy_.split[c1][up]) return SplitValue(c1, up);
+  return UnsplitValue(c1, c2, up);
+}
+
+// Surrender, against the best other play of the hands of each total.
+void Analyzer::ChooseSurrender(int up) {
+  if (up != 1 && up < 7) return;
+  if (SurrenderAgainst(rules_, up) == SurrenderKind::kNone) return;
+  const int lo = rules_.earlySurrender ? 4 : 12;
+  const int hi = rules_.earlySurrender ? 19 : 17;
+  for (int t = lo; t <= hi; ++t) {
+    double gain = 0;
+    ForEachHardHand(t, [&](int a, int b) {
+      if (a == 8 && b == 8 && up != 1) return;
+      if (a == 8 && b == 8 && !rules_.earlySurrender) return;
+      gain += StartProb(a, b, up) * (SurrenderValue(a, b, up) - BestWithoutSurrender(a, b, up));
+    });
+    strategy_.surrender[t][up] = gain > 0;
   }
-  // Surrender, against the best other play of the hands of each total.
-  for (int up = 1; up <= 10; ++up) {
-    if (up != 1 && up < 7) continue;
-    if (SurrenderAgainst(rules_, up) == SurrenderKind::kNone) continue;
-    auto best = [&](int a, int b) {
-      if (a == b && strategy_.split[a][up]) return SplitValue(a, up);
-      return UnsplitValue(a, b, up);
-    };
-    const int lo = rules_.earlySurrender ? 4 : 12;
-    const int hi = rules_.earlySurrender ? 19 : 17;
-    for (int t = lo; t <= hi; ++t) {
-      double gain = 0;
-      for (int a = 2; a <= 10; ++a)
-        for (int b = a; b <= 10; ++b) {
-          if (a + b != t) continue;
-          if (a == 8 && b == 8 && up != 1) continue;
-          if (a == 8 && b == 8 && !rules_.earlySurrender) continue;
-          gain += StartProb(a, b, up) * (SurrenderValue(a, b, up) - best(a, b));
-        }
-      strategy_.surrender[t][up] = gain > 0;
-    }
-    if (up == 10) {
-      strategy_.surrender88[up] = SurrenderValue(8, 8, up) > best(8, 8);
-      strategy_.surrender77[up] = !strategy_.surrender[14][up] && SurrenderValue(7, 7, up) > best(7, 7);
-    }
+  if (up == 10) {
+    strategy_.surrender88[up] = SurrenderValue(8, 8, up) > BestWithoutSurrender(8, 8, up);
+    strategy_.surrender77[up] =
+        !strategy_.surrender[14][up] && SurrenderValue(7, 7, up) > BestWithoutSurrender(7, 7, up);
   }
-  ClearPlayValues();
 }
 
 EdgeParts Analyzer::Edge() {

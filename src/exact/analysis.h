@@ -33,6 +33,11 @@ struct BasicStrategy {
   std::array<bool, 11> surrender77{};                  // 7,7 surrenders where 14 does not (against a ten)
 };
 
+// The strategy's play of a hand total (soft: an ace counted as 11) against the up card: hit or not.
+bool StrategyHits(const BasicStrategy& s, int total, bool soft, int up);
+// Whether the strategy surrenders the starting hand c1, c2 (ranks 1..10) against the up card.
+bool StrategySurrenders(const BasicStrategy& s, const ExactRules& rules, int c1, int c2, int up);
+
 enum class Action { kStand, kHit, kDouble, kSplit, kSurrender, kBlackjack };
 
 // Values of one starting hand's choices, in initial bets, including the dealer's blackjack.
@@ -87,6 +92,13 @@ class Analyzer {
   double BestStartValue(int c1, int c2, int up, Action* played);
   double BlackjackChance(int c1, int c2, int up) const;
   void ClearPlayValues();
+  // The steps of ChooseStrategy for one up card, in the order they are taken.
+  void ChooseStanding(int up);   // hard 12..17 and soft 18
+  void ChooseDoubles(int up);    // hard 7..11 and soft 13..20
+  void ChooseSplits(int up);     // each pair
+  void ChooseSurrender(int up);  // each hard total, 8,8 and 7,7 against a ten
+  // The value of the hand's play other than surrender: split by the table or played on.
+  double BestWithoutSurrender(int c1, int c2, int up);
 
   ExactRules rules_;
   const DealerTable& dealer_;

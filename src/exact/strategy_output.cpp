@@ -33,28 +33,6 @@ void Table(std::ostringstream& out, const std::string& name, const std::string& 
   out << "          )\n";
 }
 
-bool HandHits(const BasicStrategy& s, int total, bool soft, int up) {
-  if (soft) return total <= 17 || (total == 18 && !s.soft18Stand[up]);
-  if (total <= 11) return true;
-  if (total <= 17) return !s.hardStand[total][up];
-  return false;
-}
-
-bool Surrenders(const BasicStrategy& s, const ExactRules& rules, int c1, int c2, int up) {
-  if (up != kAce && up < 7) return false;
-  if (SurrenderAgainst(rules, up) == SurrenderKind::kNone) return false;
-  if (c1 == kAce || c2 == kAce) return false;
-  const int t = c1 + c2;
-  const bool table = s.surrender[t][up];
-  if (c1 == 7 && c2 == 7 && up == 10 && !table) return s.surrender77[up];
-  if (c1 == 8 && c2 == 8) {
-    if (up >= 7 && up <= 9) return false;
-    if (up == 10) return table && s.surrender88[up];
-    if (up == kAce) return table && rules.earlySurrender;
-  }
-  return table;
-}
-
 }  // namespace
 
 std::string StrategyTablesText(const BasicStrategy& s, const ExactRules& rules) {
@@ -100,12 +78,12 @@ std::string StrategyTablesText(const BasicStrategy& s, const ExactRules& rules) 
 }
 
 std::string ChartCode(const BasicStrategy& s, const ExactRules& rules, int c1, int c2, int up) {
-  if (Surrenders(s, rules, c1, c2, up)) return "R";
+  if (StrategySurrenders(s, rules, c1, c2, up)) return "R";
   if (c1 == c2 && s.split[c1][up]) return "P";
   const int hard = c1 + c2;
   const bool soft = (c1 == kAce || c2 == kAce) && hard + 10 <= 21;
   const int total = soft ? hard + 10 : hard;
-  const bool hits = HandHits(s, total, soft, up);
+  const bool hits = StrategyHits(s, total, soft, up);
   bool doubles = false;
   if (soft && hard != 2) {
     doubles = rules.softDouble && up >= 2 && up <= 8 && total <= 21 && s.softDouble[total][up];

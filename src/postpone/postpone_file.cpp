@@ -5,9 +5,6 @@
 
 #include <cstdio>
 
-#include "console/console.h"
-#include "console/keyboard.h"
-#include "console/message_screen.h"
 #include "platform/files.h"
 #include "postpone/postpone_digest.h"
 #include "postpone/postpone_io.h"
@@ -21,15 +18,6 @@ namespace {
 // The postponed-simulation file while the temporary files are joined into it.
 std::FILE* joinFile = nullptr;
 std::string joinDir;
-
-void ShowSavingLine() {
-  ClrScr();
-  TextColor(kYellow);
-  WriteLn();
-  WriteLn();
-  WriteLn();
-  WriteLn("     KVT is saving data, please wait...");
-}
 
 std::vector<std::uint8_t> PlayingVariableRecords() {
   std::vector<std::uint8_t> bytes;
@@ -69,25 +57,108 @@ bool IsDirectory(const std::string& path) {
   return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Tells the user that nothing was saved; the caller redraws the running screen.
-bool ReportSaveRefused(const std::vector<std::string>& reason) {
-  ShowMessageScreen({{"\a The simulation could not be postponed."},
-                     {reason, {" No postponed simulation was saved; one saved earlier under this number is",
-                               " kept as it was. The simulation goes on: you can postpone it again or let",
-                               " it finish and write its report."}},
-                     "                     Press any key to continue"});
-  WaitForAnyKey();
-  return false;
+// Why a save failed: a file that could not be written, or a counter too large for its record.
+std::vector<std::string> FileFailure(const std::string& name) {
+  return {" The file " + name + " could not be written",
+          " (the directory may be missing, write-protected or the disk full)."};
 }
 
-bool ReportFileFailure(const std::string& name) {
-  return ReportSaveRefused({" The file " + name + " could not be written",
-                            " (the directory may be missing, write-protected or the disk full)."});
+std::vector<std::string> CounterTooLarge(const std::string& name, long long value) {
+  return {" The counter " + name + " holds " + std::to_string(value) + ", more than the",
+          " postponed-simulation file can store (-2147483648 to 2147483647)."};
 }
 
-bool ReportCounterTooLarge(const std::string& name, long long value) {
-  return ReportSaveRefused({" The counter " + name + " holds " + std::to_string(value) + ", more than the",
-                            " postponed-simulation file can store (-2147483648 to 2147483647)."});
+// The files of one save: the postponed file, its marker and its digest, and their directory.
+struct SaveFiles {
+  std::string path;
+  std::string dir;
+  std::string marker;
+  std::string digest;
+};
+
+SaveFiles SaveFilesOf(const std::string& path) {
+  SaveFiles files;
+  files.path = path;
+  files.dir = PostponeDirectoryOf(path);
+  const std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+  files.marker = files.dir + "START" + extension;
+  files.digest = DigestPathOf(path);
+  return files;
+}
+
+using Sections = std::vector<std::vector<std::uint8_t>>;  // indexed by section number
+using Reason = std::vector<std::string>;                  // empty when the step went well
+
+// Every section is built before anything is written, so that a counter too large for its record
+// leaves no file behind.
+Reason BuildSections(Sections& sections) {
+  sections.assign(kLastSection + 1, {});
+  for (int s = kFirstSection; s <= kLastSection; ++s) {
+    std::string overflowName;
+    long long overflowValue = 0;
+    sections[s] = BuildSection(s, &overflowName, &overflowValue);
+    if (!overflowName.empty()) return CounterTooLarge(overflowName, overflowValue);
+  }
+  return {};
+}
+
+Reason WriteSectionTemps(const SaveFiles& files, const Sections& sections) {
+  for (int s = kFirstSection; s <= kLastSection; ++s) {
+    if (!WriteFileBytes(files.dir + SectionTempFile(s), sections[s])) return FileFailure(files.dir + SectionTempFile(s));
+    AfterStep(s);
+  }
+  return {};
+}
+
+// The new file is joined under a temporary name and reaches the disk before it replaces anything.
+Reason JoinAndSync(const SaveFiles& files) {
+  joinDir = files.dir;
+  joinFile = std::fopen(ResolvePath(files.dir + kJoinedTemp).c_str(), "wb");
+  bool joined = joinFile != nullptr;
+  for (int s = kFirstSection; joined && s <= kLastSection; ++s) joined = AppendTempFile(SectionTempFile(s));
+  if (joinFile != nullptr) {
+    joined = std::fflush(joinFile) == 0 && joined;
+    joined = ::fsync(::fileno(joinFile)) == 0 && joined;
+    joined = std::fclose(joinFile) == 0 && joined;
+    joinFile = nullptr;
+  }
+  for (int s = kFirstSection; s <= kLastSection; ++s) DeleteFile(files.dir + SectionTempFile(s));
+  if (!joined) return FileFailure(files.path);
+  AfterStep(kSaveJoined);
+  return {};
+}
+
+Reason WriteDigestAndMarker(const SaveFiles& files, const Sections& sections) {
+  std::vector<std::uint8_t> whole;
+  for (int s = kFirstSection; s <= kLastSection; ++s) whole.insert(whole.end(), sections[s].begin(), sections[s].end());
+  const std::string digest = DigestText(whole) + HandsByPostDealLine() + ResultFractionsLine();
+  if (!WriteFileBytesSynced(files.dir + kDigestTemp, std::vector<std::uint8_t>(digest.begin(), digest.end())))
+    return FileFailure(files.digest);
+  AfterStep(kSaveDigestWritten);
+  if (!WriteFileBytesSynced(files.dir + kMarkerTemp, MarkerBytes())) return FileFailure(files.marker);
+  AfterStep(kSaveMarkerWritten);
+  return {};
+}
+
+// The renames: at every point in between, the directory holds the earlier postponed file or the
+// new one, each whole. The earlier digest goes before the new file arrives, so that it is never
+// held against the new file; a file without a digest is still resumed, with its fields checked.
+Reason RenameIntoPlace(const SaveFiles& files) {
+  for (const std::string* name : {&files.path, &files.marker, &files.digest})
+    if (IsDirectory(*name)) return FileFailure(*name);
+  const bool hadMarker = FileExists(files.marker);
+  if (!RenameFile(files.dir + kMarkerTemp, files.marker)) return FileFailure(files.marker);
+  AfterStep(kSaveMarkerRenamed);
+  DeleteFile(files.digest);
+  AfterStep(kSaveOldDigestRemoved);
+  if (!RenameFile(files.dir + kJoinedTemp, files.path)) {
+    if (!hadMarker) DeleteFile(files.marker);
+    return FileFailure(files.path);
+  }
+  AfterStep(kSavePostponedRenamed);
+  if (!RenameFile(files.dir + kDigestTemp, files.digest)) DeleteFile(files.dir + kDigestTemp);
+  AfterStep(kSaveDigestRenamed);
+  return {};
 }
 
 }  // namespace
@@ -133,92 +204,25 @@ bool AppendTempFile(const std::string& name) {
 
 void SetSaveStepHook(SaveStepHook hook) { saveStepHook = hook; }
 
-bool SavePostponed(const std::string& path) {
-  ShowSavingLine();
+SaveResult SavePostponed(const std::string& path) {
   IgnoreFileSizeSignal();
   sim.variableBytes = LongInt(16 * playingVariables.size());
-  const std::string dir = PostponeDirectoryOf(path);
-  const std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : path;
-  const std::string markerPath = dir + "START" + extension;
-  const std::string digestPath = DigestPathOf(path);
+  const SaveFiles files = SaveFilesOf(path);
+  Sections sections;
+  Reason reason = BuildSections(sections);
+  if (!reason.empty()) return {false, reason};
 
-  // Every section is built before anything is written, so that a counter too large for its record
-  // leaves no file behind.
-  std::vector<std::vector<std::uint8_t>> sections(kLastSection + 1);
-  for (int s = kFirstSection; s <= kLastSection; ++s) {
-    std::string overflowName;
-    long long overflowValue = 0;
-    sections[s] = BuildSection(s, &overflowName, &overflowValue);
-    if (!overflowName.empty()) return ReportCounterTooLarge(overflowName, overflowValue);
+  RemoveTempFiles(files.dir);  // whatever an earlier save that was cut off has left goes first
+  reason = WriteSectionTemps(files, sections);
+  if (reason.empty()) reason = JoinAndSync(files);
+  if (reason.empty()) reason = WriteDigestAndMarker(files, sections);
+  if (reason.empty()) reason = RenameIntoPlace(files);
+  if (!reason.empty()) {
+    RemoveTempFiles(files.dir);
+    return {false, reason};
   }
-
-  // Whatever an earlier save that was cut off has left goes first.
-  RemoveTempFiles(dir);
-  for (int s = kFirstSection; s <= kLastSection; ++s) {
-    if (!WriteFileBytes(dir + SectionTempFile(s), sections[s])) {
-      RemoveTempFiles(dir);
-      return ReportFileFailure(dir + SectionTempFile(s));
-    }
-    AfterStep(s);
-  }
-
-  // The new file is joined under a temporary name and reaches the disk before it replaces anything.
-  joinDir = dir;
-  joinFile = std::fopen(ResolvePath(dir + kJoinedTemp).c_str(), "wb");
-  bool joined = joinFile != nullptr;
-  for (int s = kFirstSection; joined && s <= kLastSection; ++s) joined = AppendTempFile(SectionTempFile(s));
-  if (joinFile != nullptr) {
-    joined = std::fflush(joinFile) == 0 && joined;
-    joined = ::fsync(::fileno(joinFile)) == 0 && joined;
-    joined = std::fclose(joinFile) == 0 && joined;
-    joinFile = nullptr;
-  }
-  for (int s = kFirstSection; s <= kLastSection; ++s) DeleteFile(dir + SectionTempFile(s));
-  if (!joined) {
-    RemoveTempFiles(dir);
-    return ReportFileFailure(path);
-  }
-  AfterStep(kSaveJoined);
-
-  std::vector<std::uint8_t> whole;
-  for (int s = kFirstSection; s <= kLastSection; ++s) whole.insert(whole.end(), sections[s].begin(), sections[s].end());
-  const std::string digest = DigestText(whole) + HandsByPostDealLine() + ResultFractionsLine();
-  if (!WriteFileBytesSynced(dir + kDigestTemp, std::vector<std::uint8_t>(digest.begin(), digest.end()))) {
-    RemoveTempFiles(dir);
-    return ReportFileFailure(digestPath);
-  }
-  AfterStep(kSaveDigestWritten);
-  if (!WriteFileBytesSynced(dir + kMarkerTemp, MarkerBytes())) {
-    RemoveTempFiles(dir);
-    return ReportFileFailure(markerPath);
-  }
-  AfterStep(kSaveMarkerWritten);
-  if (IsDirectory(path) || IsDirectory(markerPath) || IsDirectory(digestPath)) {
-    RemoveTempFiles(dir);
-    return ReportFileFailure(IsDirectory(path) ? path : IsDirectory(markerPath) ? markerPath : digestPath);
-  }
-
-  // The renames: at every point in between, the directory holds the earlier postponed file or the
-  // new one, each whole. The earlier digest goes before the new file arrives, so that it is never
-  // held against the new file; a file without a digest is still resumed, with its fields checked.
-  const bool hadMarker = FileExists(markerPath);
-  if (!RenameFile(dir + kMarkerTemp, markerPath)) {
-    RemoveTempFiles(dir);
-    return ReportFileFailure(markerPath);
-  }
-  AfterStep(kSaveMarkerRenamed);
-  DeleteFile(digestPath);
-  AfterStep(kSaveOldDigestRemoved);
-  if (!RenameFile(dir + kJoinedTemp, path)) {
-    if (!hadMarker) DeleteFile(markerPath);
-    RemoveTempFiles(dir);
-    return ReportFileFailure(path);
-  }
-  AfterStep(kSavePostponedRenamed);
-  if (!RenameFile(dir + kDigestTemp, digestPath)) DeleteFile(dir + kDigestTemp);
-  AfterStep(kSaveDigestRenamed);
 
   // A resumed simulation postponed again: its earlier file is superseded by this one.
   RetireResumedFile(path);
-  return true;
+  return {true, {}};
 }

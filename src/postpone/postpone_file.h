@@ -5,11 +5,18 @@
 #include <string>
 #include <vector>
 
+// How a save went: saved, or the lines that tell why nothing was saved.
+struct SaveResult {
+  bool saved = false;
+  std::vector<std::string> reason;  // empty when saved
+  explicit operator bool() const { return saved; }
+};
+
 // Writes the postponed-simulation file, its marker file and its digest file ("POSTPONE.nnn.sum").
 // The new file is written whole under a temporary name, synced, and renamed over an earlier file of
-// the same number only then; false when the save failed (the earlier file is kept, the temporary
-// files are removed and the simulation goes on).
-bool SavePostponed(const std::string& path);
+// the same number only then. When the save fails, the earlier file is kept and the temporary files
+// are removed; the result tells why. Nothing is drawn: the caller shows the save and its failure.
+SaveResult SavePostponed(const std::string& path);
 
 // The steps of a save, for tests that cut a save off after any of them: 1 to 9 are the section
 // temporary files, then these.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/rules_setup.h"
+#include "config/settings_conversion.h"
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/message_screen.h"

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "report/report_file.h"
+#include "report/rules_sentences.h"
 #include "core/extensions.h"
 #include "tables/playing_variables.h"
 
@@ -64,8 +65,8 @@ void WriteTimesAndSeed() {
   ReportLine();
 }
 
-void WriteShoeRules() {
-  ReportLine(IntText(sim.decks) + " deck" + (sim.decks == 1 ? "" : "s"));
+void WriteShoeRules(const RulesSentences& rules) {
+  ReportLine(rules.decks);
   if (sim.useShufflePoint) {
     ReportLine();
     const Real penetration = Ratio(Real(sim.shufflePoint), Real(sim.cardsInShoe)) * 100;
@@ -74,49 +75,32 @@ void WriteShoeRules() {
   } else {
     ReportLine("No cut card");
   }
-  if (sim.useRoundsPerShoe) {
+  if (!rules.roundsPerShoe.empty()) {
     ReportLine();
-    ReportLine("Rounds per shoe (deck): " + IntText(sim.roundsPerShoe));
+    ReportLine(rules.roundsPerShoe);
   }
-  if (sim.startingCard > 1) ReportLine("Starting at card: " + IntText(sim.startingCard));
+  if (!rules.startingCard.empty()) ReportLine(rules.startingCard);
   ReportLine();
-  ReportLine(sim.faceUp ? "Face up game" : "Face down game");
+  ReportLine(rules.faceUp);
   ReportLine();
-  ReportLine(sim.players == 1 ? std::string("Head on game")
-                              : IntText(sim.players) + " players including the counter");
+  ReportLine(rules.players);
   if (sim.players > 1) {
     ReportLine();
     ReportLine("Counter's position: " + IntText(sim.counterPosition));
   }
 }
 
-void WriteCountingRules() {
+void WriteCountingRules(const RulesSentences& rules) {
   ReportLine();
-  std::string system = "System used is " + sim.systemName;
-  if (sim.systemName != "basic strategy" && sim.countValues[11] == 0)
-    system += sim.aceSideCount ? " with ace side count and" : " without ace side count and";
-  system += sim.usePlayingTable ? " with playing table " + sim.tableName : std::string(" with basic strategy play");
-  ReportLine(system);
+  ReportLine(rules.system);
   ReportLine();
-  if (sim.tcOn) {
-    ReportLine(kRoundTrueCount ? "KVT rounds when calculating the true count"
-                               : "KVT truncates when calculating the true count");
-    if (sim.deckResolution == 0)
-      ReportLine("Remaining decks estimated exactly for true count conversion");
-    else
-      ReportLine("Remaining decks estimated to nearest 1/" + IntText(sim.deckResolution) +
-                 " for true count conversion");
-  } else {
-    ReportLine("No true count conversion");
-  }
-  if (sim.tcType > 1)
-    ReportLine("KVT divides running count by the number of 1/" + IntText(sim.tcType) + " decks remaining");
+  for (const std::string& line : rules.trueCount) ReportLine(line);
 }
 
-void WritePayoffRules() {
-  if (BlackjackPayoffNamed()) {
+void WritePayoffRules(const RulesSentences& rules) {
+  if (!rules.blackjackPayoff.empty()) {
     ReportLine();
-    ReportLine(BlackjackPayoffText());
+    ReportLine(rules.blackjackPayoff);
   }
   if (sim.overUnderOn) {
     ReportLine();
@@ -124,10 +108,10 @@ void WritePayoffRules() {
     ReportLine("The O/U bet is " + IntText(sim.overUnderHalves) + " halves of the original bet");
   }
   ReportLine();
-  ReportLine(sim.holeCardGame ? "American rules - hole card game" : "European rules - no hole card game");
+  ReportLine(rules.holeCard);
 }
 
-void WritePlayRules() {
+void WritePlayRules(const RulesSentences& rules) {
   ReportLine();
   if (sim.earlySurrender)
     ReportLine("Early surrender is allowed");
@@ -139,55 +123,28 @@ void WritePlayRules() {
   else
     ReportLine("Surrender is not allowed");
   ReportLine();
-  ReportLine(sim.dealerHitsSoft17 ? "Dealer hits soft 17" : "Dealer stands on all 17");
+  ReportLine(rules.dealerSoft17);
   ReportLine();
-  for (const std::string& line : DoublingRuleTexts()) ReportLine(line);
+  for (const std::string& line : rules.doubling) ReportLine(line);
   ReportLine();
-  ReportLine(sim.doubleAfterSplit ? "Doubling is allowed after splitting" : "Doubling is not allowed after splitting");
+  ReportLine(rules.doubleAfterSplit);
 }
 
-void WriteSplitAndInsuranceRules() {
-  ReportLine();
-  ReportLine(SplitRuleText());
-  ReportLine();
-  ReportLine(sim.resplitAces ? "Resplitting of aces is allowed" : "No resplit of aces");
-  ReportLine();
-  ReportLine(sim.multipleDrawSplitAces ? "Multiple draw to split aces" : "Only one card to split aces");
-  if (sim.push21VsTenBlackjack) {
+void WriteSplitAndInsuranceRules(const RulesSentences& rules) {
+  for (const std::string* line : {&rules.split, &rules.resplitAces, &rules.splitAcesDraw,
+                                  &rules.push21VsTenBlackjack, &rules.differentTens, &rules.insurance}) {
+    if (line->empty()) continue;
     ReportLine();
-    ReportLine("Player's 21 pushes dealer's blackjack with 10 as up card");
+    ReportLine(*line);
   }
-  ReportLine();
-  ReportLine(sim.noSplitDifferentTens ? "Different tens cannot be split" : "Different tens can be split");
-  ReportLine();
-  ReportLine("Insurance is " + IntText(sim.insuranceHalves) + " hal" + (sim.insuranceHalves > 1 ? "ves" : "f") +
-             " of a bet");
 }
 
-void WriteLeavingBlock() {
-  if (!sim.leaveOn) {
-    ReportLine("Do not leave the shoe at any count");
-    return;
+// The leave counts and their cut cards, an empty line between them.
+void WriteLeavingBlock(const RulesSentences& rules) {
+  for (std::size_t i = 0; i < rules.leaving.size(); ++i) {
+    if (i > 0) ReportLine();
+    ReportLine(rules.leaving[i]);
   }
-  const int n = sim.leaveSegments > 10 ? 10 : sim.leaveSegments;
-  std::string counts = "Leaving on adjusted counts: ";
-  for (int i = 1; i <= n; ++i) {
-    if (i > 1) counts += ",";
-    if (sim.leaveCounts[i] > -10) counts += " ";
-    counts += FixedText(sim.leaveCounts[i], 1);
-  }
-  ReportLine(counts);
-  ReportLine();
-  std::string cuts = "Corresponding to cut cards:   ";
-  for (int i = 1; i <= n; ++i) {
-    if (i > 1) cuts += ",  ";
-    if (sim.cutCards[i] < 10)
-      cuts += "  ";
-    else if (sim.cutCards[i] < 100)
-      cuts += " ";
-    cuts += IntText(sim.cutCards[i]);
-  }
-  ReportLine(cuts);
 }
 
 bool StandardDeck() {
@@ -274,16 +231,17 @@ long long UserSeed(LongInt randomSeed) {
 }
 
 void WriteReportHeader() {
+  const RulesSentences rules = RulesInForce();
   WriteBanner();
   WriteTimesAndSeed();
-  WriteShoeRules();
-  WriteCountingRules();
-  WritePayoffRules();
-  WritePlayRules();
-  WriteSplitAndInsuranceRules();
+  WriteShoeRules(rules);
+  WriteCountingRules(rules);
+  WritePayoffRules(rules);
+  WritePlayRules(rules);
+  WriteSplitAndInsuranceRules(rules);
   if (sim.reportVariables) WriteVariablesList();
   ReportLine();
-  WriteLeavingBlock();
+  WriteLeavingBlock(rules);
   WriteDeckBlock();
   ReportLine();
   ReportLine();
@@ -371,24 +329,6 @@ void WriteBettingUnits() {
   ReportLine();
   ReportLine("Aim bankroll is " + IntText(Divided(sim.aimBank, sim.unitMult)));
   ReportLine();
-}
-
-std::vector<std::string> DoublingRuleTexts() {
-  if (sim.doubleAnyTwo) return {"Doubling is allowed on any two cards"};
-  if (sim.hardDoubleAnyTwo) return {"Hard doubling on any two cards, soft doubling not allowed"};
-  std::string hard;
-  if (sim.hardDouble9to11)
-    hard = "Hard doubling is allowed only on hard 9,10,11";
-  else if (sim.hardDouble10to11)
-    hard = "Hard doubling is allowed only on hard 10,11";
-  else
-    hard = "Hard doubling is allowed only on hard 11";
-  return {hard, sim.softDoubling ? "Soft doubling is allowed" : "Soft doubling is not allowed"};
-}
-
-std::string SplitRuleText() {
-  if (sim.maxSplits == 0) return "Resplitting is not allowed";
-  return "Hand can be split " + IntText(sim.maxSplits) + " times, up to " + IntText(sim.maxSplits + 1) + " hands";
 }
 
 bool BlackjackPayoffNamed() { return extensionPayoff.den != 0 || sim.blackjackPayHalves != 3; }

@@ -2,7 +2,6 @@
 // force with the playing variables when asked for, and the betting units by count.
 #pragma once
 #include <string>
-#include <vector>
 
 #include "core/sim_state.h"
 
@@ -13,9 +12,7 @@ extern ClockTime reportFinishTime;
 void WriteVariablesList();
 void WriteBettingUnits();
 
-// Rule texts that the report's conditions and the rules view word alike (the view indents them).
-std::vector<std::string> DoublingRuleTexts();
-std::string SplitRuleText();
+// The blackjack payoff's sentence: "BLACKJACK PAYOFF IS 6:5".
 std::string BlackjackPayoffText();
 // True when the blackjack payoff is other than 3:2 (the rules then name it).
 bool BlackjackPayoffNamed();

@@ -3,9 +3,11 @@
 #include "config/settings_record.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "console/message_screen.h"
 #include "ui/running_screen.h"
 #include "platform/files.h"
 #include "postpone/postpone_file.h"
@@ -124,7 +126,31 @@ void ShowPostponeDirMissing(const std::string& dir) {
   WaitForAnyKey();
 }
 
+void ShowSavingLine() {
+  ClrScr();
+  TextColor(kYellow);
+  WriteLines(3);
+  WriteLn("     KVT is saving data, please wait...");
+}
+
+// Tells the user that nothing was saved, and why.
+void ShowSaveRefused(const std::vector<std::string>& reason) {
+  ShowMessageScreen({{"\a The simulation could not be postponed."},
+                     {reason, {" No postponed simulation was saved; one saved earlier under this number is",
+                               " kept as it was. The simulation goes on: you can postpone it again or let",
+                               " it finish and write its report."}},
+                     "                     Press any key to continue"});
+  WaitForAnyKey();
+}
+
 }  // namespace
+
+bool SaveShowingProgress(const std::string& path) {
+  ShowSavingLine();
+  const SaveResult result = SavePostponed(path);
+  if (!result.saved) ShowSaveRefused(result.reason);
+  return result.saved;
+}
 
 std::string AskPostponeNumber() {
   for (;;) {

@@ -8,3 +8,6 @@ bool ConfirmPostpone(std::string& path);
 // The path postponeDir, "POSTPONE.", number, for a number of one to three digits (0..999) typed by
 // the user. Empty when the keyboard input ended before a number was given.
 std::string AskPostponeNumber();
+// Saves the simulation under the path with the saving line on the screen. When the save fails, the
+// screen tells why and a key is waited for; the caller then redraws the running screen. True when saved.
+bool SaveShowingProgress(const std::string& path);

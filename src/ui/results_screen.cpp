@@ -127,44 +127,32 @@ void DrawBetList() {
   }
 }
 
+// A label in yellow from the first column of row y and its value in light red after it.
+void PutLabelled(int y, const char* label, const std::string& value) {
+  RowPos pos{1, y};
+  Put(pos, label, kYellow);
+  Put(pos, value, kLightRed);
+}
+
 void DrawParameterBlock() {
-  RowPos pos{1, 15};
-  if (sim.shufflePoint > 0) {
-    Put(pos, "Shufflepoint: ", kYellow);
-    Put(pos, Int(sim.shufflePoint), kLightRed);
-  } else {
-    Put(pos, "Rounds per shoe: ", kYellow);
-    Put(pos, Int(sim.roundsPerShoe), kLightRed);
-  }
-  pos = {1, 16};
-  Put(pos, "# of decks:   ", kYellow);
-  Put(pos, Int(sim.decks), kLightRed);
-  pos = {1, 17};
-  Put(pos, "# of players: ", kYellow);
-  Put(pos, Int(sim.players), kLightRed);
-  if (sim.players > 1) {
-    pos = {1, 18};
-    Put(pos, "Position:     ", kYellow);
-    Put(pos, Int(sim.counterPosition), kLightRed);
-  }
-  pos = {1, 19};
+  if (sim.shufflePoint > 0)
+    PutLabelled(15, "Shufflepoint: ", Int(sim.shufflePoint));
+  else
+    PutLabelled(15, "Rounds per shoe: ", Int(sim.roundsPerShoe));
+  PutLabelled(16, "# of decks:   ", Int(sim.decks));
+  PutLabelled(17, "# of players: ", Int(sim.players));
+  if (sim.players > 1) PutLabelled(18, "Position:     ", Int(sim.counterPosition));
+  RowPos pos{1, 19};
   Put(pos, kCoverBetting ? "Betting units (won): " : "Betting units:", kYellow);
   DrawBetList();
-  pos = {1, 21};
-  Put(pos, "Bankroll: ", kYellow);
-  Put(pos, Int(sim.startBank), kLightRed);
-  pos = {1, 22};
-  Put(pos, "Aim bankroll: ", kYellow);
-  Put(pos, Int(sim.aimBank), kLightRed);
-  pos = {1, 23};
+  PutLabelled(21, "Bankroll: ", Int(sim.startBank));
+  PutLabelled(22, "Aim bankroll: ", Int(sim.aimBank));
   if (sim.leaveOn) {
     const int last = std::clamp<int>(sim.leaveSegments, 1, 10);
-    Put(pos, "Leaving on: ", kYellow);
-    Put(pos, Fixed(sim.leaveCounts[1], 1), kLightRed);
-    pos = {1, 24};
-    Put(pos, "down to ", kYellow);
-    Put(pos, Fixed(sim.leaveCounts[last], 1), kLightRed);
+    PutLabelled(23, "Leaving on: ", Fixed(sim.leaveCounts[1], 1));
+    PutLabelled(24, "down to ", Fixed(sim.leaveCounts[last], 1));
   } else {
+    pos = {1, 23};
     Put(pos, "Do not leave", kYellow);
   }
 }
@@ -226,83 +214,84 @@ Real SideBetContribution(Counter net, Byte halves, Real rounds) {
   return (Real(net * halves) / 2) / rounds / sim.averageBet;
 }
 
+// A share of successes among trials and its standard error, sqrt(p (1 - p) / n), both in percent;
+// no trials give 0 for both.
+std::vector<Piece> ShareWithError(const char* label, Real successes, Real trials, const char* errorLabel,
+                                  int errorDecimals, const char* errorSuffix) {
+  const Real p = trials > 0 ? successes / trials : 0;
+  const Real se = trials > 0 ? Sqrt(p * (1 - p) / trials) : 0;
+  return {Label(label, kYellow), Figure(100 * p, 4, kLightRed, "%"), Label(errorLabel, kYellow),
+          Figure(100 * se, errorDecimals, kLightRed, errorSuffix)};
+}
+
+// A label in yellow and a whole number in light red after it.
+std::vector<Piece> CountPieces(const char* label, long long value, const char* tail = "") {
+  return {Label(label, kYellow), WholeFigure(value, kLightRed), Label(tail, kYellow)};
+}
+
+// A side bet's contribution in percent after its label.
+std::vector<Piece> ContributionPieces(const char* label, Counter net, Byte halves, Real rounds, int decimals) {
+  return {Label(label, kYellow), Figure(100 * SideBetContribution(net, halves, rounds), decimals, kLightRed, "%")};
+}
+
+// One piece of the results block: pieces from column x of row y fitted to end by lastColumn. A cell
+// that is pushedRight stands at least one blank past the text of the cell before it on its row, so
+// that a very long figure there pushes it right instead of being overwritten.
+struct Cell {
+  int x;
+  int y;
+  std::vector<Piece> pieces;
+  int lastColumn = kScreenCols;
+  bool pushedRight = false;
+};
+
+void DrawCells(const std::vector<Cell>& cells) {
+  int textEnd = 0;  // the column after the previous cell's text, trailing blanks aside
+  for (const Cell& cell : cells) {
+    RowPos pos{cell.x, cell.y};
+    if (cell.pushedRight) pos.x = std::max(pos.x, textEnd + 1);
+    std::string text;
+    for (const Piece& p : cell.pieces) text += Rendered(p);
+    const std::size_t blanks = text.size() - (text.find_last_not_of(' ') + 1);
+    PutFitted(pos, cell.pieces, cell.lastColumn);
+    textEnd = pos.x - static_cast<int>(blanks);
+  }
+}
+
 void DrawResultsBlock() {
   const Real rounds = Real(RoundsPlayed());
-
   const Real stakes = InitialStakes();
   const Real won = Real(sim.sessionsWon) * Real(sim.aimBank) - Real(sim.session) * Real(sim.startBank) +
                    Real(sim.sessionResultSum) + (sim.sessionResultHalf ? 0.5L : 0);
   const Real advantage = stakes != 0 ? 100 * won / stakes : 0;
   const Real averageBetUnits = sim.unitMult > 0 ? sim.averageBet / sim.unitMult : sim.averageBet;
-  RowPos pos{kResultsColumn, 15};
-  PutFitted(pos,
-            {Label("Average adv.: ", kYellow), Figure(advantage, 4, kLightRed, "%"), Label(", SEr. ", kYellow),
-             Figure(100 * sim.initialBetAdvantageSe, 5, kLightRed, "%"), Label(", Average bet: ", kYellow),
-             Figure(averageBetUnits, 4, kLightRed), Label(" ", kYellow)},
-            kScreenCols);
+  const int x = kResultsColumn;
 
-  pos = {kResultsColumn, 16};
-  PutFitted(pos,
-            {Label("Winnings: ", kYellow), WholeFigure(sim.sessionsWon, kLightRed), Label(", losses: ", kYellow),
-             WholeFigure(static_cast<long long>(sim.session) - sim.sessionsWon, kLightRed),
-             Label(", sessions: ", kYellow), WholeFigure(sim.session, kLightRed)},
-            kScreenCols);
-
-  const Real w = sim.session != 0 ? Real(sim.sessionsWon) / Real(sim.session) : 0;
-  const Real wSe = sim.session != 0 ? Sqrt(w * (1 - w) / Real(sim.session)) : 0;
-  pos = {kResultsColumn, 17};
-  PutFitted(pos,
-            {Label("Sessions won:           ", kYellow), Figure(100 * w, 4, kLightRed, "%"),
-             Label(" St.Err. ", kYellow), Figure(100 * wSe, 6, kLightRed, "% ")},
-            kScreenCols);
-
-  pos = {kResultsColumn, 18};
-  Put(pos, "Surplus bank: ", kYellow);
-  Put(pos, Int(sim.sessionResultSum), kLightRed);
-  const int surplusEnd = pos.x;
-  Put(pos, "  ", kYellow);
-  // The side-bet totals stand in the state: ComputeResults formed them with the other figures.
-  // A very long surplus figure pushes the insurance text right instead of being overwritten.
-  pos = {std::max(47, surplusEnd + 1), 18};
-  PutFitted(pos,
-            {Label("Insurance contribution: ", kYellow),
-             Figure(100 * SideBetContribution(sim.insuranceNet, sim.insuranceHalves, rounds), 5, kLightRed, "%")},
-            kScreenCols);
-
-  pos = {kResultsColumn, 19};
-  Put(pos, "Number of dropouts:     ", kYellow);
-  Put(pos, Int(sim.shoesLeftOnCount), kLightRed);
-
+  std::vector<Cell> cells = {
+      {x, 15,
+       {Label("Average adv.: ", kYellow), Figure(advantage, 4, kLightRed, "%"), Label(", SEr. ", kYellow),
+        Figure(100 * sim.initialBetAdvantageSe, 5, kLightRed, "%"), Label(", Average bet: ", kYellow),
+        Figure(averageBetUnits, 4, kLightRed), Label(" ", kYellow)}},
+      {x, 16,
+       {Label("Winnings: ", kYellow), WholeFigure(sim.sessionsWon, kLightRed), Label(", losses: ", kYellow),
+        WholeFigure(static_cast<long long>(sim.session) - sim.sessionsWon, kLightRed),
+        Label(", sessions: ", kYellow), WholeFigure(sim.session, kLightRed)}},
+      {x, 17, ShareWithError("Sessions won:           ", Real(sim.sessionsWon), Real(sim.session), " St.Err. ", 6, "% ")},
+      {x, 18, CountPieces("Surplus bank: ", sim.sessionResultSum, "  ")},
+      // The side-bet totals stand in the state: ComputeResults formed them with the other figures.
+      {47, 18, ContributionPieces("Insurance contribution: ", sim.insuranceNet, sim.insuranceHalves, rounds, 5),
+       kScreenCols, true},
+      {x, 19, CountPieces("Number of dropouts:     ", sim.shoesLeftOnCount)},
+  };
   if (sim.overUnderOn) {
-    pos = {kResultsColumn, 20};
-    PutFitted(pos,
-              {Label("Over contrib.: ", kYellow),
-               Figure(100 * SideBetContribution(sim.overNet, sim.overUnderHalves, rounds), 4, kLightRed, "%")},
-              46);
-    pos = {47, 20};
-    PutFitted(pos,
-              {Label("Under contribution: ", kYellow),
-               Figure(100 * SideBetContribution(sim.underNet, sim.overUnderHalves, rounds), 4, kLightRed, "%")},
-              kScreenCols);
+    cells.push_back({x, 20, ContributionPieces("Over contrib.: ", sim.overNet, sim.overUnderHalves, rounds, 4), 46});
+    cells.push_back({47, 20, ContributionPieces("Under contribution: ", sim.underNet, sim.overUnderHalves, rounds, 4)});
   }
-
-  pos = {kResultsColumn, 21};
-  Put(pos, "Number of shoes played: ", kYellow);
-  Put(pos, Int(sim.shoesPlayed), kLightRed);
-  Put(pos, "  ", kYellow);
-
-  const Real q = sim.shoesPlayed > 0 ? Real(sim.shoesLeftOnCount) / Real(sim.shoesPlayed) : 0;
-  const Real qSe = sim.shoesPlayed > 0 ? Sqrt(q * (1 - q) / Real(sim.shoesPlayed)) : 0;
-  pos = {kResultsColumn, 22};
-  PutFitted(pos,
-            {Label("Percentage of dropouts: ", kYellow), Figure(100 * q, 4, kLightRed, "%"),
-             Label(", St.Err. ", kYellow), Figure(100 * qSe, 5, kLightRed, "%")},
-            kScreenCols);
-
-  pos = {kResultsColumn, 23};
-  Put(pos, "Num. of rounds played:  ", kYellow);
-  Put(pos, Int(RoundsPlayed()), kLightRed);
-  Put(pos, " ", kYellow);
+  cells.push_back({x, 21, CountPieces("Number of shoes played: ", sim.shoesPlayed, "  ")});
+  cells.push_back({x, 22, ShareWithError("Percentage of dropouts: ", Real(sim.shoesLeftOnCount), Real(sim.shoesPlayed),
+                                         ", St.Err. ", 5, "%")});
+  cells.push_back({x, 23, CountPieces("Num. of rounds played:  ", RoundsPlayed(), " ")});
+  DrawCells(cells);
 }
 
 // The count table and the results block, when a round has been played at a bet.

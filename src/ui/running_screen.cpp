@@ -8,7 +8,6 @@
 #include "ui/views.h"
 #include "platform/process.h"
 #include "ui/postpone_dialogs.h"
-#include "postpone/postpone_file.h"
 #include "core/extensions.h"
 #include "core/sim_state.h"
 
@@ -67,7 +66,7 @@ void WriteResultsKeyLine() {
 void PostponeSimulation() {
   std::string path;
   if (ConfirmPostpone(path)) {
-    if (SavePostponed(path)) EndProgram(EndStatusWithoutReport(kExitPostponed));
+    if (SaveShowingProgress(path)) EndProgram(EndStatusWithoutReport(kExitPostponed));
     ShowRunningScreen();
   }
   sim.postponeRequested = false;

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
-#include "report/report_header.h"
+#include "report/rules_sentences.h"
 #include "core/build.h"
 #include "core/sim_state.h"
 #include "tables/playing_variables.h"
@@ -114,16 +115,7 @@ void WriteEscapeLine(const char* lead) {
   Write("\" to return to the main screen");
 }
 
-std::string DeckLine() { return "   " + Int(sim.decks) + " deck" + (sim.decks == 1 ? "" : "s"); }
-
-std::string SystemLine() {
-  std::string line = "   System used is " + sim.systemName;
-  if (sim.systemName != "basic strategy" && sim.countValues[11] == 0)
-    line += sim.aceSideCount ? " with ace side count and" : " without ace side count and";
-  line += sim.usePlayingTable ? " with playing table " + sim.tableName : " with basic strategy play";
-  return line;
-}
-
+// Surrender as the rules view words it.
 std::string SurrenderLine() {
   if (sim.earlySurrender) return "   Early surrender is allowed";
   if (sim.earlySurrenderVsTen)
@@ -133,33 +125,13 @@ std::string SurrenderLine() {
   return "   Surrender is not allowed";
 }
 
-std::string InsuranceLine() {
-  const int halves = sim.insuranceHalves;
-  return "   Insurance is " + Int(halves) + " hal" + (halves <= 1 ? "f" : "ves") + " of a bet";
+// A rule's sentence indented by three blanks; nothing for a rule not in force.
+void WriteRule(const std::string& sentence) {
+  if (!sentence.empty()) WriteLn("   " + sentence);
 }
 
-void WriteLeaveLines() {
-  if (!sim.leaveOn) {
-    WriteLn("   Do not leave the shoe at any count");
-    return;
-  }
-  const int segments = std::min<int>(sim.leaveSegments, 10);
-  std::string counts = "   Leaving on adjusted counts: ";
-  std::string cuts = "   Corresponding to cut cards:   ";
-  for (int i = 1; i <= segments; ++i) {
-    if (sim.leaveCounts[i] > -10) counts += ' ';
-    counts += RealText(sim.leaveCounts[i], 1);
-    if (i < segments) counts += ',';
-    const Word cut = sim.cutCards[i];
-    if (cut < 10)
-      cuts += "  ";
-    else if (cut < 100)
-      cuts += ' ';
-    cuts += Int(cut);
-    if (i < segments) cuts += ",  ";
-  }
-  WriteLn(counts);
-  WriteLn(cuts);
+void WriteRules(const std::vector<std::string>& sentences) {
+  for (const std::string& sentence : sentences) WriteRule(sentence);
 }
 
 void WriteCompositionLines() {
@@ -174,22 +146,6 @@ void WriteCompositionLines() {
     cards += Int(sim.composition[v]);
   }
   WriteLn(cards);
-}
-
-void WriteTrueCountLines() {
-  if (!sim.tcOn) {
-    WriteLn("   No true count conversion");
-  } else {
-    WriteLn(kRoundTrueCount ? "   KVT rounds when calculating the true count"
-                            : "   KVT truncates when calculating the true count");
-    if (sim.deckResolution == 0)
-      WriteLn("   Remaining decks estimated exactly for true count conversion");
-    else
-      WriteLn("   Remaining decks estimated to nearest 1/" + Int(sim.deckResolution) +
-              " for true count conversion");
-  }
-  if (sim.tcType > 1)
-    WriteLn("   KVT divides running count by the number of 1/" + Int(sim.tcType) + " decks remaining");
 }
 
 }  // namespace
@@ -240,37 +196,35 @@ void ShowVariables(bool lateSurrender, bool earlySurrenderVsTen, bool earlySurre
 }
 
 void ShowRules() {
+  const RulesSentences rules = RulesInForce();
   ClrScr();
   WriteLn();
   TextColor(kLightGreen);
   WriteLn("   This simulation uses following rules and playing strategy:");
   TextColor(kYellow);
-  WriteLn(DeckLine());
+  WriteRule(rules.decks);
   if (sim.useShufflePoint) WriteLn("   Shufflepoint: " + Int(sim.shufflePoint) + " cards");
-  if (sim.useRoundsPerShoe) WriteLn("   Rounds per shoe (deck): " + Int(sim.roundsPerShoe));
-  if (sim.startingCard > 1) WriteLn("   Starting at card: " + Int(sim.startingCard));
-  if (sim.players == 1)
-    WriteLn("   Head on game");
-  else
-    WriteLn("   " + Int(sim.players) + " players including the counter");
+  WriteRule(rules.roundsPerShoe);
+  WriteRule(rules.startingCard);
+  WriteRule(rules.players);
   if (sim.players > 1) WriteLn("   Counter's position " + Int(sim.counterPosition));
-  WriteLn(SystemLine());
-  WriteLn(sim.faceUp ? "   Face up game" : "   Face down game");
-  WriteTrueCountLines();
-  if (BlackjackPayoffNamed()) WriteLn("   " + BlackjackPayoffText());
+  WriteRule(rules.system);
+  WriteRule(rules.faceUp);
+  WriteRules(rules.trueCount);
+  WriteRule(rules.blackjackPayoff);
   if (sim.overUnderOn) WriteLn("   Over/Under 13 rules is available");
-  WriteLn(sim.holeCardGame ? "   American rules - hole card game" : "   European rules - no hole card game");
+  WriteRule(rules.holeCard);
   WriteLn(SurrenderLine());
-  WriteLn(sim.dealerHitsSoft17 ? "   Dealer hits soft 17" : "   Dealer stands on all 17");
-  for (const std::string& line : DoublingRuleTexts()) WriteLn("   " + line);
-  WriteLn(sim.doubleAfterSplit ? "   Doubling is allowed after splitting" : "   Doubling is not allowed after splitting");
-  WriteLn("   " + SplitRuleText());
-  WriteLn(sim.resplitAces ? "   Resplitting of aces is allowed" : "   No resplit of aces");
-  WriteLn(sim.multipleDrawSplitAces ? "   Multiple draw to split aces" : "   Only one card to split aces");
-  if (sim.push21VsTenBlackjack) WriteLn("   Player's 21 pushes dealer's blackjack with 10 as up card");
-  WriteLn(sim.noSplitDifferentTens ? "   Different tens cannot be split" : "   Different tens can be split");
-  WriteLn(InsuranceLine());
-  WriteLeaveLines();
+  WriteRule(rules.dealerSoft17);
+  WriteRules(rules.doubling);
+  WriteRule(rules.doubleAfterSplit);
+  WriteRule(rules.split);
+  WriteRule(rules.resplitAces);
+  WriteRule(rules.splitAcesDraw);
+  WriteRule(rules.push21VsTenBlackjack);
+  WriteRule(rules.differentTens);
+  WriteRule(rules.insurance);
+  WriteRules(rules.leaving);
   WriteCompositionLines();
   WriteLn();
   WriteEscapeLine("                  Press ");

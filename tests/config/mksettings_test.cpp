@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/rules_setup.h"
+#include "config/settings_conversion.h"
 #include "config_fixture.h"
 #include "platform/files.h"
 

@@ -1,6 +1,7 @@
 // The rule corrections, the derived values, the count limits, the limits the engine can run with
 // and the whole new-simulation set-up.
 #include "config/rules_setup.h"
+#include "config/settings_conversion.h"
 
 #include "config_fixture.h"
 #include "engine/shoe.h"

@@ -1,7 +1,7 @@
 // Reading "Settings.$$$" at its offsets, the text conversions and the faults of the file.
 #include <cmath>
 
-#include "config/rules_setup.h"
+#include "config/settings_conversion.h"
 #include "config_fixture.h"
 
 namespace {

@@ -282,7 +282,6 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, PostponeSaveCut, ::testing::Range(1, int(kSa
 TEST(PostponeFileSizeLimit, AWriteBeyondTheLimitKeepsTheEarlierFile) {
   TempDir dir;
   FreshEngine();
-  ConsoleInitCapture();
   SetResumableState();
   dir.Write("POSTPONE.001", "earlier simulation");
   rlimit before{};
@@ -290,12 +289,13 @@ TEST(PostponeFileSizeLimit, AWriteBeyondTheLimitKeepsTheEarlierFile) {
   rlimit limited = before;
   limited.rlim_cur = 10000;  // the long-integer section alone is larger
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const bool saved = SavePostponed("POSTPONE.001");
+  const SaveResult result = SavePostponed("POSTPONE.001");
   ::setrlimit(RLIMIT_FSIZE, &before);
-  EXPECT_FALSE(saved);
+  EXPECT_FALSE(result.saved);
   EXPECT_EQ(dir.Read("POSTPONE.001"), "earlier simulation");
   EXPECT_FALSE(AnyTemporaryFile());
-  EXPECT_NE(ScreenText().find("The simulation could not be postponed."), std::string::npos);
+  ASSERT_FALSE(result.reason.empty());
+  EXPECT_EQ(result.reason[0], " The file PFLnInt.tmp could not be written");
 }
 
 }  // namespace

@@ -294,8 +294,6 @@ TEST_F(PostponeLayout, InTheCurrentDirectoryAsPostpone000) {
   for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"POSTPONE.000", "POSTPONE.000.sum", "START.000"}));
-  EXPECT_EQ(ScreenRow(4).substr(0, 40), "     KVT is saving data, please wait... ");
-  EXPECT_EQ(ScreenAt(6, 4).fg, 14);
 }
 
 }  // namespace

@@ -31,31 +31,44 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 class PostponeSaveFailure : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FreshEngine();
-    ConsoleInitCapture();  // the failure screen is followed by the running screen
-  }
+  void SetUp() override { FreshEngine(); }
   TempDir dir;
 };
 
+// The reason lines of a file that could not be written.
+std::vector<std::string> FileFailure(const std::string& name) {
+  return {" The file " + name + " could not be written",
+          " (the directory may be missing, write-protected or the disk full)."};
+}
+
 TEST_F(PostponeSaveFailure, MissingDirectoryLeavesNothingAndGoesOn) {
-  EXPECT_FALSE(SavePostponed("missing/POSTPONE.001"));
+  const SaveResult result = SavePostponed("missing/POSTPONE.001");
+  EXPECT_FALSE(result.saved);
   EXPECT_TRUE(DirectoryNames(".").empty());
-  EXPECT_NE(ScreenText().find("The simulation could not be postponed."), std::string::npos);
-  EXPECT_NE(ScreenText().find("missing/PFString.tmp could not be written"), std::string::npos);
+  EXPECT_EQ(result.reason, FileFailure("missing/PFString.tmp"));
 }
 
 TEST_F(PostponeSaveFailure, PostponedFileThatCannotBeCreatedRemovesTheTemporaryFiles) {
   std::filesystem::create_directory("POSTPONE.001");  // a directory where the file should go
-  EXPECT_FALSE(SavePostponed("POSTPONE.001"));
+  const SaveResult result = SavePostponed("POSTPONE.001");
+  EXPECT_FALSE(result.saved);
   EXPECT_EQ(DirectoryNames("."), std::vector<std::string>{"POSTPONE.001"});
-  EXPECT_NE(ScreenText().find("POSTPONE.001 could not be written"), std::string::npos);
+  EXPECT_EQ(result.reason, FileFailure("POSTPONE.001"));
 }
 
 TEST_F(PostponeSaveFailure, MarkerThatCannotBeCreatedRemovesThePostponedFile) {
   std::filesystem::create_directory("START.001");
-  EXPECT_FALSE(SavePostponed("POSTPONE.001"));
+  const SaveResult result = SavePostponed("POSTPONE.001");
+  EXPECT_FALSE(result.saved);
   EXPECT_EQ(DirectoryNames("."), std::vector<std::string>{"START.001"});
+  EXPECT_EQ(result.reason, FileFailure("START.001"));
+}
+
+TEST_F(PostponeSaveFailure, NothingIsDrawn) {
+  ClrScr();
+  EXPECT_FALSE(SavePostponed("missing/POSTPONE.001").saved);
+  EXPECT_TRUE(SavePostponed("POSTPONE.001").saved);
+  for (int y = 1; y <= kScreenRows; ++y) EXPECT_EQ(ScreenRow(y), std::string(kScreenCols, ' ')) << "row " << y;
 }
 
 TEST_F(PostponeSaveFailure, EarlierPostponedFileSurvivesAFailureBeforeTheJoin) {
@@ -74,10 +87,7 @@ struct CounterCase {
 
 class PostponeCounterWidth : public ::testing::TestWithParam<CounterCase> {
  protected:
-  void SetUp() override {
-    FreshEngine();
-    ConsoleInitCapture();  // the failure screen is followed by the running screen
-  }
+  void SetUp() override { FreshEngine(); }
   TempDir dir;
 };
 
@@ -90,14 +100,16 @@ TEST_P(PostponeCounterWidth, CounterOutsideItsRecordRefusesTheSave) {
   if (name == "dealerHandSize") sim.dealerHandSize[17] = c.value;
   if (name == "shoesPlayed") sim.shoesPlayed = c.value;
   if (name == "sessionResultSum") sim.sessionResultSum = c.value;
-  EXPECT_EQ(SavePostponed("POSTPONE.003"), c.saved);
+  const SaveResult result = SavePostponed("POSTPONE.003");
+  EXPECT_EQ(result.saved, c.saved);
   if (c.saved) {
     EXPECT_TRUE(Exists("POSTPONE.003"));
+    EXPECT_TRUE(result.reason.empty());
   } else {
     EXPECT_TRUE(DirectoryNames(".").empty());
-    EXPECT_NE(ScreenText().find(" The counter " + name + " holds " + std::to_string(c.value)),
-              std::string::npos)
-        << ScreenText();
+    ASSERT_EQ(result.reason.size(), 2u);
+    EXPECT_EQ(result.reason[0], " The counter " + name + " holds " + std::to_string(c.value) + ", more than the");
+    EXPECT_EQ(result.reason[1], " postponed-simulation file can store (-2147483648 to 2147483647).");
   }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "ui/results_screen.h"
 #include "engine/shoe.h"
 #include "platform/process.h"
@@ -433,6 +435,36 @@ TEST_F(RunningScreenTest, ConfirmedPostponementSavesAndEndsTheProgram) {
     EXPECT_EQ(end.status, 0);
   }
   EXPECT_TRUE(FileExists("POSTPONE.007"));
+  // The saving line stays on the screen as the program ends.
+  for (int y : {1, 2, 3, 5}) EXPECT_EQ(RowText(y), "") << "row " << y;
+  ExpectText(1, 4, "     KVT is saving data, please wait...", kYellow);
+}
+
+TEST_F(RunningScreenTest, FailedPostponementTellsWhyAndGoesOn) {
+  TempDir dir;
+  sim.postponeDir = "";
+  std::filesystem::create_directory("START.007");  // the marker file cannot take its place
+  ConsoleInitCapture();
+  ShowRunningScreen();
+  KeyboardScript("Py7\rk");
+  EXPECT_EQ(DispatchKey(), KeyOutcome::kContinue);
+  EXPECT_TRUE(InputEnded());  // the key after the failure screen was waited for
+  EXPECT_FALSE(FileExists("POSTPONE.007"));
+  EXPECT_FALSE(AnyFlag());
+  const std::string out = CapturedOutput();
+  const std::size_t saving = out.find("     KVT is saving data, please wait...");
+  const std::size_t refused = out.find(
+      " The simulation could not be postponed.\n\n"
+      " The file START.007 could not be written\n"
+      " (the directory may be missing, write-protected or the disk full).\n\n"
+      " No postponed simulation was saved; one saved earlier under this number is\n"
+      " kept as it was. The simulation goes on: you can postpone it again or let\n"
+      " it finish and write its report.\n\n"
+      "                     Press any key to continue");
+  ASSERT_NE(saving, std::string::npos) << out;
+  ASSERT_NE(refused, std::string::npos) << out;
+  EXPECT_LT(saving, refused);
+  ExpectBanner();
 }
 
 }  // namespace
