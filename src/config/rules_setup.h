@@ -1,7 +1,6 @@
 // The new-simulation set-up: settings, tables, counting system, count limits, index variables, seed
 // and shoe, and the derived values a resumed simulation sets up again.
 #pragma once
-#include "config/settings_conversion.h"  // the conversion the set-up begins with
 #include "core/sim_state.h"
 
 // The whole set-up of a new simulation: reads and converts the settings and checks their limits,

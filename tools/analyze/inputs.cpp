@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "config/settings_conversion.h"
 #include "config/rules_setup.h"
 #include "config/settings_record.h"
 #include "config/engine_rules.h"
