@@ -17,11 +17,11 @@
 #include "engine/count_tables.h"
 #define BENCH_COUNT_TABLES 1
 #endif
+#include "core/sim_state.h"
 #include "engine/shoe.h"
 #include "engine/simulation.h"
 #include "engine/statistics.h"
 #include "run/run_engine.h"
-#include "core/sim_state.h"
 
 namespace {
 

@@ -9,21 +9,21 @@
 #include <map>
 #include <sstream>
 
+#include "common/settings_text.h"
 #include "config/settings_record.h"
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "ui/running_screen.h"
+#include "core/sim_state.h"
 #include "engine/shoe.h"
 #include "engine/simulation.h"
 #include "engine/statistics.h"
-#include "common/settings_text.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "run/run_engine.h"
-#include "core/sim_state.h"
 #include "tables/ini_file.h"
 #include "tables/playing_variables.h"
 #include "tables/table_files.h"
+#include "ui/running_screen.h"
 
 namespace fs = std::filesystem;
 

@@ -7,9 +7,9 @@
 #include "config/settings_record.h"
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "core/sim_state.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "core/sim_state.h"
 
 namespace {
 

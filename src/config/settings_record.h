@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/range.h"
 #include "core/number_text.h"
+#include "core/range.h"
 #include "core/types.h"
 
 inline constexpr const char* kSettingsFileName = "Settings.$$$";

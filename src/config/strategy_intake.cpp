@@ -9,9 +9,9 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "core/sim_state.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "core/sim_state.h"
 #include "tables/ini_file.h"
 #include "tables/playing_variables.h"
 #include "tables/table_files.h"

@@ -1,7 +1,7 @@
 #include "core/run_inputs.h"
 
-#include "platform/files.h"
 #include "core/extensions.h"
+#include "platform/files.h"
 
 std::string runInputsText;
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/build.h"
-#include "platform/clock.h"
 #include "core/range.h"
 #include "core/types.h"
+#include "platform/clock.h"
 
 inline constexpr int kMinCount = -90;
 inline constexpr int kMaxCount = 90;

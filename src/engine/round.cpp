@@ -2,12 +2,12 @@
 // the dealer's unneeded cards going back to the shoe.
 #include "engine/round.h"
 
+#include "core/extensions.h"
 #include "engine/decisions.h"
 #include "engine/other_players.h"
 #include "engine/shoe.h"
 #include "engine/simulation.h"
 #include "engine/statistics.h"
-#include "core/extensions.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/count_tables.h"
-#include "engine/shuffle.h"
 #include "engine/philox.h"
+#include "engine/shuffle.h"
 
 namespace {
 

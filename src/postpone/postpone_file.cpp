@@ -5,12 +5,12 @@
 
 #include <cstdio>
 
+#include "core/sim_state.h"
 #include "platform/files.h"
 #include "postpone/postpone_digest.h"
 #include "postpone/postpone_io.h"
 #include "postpone/postpone_sections.h"
 #include "postpone/resume.h"
-#include "core/sim_state.h"
 #include "tables/playing_variables.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "core/sim_state.h"
 #include "report/report_file.h"
 #include "report/results.h"
-#include "core/sim_state.h"
 
 namespace {
 

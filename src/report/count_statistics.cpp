@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
+#include "core/sim_state.h"
 #include "report/report_file.h"
 #include "report/results.h"
-#include "core/sim_state.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "core/sim_state.h"
 #include "report/additional_statistics.h"
 #include "report/report_file.h"
-#include "core/sim_state.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "console/keyboard.h"
 #include "console/message_screen.h"
+#include "core/sim_state.h"
 #include "report/additional_statistics.h"
 #include "report/count_statistics.h"
 #include "report/dealer_statistics.h"
 #include "report/report_header.h"
 #include "report/results.h"
-#include "core/sim_state.h"
 
 TextFileWriter reportFile;
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-#include "platform/files.h"
 #include "core/types.h"
+#include "platform/files.h"
 
 // The open report file, from its creation until the last section closes it.
 extern TextFileWriter reportFile;

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/extensions.h"
 #include "platform/clock.h"
 #include "report/report_file.h"
 #include "report/rules_sentences.h"
-#include "core/extensions.h"
 #include "tables/playing_variables.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "report/report_header.h"
 #include "core/extensions.h"
+#include "report/report_header.h"
 
 namespace {
 

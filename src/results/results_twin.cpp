@@ -8,6 +8,11 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/build.h"
+#include "core/extensions.h"
+#include "core/run_inputs.h"
+#include "core/sim_state.h"
+#include "core/version.h"
 #include "platform/clock.h"
 #include "report/additional_statistics.h"
 #include "report/count_statistics.h"
@@ -15,11 +20,6 @@
 #include "report/report_header.h"
 #include "report/results.h"
 #include "results/twin_figures.h"
-#include "core/build.h"
-#include "core/extensions.h"
-#include "core/run_inputs.h"
-#include "core/sim_state.h"
-#include "core/version.h"
 #include "tables/playing_variables.h"
 
 using Json = nlohmann::ordered_json;

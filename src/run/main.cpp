@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "console/console.h"
+#include "core/extensions.h"
+#include "core/run_inputs.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "run/engine_commands.h"
-#include "core/extensions.h"
 #include "run/run_engine.h"
-#include "core/run_inputs.h"
 #include "shard/shard_mode.h"
 #include "tables/ini_file.h"
 #include "tables/table_files.h"
-#include "platform/files.h"
 
 int main(int argc, char** argv) {
   // A file-size limit makes a write fail, which is reported, instead of killing the program.

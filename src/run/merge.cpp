@@ -9,12 +9,12 @@
 #include <tuple>
 
 #include "console/console.h"
+#include "core/build.h"
+#include "core/run_inputs.h"
 #include "engine/statistics.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "core/build.h"
 #include "run/run_engine.h"
-#include "core/run_inputs.h"
 #include "tables/ini_file.h"
 
 namespace fs = std::filesystem;

@@ -7,8 +7,6 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/message_screen.h"
-#include "ui/results_screen.h"
-#include "ui/running_screen.h"
 #include "engine/shoe.h"
 #include "engine/simulation.h"
 #include "engine/statistics.h"
@@ -20,6 +18,8 @@
 #include "report/results.h"
 #include "results/results_twin.h"
 #include "shard/shard_mode.h"
+#include "ui/results_screen.h"
+#include "ui/running_screen.h"
 
 namespace {
 bool IsResume() { return ParamCount() >= 4; }

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/files.h"
-#include "platform/process.h"
-#include "report/results.h"
 #include "core/extensions.h"
 #include "core/sim_state.h"
 #include "engine/philox.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "report/results.h"
 #include "shard/state_file.h"
 #include "tables/ini_file.h"
 

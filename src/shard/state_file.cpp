@@ -8,9 +8,9 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/files.h"
 #include "core/build.h"
 #include "core/run_inputs.h"
+#include "platform/files.h"
 #include "shard/shard_mode.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/message_screen.h"
-#include "ui/running_screen.h"
+#include "core/sim_state.h"
 #include "platform/files.h"
 #include "postpone/postpone_file.h"
-#include "core/sim_state.h"
+#include "ui/running_screen.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "report/results.h"
 #include "core/sim_state.h"
+#include "report/results.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "ui/results_screen.h"
-#include "ui/views.h"
-#include "platform/process.h"
-#include "ui/postpone_dialogs.h"
 #include "core/extensions.h"
 #include "core/sim_state.h"
+#include "platform/process.h"
+#include "ui/postpone_dialogs.h"
+#include "ui/results_screen.h"
+#include "ui/views.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "report/rules_sentences.h"
 #include "core/build.h"
 #include "core/sim_state.h"
+#include "report/rules_sentences.h"
 #include "tables/playing_variables.h"
 
 namespace {

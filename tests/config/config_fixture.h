@@ -14,8 +14,8 @@
 #include "config/settings_record.h"
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "platform/process.h"
 #include "core/sim_state.h"
+#include "platform/process.h"
 #include "tables/playing_variables.h"
 
 // The offsets and capacities of the record's fields.

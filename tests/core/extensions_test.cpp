@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
 #include "core/extensions.h"
 #include "core/run_inputs.h"
+#include "platform/files.h"
 #include "support/test_support.h"
 
 TEST(LoadExtensions, ReadsNamesAndValuesThenDeletesTheFile) {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/build.h"
 #include "e2e/e2e_support.h"
 #include "postpone/postpone_test_support.h"
-#include "core/build.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "core/extensions.h"
 #include "engine/round.h"
 #include "engine/shoe.h"
 #include "engine/statistics.h"
 #include "engine_table.h"
 #include "report/report_header.h"
 #include "report/results.h"
-#include "core/extensions.h"
 
 using namespace engine_test;
 

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "engine/shoe.h"
 #include "engine/philox.h"
+#include "engine/shoe.h"
 #include "shard/shard_mode.h"
 #include "support/test_support.h"
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "console/console.h"
+#include "core/sim_state.h"
 #include "postpone/postpone_file.h"
 #include "postpone/postpone_test_support.h"
-#include "core/sim_state.h"
 #include "support/test_support.h"
 #include "tables/playing_variables.h"
 

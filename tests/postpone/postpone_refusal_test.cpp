@@ -7,11 +7,11 @@
 #include <limits>
 
 #include "console/console.h"
+#include "core/sim_state.h"
 #include "platform/process.h"
 #include "postpone/postpone_file.h"
 #include "postpone/postpone_test_support.h"
 #include "postpone/resume.h"
-#include "core/sim_state.h"
 #include "support/test_support.h"
 
 namespace {

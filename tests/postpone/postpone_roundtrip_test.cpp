@@ -6,12 +6,12 @@
 #include <type_traits>
 
 #include "console/console.h"
+#include "core/sim_state.h"
 #include "engine/shoe.h"
 #include "platform/process.h"
 #include "postpone/postpone_file.h"
 #include "postpone/postpone_test_support.h"
 #include "postpone/resume.h"
-#include "core/sim_state.h"
 #include "support/test_support.h"
 #include "tables/playing_variables.h"
 

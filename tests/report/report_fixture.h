@@ -14,8 +14,8 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "report/report_file.h"
 #include "core/sim_state.h"
+#include "report/report_file.h"
 #include "support/test_support.h"
 #include "tables/playing_variables.h"
 

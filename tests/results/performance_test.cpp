@@ -4,10 +4,10 @@
 #include <cmath>
 #include <functional>
 
+#include "core/build.h"
 #include "results/performance.h"
 #include "results/twin_figures.h"
 #include "results/twin_test_support.h"
-#include "core/build.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/build.h"
 #include "e2e/e2e_support.h"
 #include "results/twin_test_support.h"
-#include "core/build.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -4,9 +4,9 @@
 #include "console/keyboard.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "report/report_file.h"
 #include "run/run_engine.h"
 #include "support/test_support.h"
-#include "report/report_file.h"
 #include "tables/ini_file.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "e2e/e2e_support.h"
-#include "support/test_support.h"
-#include "platform/files.h"
 #include "core/build.h"
+#include "e2e/e2e_support.h"
+#include "platform/files.h"
 #include "shard/state_file.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 

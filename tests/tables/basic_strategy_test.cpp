@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "config/strategy_intake.h"
-#include "platform/process.h"
 #include "core/sim_state.h"
+#include "platform/process.h"
 #include "support/test_support.h"
 #include "tables/ini_file.h"
 #include "tables/playing_variables.h"

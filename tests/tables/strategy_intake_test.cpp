@@ -5,8 +5,8 @@
 
 #include "config/strategy_intake.h"
 #include "console/console.h"
-#include "platform/files.h"
 #include "core/sim_state.h"
+#include "platform/files.h"
 #include "support/test_support.h"
 #include "tables/playing_variables.h"
 #include "tables/tables_helpers.h"

@@ -6,11 +6,11 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "ui/postpone_dialogs.h"
+#include "core/sim_state.h"
 #include "postpone/postpone_file.h"
 #include "postpone/postpone_test_support.h"
-#include "core/sim_state.h"
 #include "support/test_support.h"
+#include "ui/postpone_dialogs.h"
 
 namespace {
 

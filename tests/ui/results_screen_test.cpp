@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/running_screen.h"
 #include "console/screen_checks.h"
+#include "ui/running_screen.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include <filesystem>
 
-#include "ui/results_screen.h"
-#include "engine/shoe.h"
-#include "platform/process.h"
-#include "platform/files.h"
-#include "run/run_engine.h"
 #include "console/screen_checks.h"
+#include "engine/shoe.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "run/run_engine.h"
 #include "support/test_support.h"
+#include "ui/results_screen.h"
 
 namespace {
 

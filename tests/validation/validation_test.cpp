@@ -7,8 +7,8 @@
 #include <map>
 #include <sstream>
 
-#include "e2e/e2e_support.h"
 #include "core/build.h"
+#include "e2e/e2e_support.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <sstream>
 #include <vector>
 
-#include "config/settings_conversion.h"
-#include "config/rules_setup.h"
-#include "config/settings_record.h"
-#include "config/engine_rules.h"
 #include "common/settings_text.h"
+#include "config/engine_rules.h"
+#include "config/rules_setup.h"
+#include "config/settings_conversion.h"
+#include "config/settings_record.h"
 #include "core/sim_state.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <string>
 
 #include "commands.h"
-#include "inputs.h"
 #include "core/version.h"
+#include "inputs.h"
 #include "platform/files.h"
 
 int main(int argc, char** argv) {

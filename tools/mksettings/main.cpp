@@ -85,11 +85,11 @@
 #include <string>
 #include <vector>
 
-#include "config/settings_record.h"
-#include "platform/files.h"
-#include "core/version.h"
 #include "common/settings_reference.h"
 #include "common/settings_text.h"
+#include "config/settings_record.h"
+#include "core/version.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "command_line.h"
-#include "launch.h"
-#include "twins.h"
 #include "core/extensions.h"
+#include "launch.h"
 #include "shard/state_file.h"
+#include "twins.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;

@@ -12,9 +12,9 @@
 #include "command_line.h"
 #include "figure_options.h"
 #include "launch.h"
+#include "results/twin_figures.h"
 #include "twin_command.h"
 #include "twins.h"
-#include "results/twin_figures.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
