@@ -55,7 +55,8 @@ void SettleOverUnderBet(bool won, int stake, Counter& wonAtCount, Counter& wonBy
   }
 }
 
-void OverUnderBets(Byte b) {
+// Kept out of the round loop: the side bet is rare, and inlined it costs the common round.
+[[gnu::noinline]] void OverUnderBets(Byte b) {
   const bool ace = sim.card1 == 11 || sim.card2 == 11;
   sim.overUnderTotal = Byte(sim.card1 + sim.card2 - (ace ? 10 : 0));
   const bool over = TakesOverBet();
