@@ -110,6 +110,9 @@ TEST_F(PayoffRunTest, TheReportNamesThePayoffAndKeepsItsFiguresInBets) {
   EXPECT_NE(report.find("BLACKJACK PAYOFF IS 6:5"), std::string::npos);
   EXPECT_NE(report.find("Player's bankroll is 1000"), std::string::npos);
   EXPECT_NE(report.find("Aim bankroll is 2000"), std::string::npos);
+  // The note on the finer unit names the engine's file, not simulate's temporary directory.
+  EXPECT_NE(errors_.find("blackjack pays 6:5: written to Extensions.$$$ for the engine"), std::string::npos) << errors_;
+  EXPECT_EQ(errors_.find((root_ / "tmp").string()), std::string::npos) << errors_;
   // A bank that five times finer exceeds the engine's 32767 sub-units is refused.
   Run("blackjackPays = 6:5\nstartBank = 7000\naimBank = 8000\n", 1);
   EXPECT_NE(errors_.find("game.txt:2: startBank = 7000: must be from 0 to 6553 betting units"), std::string::npos)

@@ -66,7 +66,7 @@ exit "${FAKE_STATUS:-0}"
 // Makes a record of 3188 bytes, a short one for a text holding SHORT, and refuses a text
 // holding REFUSE with a message of its own.
 const char* kFakeMksettings = R"SH(#!/bin/sh
-echo "$1|$2" > "$FAKE_LOG.mk"
+echo "$1|$2|$(pwd)" > "$FAKE_LOG.mk"
 if grep -q REFUSE "$1"; then echo "$1, line 1: refused by mksettings" >&2; exit 1; fi
 if grep -q SHORT "$1"; then head -c 100 /dev/zero > "$2"; exit 0; fi
 head -c 3188 /dev/zero > "$2"
@@ -280,8 +280,8 @@ TEST_F(SimulateTest, EngineRunsInAFreshDirectoryWithItsFourInputsAndThreeParamet
   // The engine is asked for distinct exit statuses.
   const std::vector<std::string> extensions = Lines(FileText(log_.string() + ".ext"));
   EXPECT_NE(std::find(extensions.begin(), extensions.end(), "exitStatuses = 1"), extensions.end());
-  // mksettings got the user's text and wrote the record into the working directory.
-  EXPECT_EQ(FileText(log_.string() + ".mk"), (user_ / "game.txt").string() + "|" + cwd + "/Settings.$$$\n");
+  // mksettings got the user's text and wrote the record in the working directory, where it ran.
+  EXPECT_EQ(FileText(log_.string() + ".mk"), (user_ / "game.txt").string() + "|Settings.$$$|" + cwd + "\n");
   EXPECT_NE(r.out.find("simulate: report written to reports/GAME.001"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::exists(user_ / "reports" / "GAME.001"));
   EXPECT_FALSE(fs::exists(cwd));
@@ -304,7 +304,7 @@ TEST_F(SimulateTest, ASettingsTextNamedLikeAnOptionReachesMksettingsAsAFile) {
   const Outcome r = Run({"--", "-game.txt", (user_ / "tables.tbl").string(), (user_ / "counts.dat").string()});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string mk = FileText(log_.string() + ".mk");
-  EXPECT_EQ(mk.substr(0, mk.find('|')), "./-game.txt");
+  EXPECT_EQ(mk.substr(0, mk.find('|')), (user_ / "-game.txt").string());
   EXPECT_TRUE(EngineStarted());
 }
 

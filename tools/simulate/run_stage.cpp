@@ -60,9 +60,10 @@ std::string StageEngineInputs(const Options& opt, const SettingsInput& settings,
   if (!CopyFileTo(opt.tablesFile, JoinPath(dir, kTablesName), error)) return error;
   if (!CopyFileTo(opt.countsFile, JoinPath(dir, kCountsName), error)) return error;
   if (!WriteWholeFile(JoinPath(dir, kIniName), IniFileText(kTablesName, variables), error)) return error;
-  // The settings text as changed by the command line goes to mksettings from a file of dir. A
-  // name beginning with "-" is passed as "./-...", so that mksettings never takes it for an option
-  // or standard input.
+  // The settings text as changed by the command line goes to mksettings from a file of dir.
+  // mksettings runs in dir and writes the record (and any extensions file) there under their own
+  // names, so that its notes name no temporary path; the text is named by its absolute path, which
+  // mksettings never takes for an option or standard input.
   std::string text = opt.settingsText;
   std::string changed;
   if (settings.changed) {
@@ -70,9 +71,9 @@ std::string StageEngineInputs(const Options& opt, const SettingsInput& settings,
     if (!WriteWholeFile(changed, settings.text, error)) return error;
     text = changed;
   }
-  const std::string name = text.rfind('-', 0) == 0 ? "./" + text : text;
+  const std::string name = fs::absolute(text).string();
   std::fflush(stdout);
-  const LaunchResult made = RunProgram(mksettings, {name, JoinPath(dir, kSettingsName)}, "");
+  const LaunchResult made = RunProgram(mksettings, {name, kSettingsName}, dir);
   if (!changed.empty()) fs::remove(changed);
   if (!made.started) return "cannot start " + mksettings + ": " + made.error;
   if (made.status != 0) return "the settings text " + settings.source + " was refused (see above)";
