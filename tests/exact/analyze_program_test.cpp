@@ -195,6 +195,29 @@ TEST(AnalyzeProgram, RefusesBadInput) {
   EXPECT_EQ(r.status, 2);
 }
 
+// --setting changes a field as simulate's does: the file is not changed, a later change of a field
+// wins, and a refusal names the --setting. Six decks become two: the published edge of two decks
+// S17 DAS off the top, 0.178 %.
+TEST(AnalyzeProgram, SettingChangesAField) {
+  TempDir dir;
+  dir.Write("six.settings", FreshShoeGame(6, "doubleAfterSplit, doubleAnyTwo, holeCardGame", 1, 1));
+  const nlohmann::json j =
+      RunJson({"edge", "six.settings", "--setting", "decks=8", "--json", "--setting", "decks=2"}, dir.path());
+  ASSERT_TRUE(j.is_object());
+  EXPECT_NEAR(100 * j["houseEdge"]["compositionEveryDecision"].get<double>(), 0.178, 0.01);
+  EXPECT_EQ(dir.Read("six.settings"), FreshShoeGame(6, "doubleAfterSplit, doubleAnyTwo, holeCardGame", 1, 1));
+
+  ProgramInput in;
+  in.separateErrors = true;
+  ProgramResult r = RunProgram(kAnalyze, {"edge", "six.settings", "--setting", "decks=300"}, dir.path(), in);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("--setting decks=300: decks: 300 is outside"), std::string::npos) << r.errors;
+  r = RunProgram(kAnalyze, {"edge", "six.settings", "--setting", "Decks=2"}, dir.path(), in);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("--setting Decks=2: unknown setting \"Decks\" (did you mean decks?)"), std::string::npos)
+      << r.errors;
+}
+
 // Hi-Lo's published correlations: betting 0.97, insurance 0.76 (single deck).
 TEST(AnalyzeProgram, HiLoCorrelations) {
   TempDir dir;

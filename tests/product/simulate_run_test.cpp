@@ -122,6 +122,23 @@ TEST_F(SimulateRunTest, TheEngineAloneKeepsStatusZeroForEndsWithoutAReport) {
   EXPECT_TRUE(fs::exists(work / "post" / "POSTPONE.007"));
 }
 
+// The engine answers --help with its command lines and what kind of build it is.
+TEST_F(SimulateRunTest, TheEngineAnswersHelp) {
+  const ProgramResult r = RunProgram(kBin + "/" + kProgramName, {"--help"}, root_.string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string name = kProgramName;
+  EXPECT_EQ(r.output.rfind(name + " " + kProjectVersion + ", blackjack simulation engine: " +
+                               (kCoverBetting ? "cover betting" : "no cover betting") + ", true count " +
+                               (kRoundTrueCount ? "rounded" : "truncated") + "\n",
+                           0),
+            0u)
+      << r.output;
+  for (const std::string line : {"Usage: " + name + " KVT_SC.INI REPORTDIR POSTPONEDIR ",
+                                 name + " --merge REPORTDIR STATE...", name + " --version | --help"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << line;
+  EXPECT_EQ(FilesIn(root_), (std::vector<std::string>{"game.settings", "tmp"})) << "--help writes nothing";
+}
+
 TEST_F(SimulateRunTest, EveryProgramPrintsTheVersion) {
   for (const std::string program : {"simulate", "mksettings", "analyze", kProgramName}) {
     const ProgramResult r = RunProgram(kBin + "/" + program, {"--version"}, root_.string());

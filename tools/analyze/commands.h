@@ -2,11 +2,13 @@
 // A non-zero status comes with a message in error.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "exact/exact_rules.h"
 
 struct Options {
   std::string settings;
+  std::vector<std::string> settingChanges;  // --setting NAME=VALUE, in the order given
   bool json = false;
   bool infinite = false;
   std::string remove;      // dealer: cards taken out first

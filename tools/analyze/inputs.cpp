@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/settings_changes.h"
 #include "common/settings_text.h"
 #include "config/engine_rules.h"
 #include "config/rules_setup.h"
@@ -36,18 +37,28 @@ std::string Upper(std::string s) {
 
 }  // namespace
 
-bool LoadRules(const std::string& path, ExactRules& rules, std::string& error) {
+bool LoadRules(const std::string& path, const std::vector<std::string>& changes, ExactRules& rules,
+               std::string& error) {
   std::string text;
   if (!ReadText(path, text)) {
     error = "cannot read " + path;
     return false;
   }
+  ChangedSettingsText changed;
+  std::vector<std::string> unknown;
+  if (!ApplySettingChanges(text, changes, changed, unknown)) {
+    std::ostringstream out;
+    for (const std::string& line : unknown) out << line << "\n";
+    out << unknown.size() << (unknown.size() == 1 ? " change" : " changes") << " refused";
+    error = out.str();
+    return false;
+  }
   SettingsRecord record = DefaultSettingsRecord();
   std::vector<SettingsTextError> errors;
   SettingsTextExtras extras;
-  if (!ApplySettingsText(text, record, errors, extras)) {
+  if (!ApplySettingsText(changed.text, record, errors, extras)) {
     std::ostringstream out;
-    for (const auto& e : errors) out << path << ":" << e.line << ": " << e.message << "\n";
+    for (const auto& e : errors) out << SettingsLineOrigin(changed, path, e.line) << e.message << "\n";
     out << errors.size() << (errors.size() == 1 ? " line" : " lines") << " refused";
     error = out.str();
     return false;

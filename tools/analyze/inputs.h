@@ -3,12 +3,15 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
 #include "exact/exact_rules.h"
 
-// Reads the settings text at path ("-" for standard input) into rules. On a refusal returns false
-// with the message lines, each naming the line or the field.
-bool LoadRules(const std::string& path, ExactRules& rules, std::string& error);
+// Reads the settings text at path ("-" for standard input), with the fields the changes give
+// (NAME=VALUE, as simulate's --setting), into rules. On a refusal returns false with the message
+// lines, each naming the line, the --setting or the field.
+bool LoadRules(const std::string& path, const std::vector<std::string>& changes, ExactRules& rules,
+               std::string& error);
 
 // Reads the values (by rank, 1 ace .. 10 ten) of the system called name from a counting-systems
 // file. On a fault returns false with a message naming the line.

@@ -37,6 +37,13 @@ int main(int argc, char** argv) {
   auto settingsArg = [&](CLI::App* c) {
     c->add_option("SETTINGS", o.settings, "settings text in the format of mksettings (\"-\" for stdin)")->required();
     c->add_flag("--json", o.json, "write the results as JSON");
+    c->add_option("--setting", o.settingChanges,
+                  "changes one field of the settings text, in its syntax (--setting decks=8); may be repeated, "
+                  "the file is not changed")
+        ->type_name("NAME=VALUE")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   };
   auto infiniteFlag = [&](CLI::App* c) {
     c->add_flag("--infinite", o.infinite, "an infinite deck of the shoe's proportions");
@@ -71,7 +78,7 @@ int main(int argc, char** argv) {
 
   ExactRules rules;
   std::string error;
-  if (!LoadRules(o.settings, rules, error)) {
+  if (!LoadRules(o.settings, o.settingChanges, rules, error)) {
     std::cerr << error << "\n";
     return 1;
   }

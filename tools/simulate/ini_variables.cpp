@@ -4,7 +4,7 @@
 #include <cctype>
 #include <fstream>
 
-#include "text.h"
+#include "common/text.h"
 
 void MergeVariables(std::vector<IniVariable>& variables, const std::vector<IniVariable>& changes) {
   for (const IniVariable& change : changes) {

@@ -5,9 +5,9 @@
 #include <cctype>
 
 #include "command_line.h"
+#include "common/text.h"
 #include "figure_options.h"
 #include "shard_options.h"
-#include "text.h"
 
 namespace {
 

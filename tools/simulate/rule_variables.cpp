@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "text.h"
+#include "common/text.h"
 
 namespace {
 

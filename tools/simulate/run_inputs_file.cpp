@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "text.h"
+#include "common/text.h"
 #include "work_dir.h"
 
 namespace {

@@ -11,9 +11,10 @@
 #include <set>
 #include <sstream>
 
+#include "common/settings_changes.h"
+#include "common/text.h"
 #include "ini_variables.h"
 #include "rule_variables.h"
-#include "text.h"
 #include "work_dir.h"
 
 namespace {
@@ -53,58 +54,17 @@ bool LoadSettingsInput(const Options& opt, SettingsInput& input, std::vector<std
     errors.push_back("the settings text " + input.source + " cannot be read");
     return false;
   }
-  input.changed = opt.settingsText == "-";
-  std::vector<std::string> lines = SplitLines(fileText);
-  input.origins.assign(lines.size(), "");
-
-  // The changes: a later change of a field replaces an earlier one and the file's line.
-  const std::vector<std::string> names = SettingsFieldNames();
-  std::vector<std::pair<std::string, std::string>> changes;  // field, --setting text
-  for (const std::string& change : opt.settingOverrides) {
-    const std::string name = Trim(change.substr(0, change.find('=')));
-    bool known = false;
-    std::string suggestion;
-    for (const std::string& n : names) {
-      if (n == name) known = true;
-      if (Upper(n) == Upper(name)) suggestion = n;
-    }
-    if (!known) {
-      errors.push_back("--setting " + change + ": unknown setting \"" + name + "\"" +
-                       (suggestion.empty() ? "" : " (did you mean " + suggestion + "?)") +
-                       "; mksettings --template lists every field");
-      continue;
-    }
-    for (auto it = changes.begin(); it != changes.end();)
-      it = it->first == name ? changes.erase(it) : it + 1;
-    changes.push_back({name, change});
-  }
-  if (!errors.empty()) return false;
-  for (const auto& [name, change] : changes) {
-    // A line of the file that sets the field, or its twin for the blackjack payoff, is blanked so
-    // that the change stands alone and the other lines keep their numbers.
-    for (std::string& line : lines) {
-      const std::string set = SettingsLineName(line);
-      const bool twin = (name == "blackjackPays" && set == "blackjackPayHalves") ||
-                        (name == "blackjackPayHalves" && set == "blackjackPays");
-      if (set == name || twin) line = "# " + line;
-    }
-    const std::size_t eq = change.find('=');
-    lines.push_back(name + " = " + Trim(change.substr(eq + 1)));
-    input.origins.push_back(change);
-    input.changed = true;
-  }
-  for (const std::string& line : lines) input.text += line + "\n";
+  ChangedSettingsText changed;
+  if (!ApplySettingChanges(fileText, opt.settingOverrides, changed, errors)) return false;
+  input.text = changed.text;
+  input.origins = changed.origins;
+  input.changed = changed.changed || opt.settingsText == "-";
 
   input.record = DefaultSettingsRecord();
   std::vector<SettingsTextError> faults;
   if (!ApplySettingsText(input.text, input.record, faults, input.extras)) {
-    for (const SettingsTextError& e : faults) {
-      const std::size_t index = std::size_t(e.line - 1);
-      if (e.line > 0 && index < input.origins.size() && !input.origins[index].empty())
-        errors.push_back("--setting " + input.origins[index] + ": " + e.message);
-      else
-        errors.push_back(input.source + (e.line > 0 ? ":" + std::to_string(e.line) : "") + ": " + e.message);
-    }
+    for (const SettingsTextError& e : faults)
+      errors.push_back(SettingsLineOrigin(changed, input.source, e.line) + e.message);
     return false;
   }
   return true;

@@ -1,4 +1,4 @@
-// Small text helpers shared by simulate's readers of settings, ini and playing-tables texts.
+// Small text helpers of the tools: trimming, upper case, lines.
 #pragma once
 #include <string>
 #include <vector>
