@@ -33,8 +33,10 @@ TEST(Install, TheInstalledSimulateRunsTheInstalledExamples) {
 
   for (const char* file : {"bin/simulate", "bin/mksettings", "bin/simstd", "bin/simstdr", "bin/simcov", "bin/simcovr",
                            "share/blackjack_engine/examples/COUNTS.DAT", "share/blackjack_engine/examples/multideck.tbl",
-                           "share/man/man1/simulate.1", "share/man/man1/mksettings.1",
-                           "share/doc/blackjack_engine/LICENSE", "share/doc/blackjack_engine/settings.md"})
+                           "share/man/man1/simulate.1", "share/man/man1/mksettings.1", "share/man/man1/analyze.1",
+                           "share/man/man1/simstd.1", "share/man/man1/simstdr.1", "share/man/man1/simcov.1",
+                           "share/man/man1/simcovr.1", "share/doc/blackjack_engine/LICENSE",
+                           "share/doc/blackjack_engine/settings.md", "share/doc/blackjack_engine/results-schema.json"})
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
 
   const ProgramResult version = RunProgram((prefix / "bin/simulate").string(), {"--version"}, root);
