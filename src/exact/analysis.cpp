@@ -198,6 +198,18 @@ bool StrategySurrenders(const BasicStrategy& s, const ExactRules& rules, int c1,
   return table;
 }
 
+std::vector<UnwrittenPlay> UnwrittenPlays(const BasicStrategy& s) {
+  std::vector<UnwrittenPlay> plays;
+  for (int up = 1; up <= 10; ++up)
+    if (s.surrender88Unwritten[up] > 0)
+      plays.push_back({8, 8, up, Action::kSurrender,
+                       s.split[8][up]                      ? Action::kSplit
+                       : StrategyHits(s, 16, false, up) ? Action::kHit
+                                                           : Action::kStand,
+                       s.surrender88Unwritten[up]});
+  return plays;
+}
+
 Shoe FullShoe(const ExactRules& rules) {
   Shoe s;
   s.infinite = rules.infinite;
@@ -529,6 +541,12 @@ void Analyzer::ChooseSurrender(int up) {
       gain += StartProb(a, b, up) * (SurrenderValue(a, b, up) - BestWithoutSurrender(a, b, up));
     });
     strategy_.surrender[t][up] = gain > 0;
+  }
+  // The tables surrender 8,8 against an ace only with early surrender: under late surrender the
+  // strategy splits there, and keeps what surrender would gain for the chart to tell.
+  if (up == 1 && !rules_.earlySurrender && StartProb(8, 8, 1) > 0) {
+    const double gain = SurrenderValue(8, 8, 1) - BestWithoutSurrender(8, 8, 1);
+    if (gain > 0) strategy_.surrender88Unwritten[1] = gain;
   }
   if (up == 10) {
     strategy_.surrender88[up] = SurrenderValue(8, 8, up) > BestWithoutSurrender(8, 8, up);

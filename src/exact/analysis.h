@@ -21,6 +21,8 @@
 #include "exact/dealer.h"
 #include "exact/exact_rules.h"
 
+enum class Action { kStand, kHit, kDouble, kSplit, kSurrender, kBlackjack };
+
 // A total-dependent strategy. Up cards are indexed 1 (ace) .. 10 (ten).
 struct BasicStrategy {
   std::array<std::array<bool, 11>, 22> hardStand{};   // hard 12..17 (below always hit, above stand)
@@ -31,14 +33,25 @@ struct BasicStrategy {
   std::array<std::array<bool, 11>, 22> surrender{};   // hard two-card total 4..19, hands without an ace
   std::array<bool, 11> surrender88{};                  // 8,8 surrenders where 16 does (against a ten)
   std::array<bool, 11> surrender77{};                  // 7,7 surrenders where 14 does not (against a ten)
+  // The gain of surrendering 8,8 where the playing tables cannot say so (against an ace, late
+  // surrender), in initial bets; 0 where surrender is not better or the tables can say it.
+  std::array<double, 11> surrender88Unwritten{};
 };
+
+// A play better than the strategy's own that the playing tables cannot express: the strategy,
+// its chart and its tables play the other way, and say so.
+struct UnwrittenPlay {
+  int c1, c2, up;        // ranks 1 (ace) .. 10
+  Action better, played;
+  double gain;           // in initial bets
+};
+std::vector<UnwrittenPlay> UnwrittenPlays(const BasicStrategy& s);
 
 // The strategy's play of a hand total (soft: an ace counted as 11) against the up card: hit or not.
 bool StrategyHits(const BasicStrategy& s, int total, bool soft, int up);
 // Whether the strategy surrenders the starting hand c1, c2 (ranks 1..10) against the up card.
 bool StrategySurrenders(const BasicStrategy& s, const ExactRules& rules, int c1, int c2, int up);
 
-enum class Action { kStand, kHit, kDouble, kSplit, kSurrender, kBlackjack };
 
 // Values of one starting hand's choices, in initial bets, including the dealer's blackjack.
 struct HandValues {

@@ -1,6 +1,7 @@
 #include "exact/strategy_output.h"
 
 #include <array>
+#include <iomanip>
 #include <sstream>
 
 namespace {
@@ -41,7 +42,9 @@ std::string StrategyTablesText(const BasicStrategy& s, const ExactRules& rules) 
       << "// Written by analyze: total-dependent strategy, every entry ALWAYS or NEVER.\n"
       << "// Columns are the dealer's up card 2, 3, 4, 5, 6, 7, 8, 9, ten, ace. Three cells compare the\n"
       << "// other way round (8,8 against 9 and ten and 3,3 against 7 in SPT, hard 17 against an ace in\n"
-      << "// the surrender table) and take ALWAYS_R and NEVER_R.\n\n"
+      << "// the surrender table) and take ALWAYS_R and NEVER_R.\n";
+  for (const UnwrittenPlay& p : UnwrittenPlays(s)) out << "// Note: " << UnwrittenPlayText(p) << "\n";
+  out << "\n"
       << "ALWAYS = -99;\nNEVER = 99;\nALWAYS_R = 99;\nNEVER_R = -99;\n";
   auto plain = [](int, int) { return false; };
   Table(out, "HHT", "Hard standing (rows: hard 12 to 17).", 12, 17, 2, 11,
@@ -127,5 +130,29 @@ std::string StrategyChart(const BasicStrategy& s, const ExactRules& rules) {
     const std::string n = r == kAce ? "A" : r == 10 ? "T" : std::to_string(r);
     row(n + "," + n + "  ", r, r);
   }
+  for (const UnwrittenPlay& p : UnwrittenPlays(s))
+    out << "\nNote: " << UnwrittenPlayText(p) << "\n";
   return out.str();
+}
+
+std::string PlayName(Action a) {
+  switch (a) {
+    case Action::kStand: return "stand";
+    case Action::kHit: return "hit";
+    case Action::kDouble: return "double";
+    case Action::kSplit: return "split";
+    case Action::kSurrender: return "surrender";
+    case Action::kBlackjack: return "blackjack";
+  }
+  return "";
+}
+
+std::string UnwrittenPlayText(const UnwrittenPlay& p) {
+  auto rank = [](int r) { return r == kAce ? std::string("A") : r == 10 ? std::string("T") : std::to_string(r); };
+  std::ostringstream text;
+  text << rank(p.c1) << "," << rank(p.c2) << " against " << (p.up == kAce ? "an ace" : "a " + rank(p.up)) << ": "
+       << PlayName(p.better) << " is better by " << std::fixed << std::setprecision(4) << 100 * p.gain
+       << " % of the bet, which the playing tables cannot express; the chart and the tables "
+       << PlayName(p.played) << ".";
+  return text.str();
 }

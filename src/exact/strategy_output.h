@@ -14,3 +14,9 @@ std::string ChartCode(const BasicStrategy& s, const ExactRules& rules, int c1, i
 
 // Hard 5..17, soft A,2..A,9 and the pairs, by up card 2..9, ten, ace.
 std::string StrategyChart(const BasicStrategy& s, const ExactRules& rules);
+
+// A play in words: "stand", "hit", "double", "split", "surrender".
+std::string PlayName(Action a);
+// One sentence on a play better than the strategy's that the playing tables cannot express, for the
+// chart and the tables file.
+std::string UnwrittenPlayText(const UnwrittenPlay& p);

@@ -195,6 +195,39 @@ TEST(AnalyzeProgram, RefusesBadInput) {
   EXPECT_EQ(r.status, 2);
 }
 
+// Six decks H17 with late surrender: surrendering 8,8 against an ace beats splitting, but the
+// playing tables surrender 8,8 against a ten only, so the chart splits there and says so; the JSON
+// names the cell. With S17 splitting is the better play and nothing is said.
+TEST(AnalyzeProgram, TheChartSaysWhereTheTablesCannotSurrender) {
+  TempDir dir;
+  const std::string rules = "doubleAfterSplit, doubleAnyTwo, holeCardGame, lateSurrender";
+  dir.Write("h17.settings", FreshShoeGame(6, rules + ", dealerHitsSoft17", 1, 1));
+  dir.Write("s17.settings", FreshShoeGame(6, rules, 1, 1));
+  ProgramInput in;
+  in.separateErrors = true;
+  const ProgramResult chart = RunProgram(kAnalyze, {"strategy", "h17.settings"}, dir.path(), in);
+  ASSERT_EQ(chart.status, 0) << chart.errors;
+  EXPECT_NE(chart.output.find("Note: 8,8 against an ace: surrender is better by "), std::string::npos) << chart.output;
+  EXPECT_NE(chart.output.find("which the playing tables cannot express; the chart and the tables split."),
+            std::string::npos)
+      << chart.output;
+  const nlohmann::json h17 = RunJson({"strategy", "h17.settings", "--json"}, dir.path());
+  ASSERT_EQ(h17["chart"]["tablesCannotExpress"].size(), 1u) << h17.dump();
+  const nlohmann::json& cell = h17["chart"]["tablesCannotExpress"][0];
+  EXPECT_EQ(cell["hand"], "8,8");
+  EXPECT_EQ(cell["up"], "A");
+  EXPECT_EQ(cell["better"], "surrender");
+  EXPECT_EQ(cell["played"], "split");
+  EXPECT_GT(cell["gain"].get<double>(), 0.0);
+  EXPECT_LT(cell["gain"].get<double>(), 0.05);  // a close call: both lose about half the bet
+  EXPECT_EQ(h17["chart"]["pairs"]["8,8"][9], "P");
+
+  const nlohmann::json s17 = RunJson({"strategy", "s17.settings", "--json"}, dir.path());
+  EXPECT_TRUE(s17["chart"]["tablesCannotExpress"].empty()) << s17["chart"]["tablesCannotExpress"].dump();
+  const ProgramResult plain = RunProgram(kAnalyze, {"strategy", "s17.settings"}, dir.path(), in);
+  EXPECT_EQ(plain.output.find("Note:"), std::string::npos) << plain.output;
+}
+
 // --setting changes a field as simulate's does: the file is not changed, a later change of a field
 // wins, and a refusal names the --setting. Six decks become two: the published edge of two decks
 // S17 DAS off the top, 0.178 %.

@@ -156,6 +156,16 @@ json ChartJson(const BasicStrategy& s, const ExactRules& rules) {
   j["hard"] = hard;
   j["soft"] = soft;
   j["pairs"] = pairs;
+  // Plays better than the chart's that the playing tables cannot express (the chart plays them the
+  // tables' way).
+  json unwritten = json::array();
+  for (const UnwrittenPlay& p : UnwrittenPlays(s))
+    unwritten.push_back({{"hand", RankName(p.c1) + "," + RankName(p.c2)},
+                         {"up", RankName(p.up)},
+                         {"better", PlayName(p.better)},
+                         {"played", PlayName(p.played)},
+                         {"gain", p.gain}});
+  j["tablesCannotExpress"] = unwritten;
   return j;
 }
 
