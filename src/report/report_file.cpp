@@ -30,12 +30,15 @@ void ShowTooManyReportFiles() {
 }
 
 // A report cut short is never left under the report's own name, where it would pass for a whole
-// one: it becomes NAME.partial, or is removed when that name is taken or the rename fails.
+// one: it becomes NAME.partial, or is removed when that name is taken or the rename fails. A name
+// that is not a regular file (a device) is not the program's to move.
 [[noreturn]] void StopOnReportWriteError() {
   reportFile.Close();
   const std::string partial = sim.reportPath + ".partial";
   std::string fate;
-  if (!FileExists(partial) && RenameFile(sim.reportPath, partial))
+  if (FileSize(sim.reportPath) < 0)
+    fate = " It is not a regular file: it was left as it is.";
+  else if (!FileExists(partial) && RenameFile(sim.reportPath, partial))
     fate = " What was written of it is kept as " + partial + ".";
   else if (DeleteFile(sim.reportPath))
     fate = " What was written of it was removed.";
