@@ -73,3 +73,4 @@ std::optional<std::string> ExtensionValue(const std::string& name) {
 const std::vector<ExtensionEntry>& Extensions() { return entries; }
 
 int EndStatusWithoutReport(int distinct) { return ExtensionValue("exitStatuses") == "1" ? distinct : 0; }
+int EndStatusEndedEarly() { return EndStatusWithoutReport(kExitEndedEarly); }

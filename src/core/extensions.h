@@ -31,6 +31,10 @@ const std::vector<ExtensionEntry>& Extensions();
 constexpr int kExitPostponed = 3;
 constexpr int kExitAbandoned = 4;
 int EndStatusWithoutReport(int distinct);
+// The status of a run the user ended early with a report of what was played: 5 under
+// "exitStatuses = 1", otherwise 0.
+constexpr int kExitEndedEarly = 5;
+int EndStatusEndedEarly();
 
 // The blackjack payoff A:B of the extension blackjackPays (for payoffs the record cannot hold in
 // halves of the bet, such as 6:5), read when the extensions are loaded or set; den is 0 when it

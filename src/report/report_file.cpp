@@ -29,11 +29,23 @@ void ShowTooManyReportFiles() {
   WaitForAnyKey();
 }
 
+// A report cut short is never left under the report's own name, where it would pass for a whole
+// one: it becomes NAME.partial, or is removed when that name is taken or the rename fails. A name
+// that is not a regular file (a device) is not the program's to move.
 [[noreturn]] void StopOnReportWriteError() {
   reportFile.Close();
+  const std::string partial = sim.reportPath + ".partial";
+  std::string fate;
+  if (FileSize(sim.reportPath) < 0)
+    fate = " It is not a regular file: it was left as it is.";
+  else if (!FileExists(partial) && RenameFile(sim.reportPath, partial))
+    fate = " What was written of it is kept as " + partial + ".";
+  else if (DeleteFile(sim.reportPath))
+    fate = " What was written of it was removed.";
+  else
+    fate = " It could not be removed: it is not a whole report.";
   StopWithMessage({{"\a The report file " + sim.reportPath + " could not be written completely."},
-                   {{" The disk may be full or the file may not be writable.",
-                     " The part of the report written so far stays in the file."}},
+                   {{" The disk may be full or the file may not be writable.", fate}},
                    "                     Press any key to continue"});
 }
 

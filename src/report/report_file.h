@@ -35,6 +35,7 @@ Real SafeSqrt(Real value);
 // Lead blanks of a count value x: two when 0 <= x < 10, one when -10 < x < 0, none otherwise.
 std::string CountLeadBlanks(Real x);
 
-// Ends the program with a message naming the report file when a write to it has failed; closes the
-// file first so that what was written stays on disk.
+// Ends the program (status 1) with a message naming the report file when a write to it has failed;
+// what was written is renamed NAME.partial (or removed when that cannot be), and the message says
+// which.
 void CheckReportWrites();

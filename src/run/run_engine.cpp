@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/message_screen.h"
+#include "core/extensions.h"
 #include "engine/shoe.h"
 #include "engine/simulation.h"
 #include "engine/statistics.h"
@@ -23,6 +24,8 @@
 
 namespace {
 bool IsResume() { return ParamCount() >= 4; }
+// The user ended the run from the running screen with a report of what was played.
+bool endedByUser = false;
 }  // namespace
 
 void LoadSimulation() {
@@ -154,7 +157,11 @@ void CreateReportFile() {
 }
 
 bool EndRunAtThisShoe() {
-  return DispatchKey() == KeyOutcome::kEndWithReport || (shardMode && ShardEndsAtThisShoe());
+  if (DispatchKey() == KeyOutcome::kEndWithReport) {
+    endedByUser = true;
+    return true;
+  }
+  return shardMode && ShardEndsAtThisShoe();
 }
 
 void StartRoundLoop(bool resumed) {
@@ -186,7 +193,7 @@ void RunEngine() {
   RunSimulation();
   if (shardMode) FinishShardRun();
   WriteRunReport();
-  EndProgram(0);
+  EndProgram(endedByUser ? EndStatusEndedEarly() : 0);
 }
 
 void WriteRunReport() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "core/build.h"
 #include "e2e/e2e_support.h"
@@ -225,4 +226,45 @@ TEST(EngineRun, ASaveBeyondTheFileSizeLimitKeepsTheEarlierPostponedFile) {
   EXPECT_EQ(dir.Names("post"), postponed);
   EXPECT_EQ(BytesOf(dir.path() + "/post/POSTPONE.007"), bytes);
   for (const std::string& name : dir.Names()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+// Under a file-size limit smaller than the report, the report cannot be written whole: what was
+// written becomes RUN.001.partial (or is removed when that name is taken), the message says which,
+// no RUN.001 is left to pass for a report, and the program ends with status 1.
+TEST(EngineRun, AReportCutShortIsNeverLeftUnderTheReportsName) {
+  EngineDirectory whole(BasicGameSettings());
+  ASSERT_EQ(whole.RunNew().status, 0);
+  const std::vector<std::uint8_t> report = BytesOf(whole.path() + "/rep/RUN.001");
+  // 4 blocks of the shell's ulimit are at most 4 KiB.
+  ASSERT_GT(report.size(), 4u * 1024);
+
+  struct Case {
+    bool partialTaken;  // a RUN.001.partial of an earlier run is there
+    std::string message;
+  };
+  for (const Case& c : {Case{false, "What was written of it is kept as rep/RUN.001.partial."},
+                        Case{true, "What was written of it was removed."}}) {
+    EngineDirectory dir(BasicGameSettings());
+    if (c.partialTaken) std::ofstream(dir.path() + "/rep/RUN.001.partial") << "earlier";
+    // The limit is the engine's alone: its screen goes through a pipe to cat, which writes the output
+    // file unlimited, and the shell then says how the engine ended.
+    ProgramResult run = RunProgram(
+        "/bin/sh",
+        {"-c", "{ (ulimit -f 4 && exec \"$0\" \"$@\"); echo \"engine status $?\"; } | cat", SIM_PROGRAM, "KVT_SC.INI",
+         "rep", "post"},
+        dir.path());
+    EXPECT_NE(run.output.find("engine status 1\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("The report file rep/RUN.001 could not be written completely."), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(dir.Names("rep"), std::vector<std::string>{"RUN.001.partial"});
+    const std::vector<std::uint8_t> partial = BytesOf(dir.path() + "/rep/RUN.001.partial");
+    if (c.partialTaken) {
+      EXPECT_EQ(std::string(partial.begin(), partial.end()), "earlier");
+    } else {
+      // What was written is the start of the report, up to the limit.
+      EXPECT_GT(partial.size(), 0u);
+      EXPECT_LE(partial.size(), 4u * 1024);
+    }
+  }
 }

@@ -84,6 +84,7 @@ TEST_F(SettingsChecksTest, EveryLimitOfTheEngineIsRefusedWithItsLine) {
       {"startBank = 0\naimBank = 10\n", "game.txt:1: startBank = 0: must be at least 1"},
       {"maxShoes = -1\n", "game.txt:1: maxShoes = -1: must be from 0 (no limit) up"},
       {"maxSessions = -2\n", "game.txt:1: maxSessions = -2: must be from 0 (no limit) up"},
+      {"workfileRounds = -1\n", "game.txt:1: workfileRounds = -1: must be from 0 to 2147483647"},
       // The statistics track the counts -10..10; no spot is played at any of them.
       {"handsByCount = -90..10: 0, 11..90: 1\n",
        "game.txt:1: handsByCount with " + bets + ": some count from -10 to 10 (minObs to maxObs) must have both a spot "
@@ -109,6 +110,15 @@ TEST_F(SettingsChecksTest, EveryLimitOfTheEngineIsRefusedWithItsLine) {
     EXPECT_TRUE(NothingStarted()) << c.settings;
     EXPECT_EQ(FileText(root_ / "game.txt"), c.settings) << "the user's file was changed";
   }
+  // A value given by --setting is named by it.
+  std::vector<std::string> args = Inputs("decks = 6\n");
+  args.insert(args.begin(), {"--setting", "workfileRounds=-1"});
+  const ProgramResult setting = Simulate(args);
+  EXPECT_EQ(setting.status, 1);
+  EXPECT_NE(setting.errors.find("--setting workfileRounds=-1: workfileRounds = -1: must be from 0 to 2147483647"),
+            std::string::npos)
+      << setting.errors;
+  EXPECT_TRUE(NothingStarted());
   // Every fault of one text is listed.
   const ProgramResult r = Simulate(Inputs("players = 0\nbetViewLow = -95\n"));
   EXPECT_NE(r.errors.find("game.txt:1: players = 0"), std::string::npos) << r.errors;
@@ -135,6 +145,41 @@ TEST_F(SettingsChecksTest, ValuesTheEngineWouldCutAreWarnedAbout) {
     EXPECT_EQ(r.status, 0) << c.settings << r.errors;
     EXPECT_NE(r.errors.find("simulate: warning: " + c.message), std::string::npos) << c.settings << "\n" << r.errors;
   }
+}
+
+// The record's generator repeats after 2^32 draws; a shuffle of N cards takes N - 1 of them, so six
+// decks (311 draws) reach it past 4294967296 / 311 = 13810184.4 shoes, two decks (103) past
+// 41698711.6. Sharded runs draw from Philox. players = 0 refuses the run, so that none is played.
+TEST_F(SettingsChecksTest, ShoesBeyondThePeriodOfTheGeneratorAreWarnedAboutUnlessSharded) {
+  struct Case {
+    std::string settings;
+    std::vector<std::string> options;
+    bool warned;
+  };
+  const std::vector<Case> cases = {
+      {"players = 0\nmaxShoes = 13810184\n", {}, false},
+      {"players = 0\nmaxShoes = 13810185\n", {}, true},
+      {"players = 0\ndecks = 2\nshufflePoint = 52\nmaxShoes = 41698711\n", {}, false},
+      {"players = 0\ndecks = 2\nshufflePoint = 52\nmaxShoes = 41698712\n", {}, true},
+      {"players = 0\nmaxShoes = 13810185\n", {"--jobs", "1"}, false},
+      {"players = 0\nmaxShoes = 13810185\n", {"--shards", "2"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = Inputs(c.settings);
+    args.insert(args.begin(), c.options.begin(), c.options.end());
+    const ProgramResult r = Simulate(args);
+    EXPECT_EQ(r.status, 1) << c.settings << r.errors;
+    const bool warned = r.errors.find("simulate: warning: game.txt:") != std::string::npos &&
+                        r.errors.find("the generator repeats") != std::string::npos &&
+                        r.errors.find("--jobs or --shards") != std::string::npos;
+    EXPECT_EQ(warned, c.warned) << c.settings << "\n" << r.errors;
+  }
+  // A warning only: the run goes on (here until the user ends it at the second shoe).
+  const ProgramResult run = Simulate(Inputs("maxShoes = 13810185\n"), "x\x1bIY");
+  EXPECT_NE(run.errors.find("game.txt:1: maxShoes = 13810185: 13810185 shoes of 312 cards take 4294967535 draws"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_FALSE(Report(run).empty()) << run.output << run.errors;
 }
 
 TEST_F(SettingsChecksTest, AnInsuranceDivisorBelowOneInTheTablesIsRefusedWithItsLine) {

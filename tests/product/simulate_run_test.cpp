@@ -83,9 +83,10 @@ TEST_F(SimulateRunTest, EachEndOfARunHasItsOwnStatus) {
   EXPECT_NE(abandoned.output.find("ended without a report"), std::string::npos) << abandoned.output;
   EXPECT_EQ(Reports(), (std::vector<std::string>{"GAME.001", "LATER.001"}));
 
-  // Interrupted with a report: a report, status 0.
+  // Interrupted with a report: a report of what was played, status 5.
   const ProgramResult reported = Simulate(Inputs(), "x\x1bIY");
-  EXPECT_EQ(reported.status, 0) << reported.output << reported.errors;
+  EXPECT_EQ(reported.status, 5) << reported.output << reported.errors;
+  EXPECT_EQ(ReportWrittenTo(reported.output), "reports/GAME.002") << reported.output;
   EXPECT_EQ(Reports(), (std::vector<std::string>{"GAME.001", "GAME.002", "LATER.001"}));
 
   // Bad input: nothing started, nothing written.
@@ -106,9 +107,9 @@ TEST_F(SimulateRunTest, EachEndOfARunHasItsOwnStatus) {
   EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
 }
 
-TEST_F(SimulateRunTest, TheEngineAloneKeepsStatusZeroForEndsWithoutAReport) {
-  // Without simulate's extensions file, a postponement ends with 0 as the front end of the record
-  // expects. The working directory is prepared by hand.
+TEST_F(SimulateRunTest, TheEngineAloneKeepsStatusZeroForEveryEndOfTheUser) {
+  // Without simulate's extensions file, a postponement and an early end with a report end with 0 as
+  // the front end of the record expects. The working directory is prepared by hand.
   const fs::path work = root_ / "work";
   fs::create_directories(work / "post");
   fs::create_directories(work / "rep");
@@ -120,6 +121,11 @@ TEST_F(SimulateRunTest, TheEngineAloneKeepsStatusZeroForEndsWithoutAReport) {
   const ProgramResult run = RunProgram(kBin + "/" + kProgramName, {"KVT_SC.INI", "rep/", "post/"}, work.string(), "xPY7\r");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(fs::exists(work / "post" / "POSTPONE.007"));
+  // Resumed and ended early by the user with a report: 0 as well.
+  const ProgramResult early =
+      RunProgram(kBin + "/" + kProgramName, {"KVT_SC.INI", "rep/", "post/", "007", "LATER"}, work.string(), "x\x1bIY");
+  EXPECT_EQ(early.status, 0) << early.output;
+  EXPECT_TRUE(fs::exists(work / "rep" / "LATER.001"));
 }
 
 // The engine answers --help with its command lines and what kind of build it is.

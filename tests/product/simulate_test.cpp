@@ -57,6 +57,7 @@ twins=; grep -qx 'resultsTwins = 1' 'Extensions.$$$' 2>/dev/null && twins=1
 [ -n "$FAKE_REPORT" ] && echo report > "$2$FAKE_REPORT"
 [ -n "$FAKE_REPORT" ] && [ -n "$twins" ] && { echo '{}' > "$2$FAKE_REPORT.json"; echo index > "$2$FAKE_REPORT.counts.csv"; }
 [ -n "$FAKE_REPORT_TMP" ] && echo tmp > REPORT.TMP
+[ -n "$FAKE_PARTIAL" ] && echo part > "$2$FAKE_PARTIAL"
 [ -n "$FAKE_REPORT_TMP" ] && [ -n "$twins" ] && { echo '{"tmp":1}' > REPORT.TMP.json; echo tmp > REPORT.TMP.counts.csv; }
 [ -n "$FAKE_POSTPONE_HERE" ] && { echo p > POSTPONE.000; printf '\000\000' > START.000; }
 [ -n "$FAKE_CONSUME" ] && rm -f "$3POSTPONE.$4"
@@ -164,6 +165,12 @@ TEST_F(SimulateTest, BadCommandLinesAreRefusedWithoutStartingTheEngine) {
       {{"--variable", "DAS", s, t, c}, "--variable DAS: expected NAME=TRUE or NAME=FALSE"},
       {{"--variable=1DAS=TRUE", s, t, c}, "--variable 1DAS=TRUE: the name 1DAS begins with a digit"},
       {{"--reports", "", s, t, c}, "--reports needs a value"},
+      // A single-value option given again is named as such, whatever its value.
+      {{"--shoes", "5", "--shoes", "6", s, t, c}, "--shoes given twice"},
+      {{"--build", "simstd", s, t, c, "--build", "simstd"}, "--build given twice"},
+      {{"--seed", "1", "--seed", "2", s, t, c}, "--seed given twice"},
+      {{"--reports", "a", "--reports", "b", "--reports", "c", s, t, c}, "--reports given 3 times"},
+      {{"--resume", "7", "NAME", "--resume", "8", "OTHER"}, "--resume given twice"},
       {{"--resume", "7"}, "--resume needs N NAME"},
       {{"--resume", "1000", "NAME"}, "the number must be a whole number from 0 to 999"},
       {{"--resume", "x5", "NAME"}, "the number must be a whole number from 0 to 999"},
@@ -289,13 +296,45 @@ TEST_F(SimulateTest, EngineRunsInAFreshDirectoryWithItsFourInputsAndThreeParamet
 }
 
 TEST_F(SimulateTest, ExitsWithTheEnginesStatus) {
-  for (int status : {0, 1, 5}) {
-    const Outcome r = Run(NewArgs(), {"FAKE_STATUS=" + std::to_string(status)});
-    EXPECT_EQ(r.status, status);
-    EXPECT_EQ(r.err.find("simulate: simstd ended with status " + std::to_string(status)) != std::string::npos,
-              status != 0)
-        << r.err;
+  struct End {
+    int status;
+    std::string out, err;  // a line simulate prints for it, on stdout or stderr
+  };
+  const std::vector<End> ends = {
+      {0, "", ""},
+      {1, "", "simulate: simstd ended with status 1"},
+      {5, "simulate: the simulation was ended early", ""},
+  };
+  for (const End& end : ends) {
+    const Outcome r = Run(NewArgs(), {"FAKE_STATUS=" + std::to_string(end.status), "FAKE_REPORT=GAME.001"});
+    EXPECT_EQ(r.status, end.status);
+    EXPECT_NE(r.out.find(end.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(end.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ended with status") != std::string::npos, end.status == 1) << r.err;
+    // 0 and 5 both leave a report of what was played.
+    EXPECT_EQ(r.out.find("simulate: report written to reports/GAME.001") != std::string::npos, end.status != 1)
+        << r.out;
     EXPECT_FALSE(WorkDirsLeft());
+    fs::remove(user_ / "reports" / "GAME.001");
+  }
+}
+
+// What an engine that failed while writing its report left is never announced as a report.
+TEST_F(SimulateTest, AReportTheEngineCouldNotFinishIsNotAnnouncedAsWritten) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // The engine renamed what it wrote.
+      {"FAKE_PARTIAL=GAME.001.partial",
+       "simulate: the report could not be written whole; what was written is kept as reports/GAME.001.partial"},
+      // The engine could neither rename nor remove it.
+      {"FAKE_REPORT=GAME.001", "simulate: reports/GAME.001 may not be a whole report"},
+  };
+  for (const auto& [env, message] : cases) {
+    fs::remove_all(user_ / "reports");
+    const Outcome r = Run(NewArgs(), {"FAKE_STATUS=1", env});
+    EXPECT_EQ(r.status, 1) << env;
+    EXPECT_EQ(r.out.find("report written to"), std::string::npos) << env << "\n" << r.out;
+    EXPECT_NE(r.err.find(message), std::string::npos) << env << "\n" << r.err;
+    EXPECT_FALSE(WorkDirsLeft()) << env;
   }
 }
 

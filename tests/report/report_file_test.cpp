@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -157,6 +158,9 @@ TEST(WriteReport, AFailedWriteEndsWithStatusOneNamingTheFile) {
   bool named = false;
   for (int y = 1; y <= kScreenRows; ++y) named = named || ScreenRow(y).find("/dev/full") != std::string::npos;
   EXPECT_TRUE(named);
+  // A device is neither renamed nor removed, as a report cut short would be.
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  EXPECT_FALSE(std::filesystem::exists("/dev/full.partial"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -119,6 +120,12 @@ int ParseCommandLine(CLI::App& app, const std::vector<std::string>& args) {
     const std::string name = OptionNamed(e.what());
     const CLI::Option* option = name.empty() ? nullptr : app.get_option_no_throw(name);
     if (option == nullptr) return Refuse(app, e.what());
+    // More values than the option takes: it was given again (CLI11 gathers every occurrence).
+    const int perUse = std::max(1, option->get_expected_max());
+    if (option->get_expected_max() >= 1 && option->count() > std::size_t(perUse)) {
+      const std::size_t uses = (option->count() + std::size_t(perUse) - 1) / std::size_t(perUse);
+      return Refuse(app, name + " given " + (uses == 2 ? std::string("twice") : std::to_string(uses) + " times"));
+    }
     if (option->get_expected_min() > 1) return Refuse(app, name + " needs " + option->get_type_name());
     return Refuse(app, name + " needs a value");
   } catch (const CLI::ParseError& e) {

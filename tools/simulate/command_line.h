@@ -28,7 +28,8 @@ const char* ExitStatusHelp();
 // MakeCommandApp. Returns -1 when the command should go on; otherwise the status to exit with at
 // once: 0 after --help or --version was printed, 2 after a bad command line was reported on
 // stderr as "COMMAND: what is wrong" with the usage. Messages of CLI11 that name an option
-// without a value are worded as "--name needs a value".
+// without a value are worded as "--name needs a value", a single-value option given again as
+// "--name given twice".
 int ParseCommandLine(CLI::App& app, const std::vector<std::string>& args);
 
 // An app with the shared conventions: -h/--help, --version printing "COMMAND VERSION", options

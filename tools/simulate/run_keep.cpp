@@ -57,6 +57,12 @@ bool MoveLeftFiles(const RunPlan& plan) {
       allKept = false;
     }
   }
+  // What the engine wrote of a REPORT.TMP it could not finish; it is announced as such.
+  if (fs::exists(JoinPath(work, "REPORT.TMP.partial")) &&
+      RescueFile(work, "REPORT.TMP.partial", plan.reportsAbs).empty()) {
+    std::fprintf(stderr, "simulate: REPORT.TMP.partial could not be moved out of %s\n", work.c_str());
+    allKept = false;
+  }
   for (const char* name : {"POSTPONE.000", "START.000"}) {
     if (!fs::exists(JoinPath(work, name))) continue;
     std::error_code ec;
@@ -69,16 +75,29 @@ bool MoveLeftFiles(const RunPlan& plan) {
   return allKept;
 }
 
-// Each new report announced with its PERFORMANCE block; false when a report lacks its twins.
+bool EndedWithReport(int status) { return status == exit_status::kReport || status == exit_status::kEndedEarly; }
+
+// Each new report announced with its PERFORMANCE block; false when a report lacks its twins. A
+// report is whole only when the engine ended with one: what an engine that failed while writing
+// left behind (NAME.partial, or a file under the report's name) is named as not a report.
 bool AnnounceReports(const Options& opt, const RunPlan& plan, const EngineRun& run) {
   bool twinsKept = true;
+  const bool whole = EndedWithReport(run.end.status) && run.end.signal == 0;
   // The results twins beside a report are not reports; the PERFORMANCE block follows each report.
-  for (const std::string& name : ChangedFiles(run.reportsBefore, TakeSnapshot(plan.reportsAbs)))
-    if (!IsPostponeFile(name) && !IsResultsTwinFile(name)) {
-      std::printf("simulate: report written to %s\n", JoinPath(opt.reportsDir, name).c_str());
-      if (!PrintPerformanceOfReport(JoinPath(plan.reportsAbs, name), JoinPath(opt.reportsDir, name), opt.figures))
-        twinsKept = false;
+  for (const std::string& name : ChangedFiles(run.reportsBefore, TakeSnapshot(plan.reportsAbs))) {
+    if (IsPostponeFile(name) || IsResultsTwinFile(name)) continue;
+    const std::string shown = JoinPath(opt.reportsDir, name);
+    if (name.ends_with(".partial")) {
+      std::fprintf(stderr, "simulate: the report could not be written whole; what was written is kept as %s\n",
+                   shown.c_str());
+    } else if (!whole) {
+      std::fprintf(stderr, "simulate: %s may not be a whole report: the engine did not end with one\n",
+                   shown.c_str());
+    } else {
+      std::printf("simulate: report written to %s\n", shown.c_str());
+      if (!PrintPerformanceOfReport(JoinPath(plan.reportsAbs, name), shown, opt.figures)) twinsKept = false;
     }
+  }
   return twinsKept;
 }
 
@@ -130,6 +149,8 @@ void TellEnd(const RunPlan& plan, const LaunchResult& end) {
                  strsignal(end.signal));
   else if (end.status == exit_status::kAbandoned)
     std::printf("simulate: the simulation was ended without a report\n");
+  else if (end.status == exit_status::kEndedEarly)
+    std::printf("simulate: the simulation was ended early; the report covers what was played\n");
   else if (end.status != exit_status::kReport && end.status != exit_status::kPostponed)
     std::fprintf(stderr, "simulate: %s ended with status %d\n", plan.build.c_str(), end.status);
 }
@@ -145,8 +166,8 @@ int KeepResults(const Options& opt, const RunPlan& plan, const EngineRun& run) {
   const int status = run.end.status;
   // The working directory stays when a file could not be moved out of it.
   if (allKept) RemoveWorkDir(plan.workDir);
-  else if (status == exit_status::kReport) return exit_status::kBadInput;
+  else if (EndedWithReport(status)) return exit_status::kBadInput;
   // The report is there, but what simulate asked for beside it is not.
-  if (!twinsKept && status == exit_status::kReport) return exit_status::kBadInput;
+  if (!twinsKept && EndedWithReport(status)) return exit_status::kBadInput;
   return status;
 }

@@ -22,6 +22,7 @@ namespace {
 constexpr long kMaxCardsInShoe = 1000;
 constexpr long kMaxSubUnits = 32767;  // the bankroll is a signed 16-bit value
 constexpr int kMaxSpots = 9;
+constexpr long kMaxLongInt = 2147483647;  // the engine's counters of shoes and rounds are signed 32-bit
 
 bool ReadText(const std::string& name, std::string& text) {
   if (name == "-") {
@@ -316,6 +317,7 @@ void CheckSessionsAndShoes(LimitChecks& c) {
   if (IntegerValue(r.maxShoes) < 0) c.Refuse("maxShoes", IntegerValue(r.maxShoes), "from 0 (no limit) up");
   const long maxSessions = IntegerValue(r.maxSessions);
   if (maxSessions < 0) c.Refuse("maxSessions", maxSessions, "from 0 (no limit) up");
+  c.Range("workfileRounds", IntegerValue(r.workfileRounds), 0, kMaxLongInt);
 }
 
 void CheckLeaveSegments(LimitChecks& c) { c.Range("leaveSegments", IntegerValue(c.Record().leaveSegments), 0, 9); }
@@ -431,6 +433,26 @@ void CheckInsuranceDivisor(const std::string& tablesFile, const std::string& tab
                        ": must be at least 1 (the insurance count is divided by it)");
 }
 
+// The record's generator repeats after 2^32 draws, and a shoe's shuffle takes one draw for each
+// card but the first; past that the run deals the same shoes again. A sharded run draws from
+// Philox, which has no such limit.
+void WarnOfGeneratorPeriod(const SettingsInput& input, std::vector<std::string>& warnings) {
+  constexpr long long kPeriod = 4294967296LL;
+  const Shoe shoe = ShoeOf(input.record);
+  const long long maxShoes = IntegerValue(input.record.maxShoes);
+  if (!shoe.Fits() || maxShoes <= 0) return;
+  const long long drawsPerShoe = shoe.cards - 1;
+  if (maxShoes * drawsPerShoe <= kPeriod) return;
+  const bool given = input.extras.lines.count("maxShoes") > 0;
+  warnings.push_back(WhereIs(input, "maxShoes") + "maxShoes = " + std::to_string(maxShoes) +
+                     (given ? "" : " (the default)") + ": " + std::to_string(maxShoes) + " shoes of " +
+                     std::to_string(shoe.cards) + " cards take " + std::to_string(maxShoes * drawsPerShoe) +
+                     " draws, more than the 2^32 after which the generator repeats (after about " +
+                     std::to_string(kPeriod / drawsPerShoe) +
+                     " shoes the deals come round again); --jobs or --shards draw from Philox, which has no "
+                     "such limit");
+}
+
 }  // namespace
 
 std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const CountingSystemFacts& system,
@@ -507,6 +529,7 @@ std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, s
   errors = CheckEngineLimits(input, system, FindStartCount(tablesText, variables), opt.build.rfind("simcov", 0) == 0,
                              warnings);
   CheckInsuranceDivisor(opt.tablesFile, tablesText, errors);
+  if (!opt.Sharded()) WarnOfGeneratorPeriod(input, warnings);
   PrintLines(variableWarnings, "simulate: warning: ");
   PrintLines(warnings, "simulate: warning: ");
   if (!errors.empty()) {
