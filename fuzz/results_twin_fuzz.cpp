@@ -11,8 +11,8 @@
 #include "results/twin_figures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const nlohmann::ordered_json twin = nlohmann::ordered_json::parse(data, data + size, nullptr, false);
-  if (twin.is_discarded() || !CheckTwin(twin).empty()) return 0;
+  nlohmann::ordered_json twin;
+  if (!ParseTwinJson({reinterpret_cast<const char*>(data), size}, twin).empty() || !CheckTwin(twin).empty()) return 0;
   DecisionOptions options;
   for (int pass = 0; pass < 2; ++pass) {
     const nlohmann::ordered_json performance = PerformanceOfTwin(twin, options);

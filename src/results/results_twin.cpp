@@ -91,8 +91,8 @@ long long Shards() {
 
 Json Inputs() {
   if (runInputsText.empty()) return nullptr;
-  Json inputs = Json::parse(runInputsText, nullptr, false);
-  return inputs.is_discarded() ? Json(nullptr) : inputs;
+  Json inputs;
+  return ParseTwinJson(runInputsText, inputs).empty() ? inputs : Json(nullptr);
 }
 
 std::string SurrenderRule() {

@@ -65,6 +65,7 @@ bool WholeIn(const Json& j, long long lo, long long hi) {
   if (!j.is_number_integer()) return false;
   if (j.is_number_unsigned()) {
     const unsigned long long v = j.get<unsigned long long>();
+    if (hi < 0) return false;
     return (lo <= 0 || v >= static_cast<unsigned long long>(lo)) && v <= static_cast<unsigned long long>(hi);
   }
   const long long v = j.get<long long>();
@@ -83,7 +84,123 @@ std::string CheckKeys(const Json& j, const std::string& where, std::initializer_
   return "";
 }
 
+// Bounds of what a run can give. A round's result is a few initial bets (splits, doubles and the
+// side bets), so 100 bets a bet is beyond any advantage or spread; a bet is at most 255 sub-units
+// a spot and a round has at most 255 spots; counts stay below 2^53, where doubles are exact.
+constexpr double kMaxAdvantagePercent = 100 * 100;
+constexpr double kMaxResultBets = 100;
+constexpr double kMaxRoundBet = 255.0 * 255.0;
+constexpr long long kMaxTally = 1ll << 53;
+
+// What is wrong when the number j[key] lies outside lo..hi (null passes when allowed), or an empty text.
+std::string InRange(const Json& j, const char* key, const std::string& where, double lo, double hi, bool nullOk) {
+  const Json& v = j[key];
+  if (v.is_null() && nullOk) return "";
+  if (!v.is_number() || !(v.get<double>() >= lo && v.get<double>() <= hi)) {
+    char range[96];
+    std::snprintf(range, sizeof range, "%g..%g", lo, hi);
+    return where + " has \"" + key + "\" " + v.dump() + ", outside the " + range + " a run can give";
+  }
+  return "";
+}
+
+// Equal but for the rounding of a double.
+bool Near(double a, double b) {
+  return std::fabs(a - b) <= 1e-9 * std::fmax(1.0, std::fmax(std::fabs(a), std::fabs(b)));
+}
+
+std::string Whole(long long v) { return std::to_string(v); }
+
+// What is wrong with the count rows against the twin's own totals and with the figures against
+// what a run can give, or an empty text: the rows run over minObs..maxObs, one a count in order;
+// their rounds dealt add up to the run's, their rounds played at a bet stay within the run's, their
+// stakes add up to the average bet times the rounds played.
+std::string CheckTotalsAndRanges(const Json& twin) {
+  const Json& rules = twin["rules"];
+  const Json& main = twin["main"];
+  const Json& counts = twin["counts"];
+  if (!WholeIn(Member(rules, "minObs"), -90, 90) || !WholeIn(Member(rules, "maxObs"), -90, 90) ||
+      rules["minObs"].get<long long>() > rules["maxObs"].get<long long>())
+    return "its \"rules\" have no \"minObs\" and \"maxObs\" within -90..90, the first not above the second";
+  const long long minObs = rules["minObs"].get<long long>(), maxObs = rules["maxObs"].get<long long>();
+  std::string wrong = InRange(rules, "startBank", "its \"rules\"", 0, 4294967295.0, false);
+  if (!wrong.empty()) return wrong;
+  for (const char* key : {"roundsPlayed", "roundsDealt"})
+    if (!WholeIn(main[key], 0, kMaxTally)) return std::string("its \"main\" has \"") + key + "\" that is no count";
+  const long long roundsPlayed = main["roundsPlayed"].get<long long>(), roundsDealt = main["roundsDealt"].get<long long>();
+  if (roundsPlayed > roundsDealt)
+    return "its \"main\" has \"roundsPlayed\" " + Whole(roundsPlayed) + " above its \"roundsDealt\" " + Whole(roundsDealt);
+  if ((wrong = InRange(main, "initialBetAdvantage", "its \"main\"", -kMaxAdvantagePercent, kMaxAdvantagePercent, true)).empty() &&
+      (wrong = InRange(main, "initialBetAdvantageSe", "its \"main\"", 0, kMaxAdvantagePercent, true)).empty() &&
+      (wrong = InRange(main, "averageBet", "its \"main\"", 0, kMaxRoundBet, true)).empty())
+    wrong = InRange(main, "sdPerRound", "its \"main\"", 0, kMaxResultBets * kMaxRoundBet, true);
+  if (!wrong.empty()) return wrong;
+  long long dealtSum = 0, playedSum = 0;
+  double stakeSum = 0;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const Json& row = counts[i];
+    const std::string where = "its count row " + std::to_string(i + 1);
+    const long long due = minObs + static_cast<long long>(i);
+    if (WholeIn(row["index"], minObs, due - 1)) return where + " repeats the count index " + row["index"].dump();
+    if (!WholeIn(row["index"], due, due))
+      return where + " has the count index " + row["index"].dump() + " where " + Whole(due) + " is due (minObs " +
+             Whole(minObs) + ", maxObs " + Whole(maxObs) + ")";
+    for (const char* key : {"roundsDealt", "rounds", "hands", "stake"})
+      if (!WholeIn(row[key], 0, kMaxTally)) return where + " has \"" + key + "\" that is no count";
+    const long long dealt = row["roundsDealt"].get<long long>(), rounds = row["rounds"].get<long long>(),
+                    hands = row["hands"].get<long long>();
+    if (rounds > dealt || rounds > hands)
+      return where + " has \"rounds\" " + Whole(rounds) + " above its \"roundsDealt\" or its \"hands\"";
+    if ((wrong = InRange(row, "percentDealt", where, 0, 100, true)).empty() &&
+        (wrong = InRange(row, "advantage", where, -kMaxAdvantagePercent, kMaxAdvantagePercent, true)).empty() &&
+        (wrong = InRange(row, "advantageSe", where, 0, kMaxAdvantagePercent, true)).empty() &&
+        (wrong = InRange(row, "sdRound", where, 0, kMaxResultBets, true)).empty())
+      wrong = InRange(row, "meanBet", where, 0, 255, true);
+    if (!wrong.empty()) return wrong;
+    dealtSum += dealt;
+    playedSum += rounds;
+    stakeSum += row["stake"].get<double>();
+  }
+  if (static_cast<long long>(counts.size()) != maxObs - minObs + 1)
+    return "its \"counts\" hold " + std::to_string(counts.size()) + " rows, where minObs " + Whole(minObs) +
+           " to maxObs " + Whole(maxObs) + " give " + Whole(maxObs - minObs + 1);
+  if (dealtSum != roundsDealt)
+    return "its count rows' \"roundsDealt\" add up to " + Whole(dealtSum) + ", not to its \"main\" \"roundsDealt\" " +
+           Whole(roundsDealt);
+  if (playedSum > roundsPlayed)
+    return "its count rows' \"rounds\" add up to " + Whole(playedSum) + ", more than its \"main\" \"roundsPlayed\" " +
+           Whole(roundsPlayed);
+  // The average bet is the stake of the rows over the rounds played, in sub-units and in units.
+  const Json& subUnits = Member(main, "averageBetSubUnits");
+  if (subUnits.is_number() && !Near(subUnits.get<double>() * double(roundsPlayed), stakeSum))
+    return "its count rows' \"stake\" add up to " + Json(stakeSum).dump() + ", not to its \"main\" " +
+           "\"averageBetSubUnits\" times \"roundsPlayed\" " + Json(subUnits.get<double>() * double(roundsPlayed)).dump();
+  if (subUnits.is_number() && main["averageBet"].is_number() &&
+      !Near(main["averageBet"].get<double>() * rules["unitMult"].get<double>(), subUnits.get<double>()))
+    return "its \"main\" \"averageBet\" " + main["averageBet"].dump() + " is not its \"averageBetSubUnits\" " +
+           subUnits.dump() + " over its \"unitMult\"";
+  return "";
+}
+
 }  // namespace
+
+std::string ParseTwinJson(std::string_view text, Json& json) {
+  bool tooDeep = false;
+  // Past the limit every value is discarded, so that nothing deep is ever built.
+  const Json::parser_callback_t limit = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= kMaxTwinNesting)
+      tooDeep = true;
+    return !tooDeep;
+  };
+  json = Json::parse(text.begin(), text.end(), limit, false);
+  if (tooDeep) {
+    json = Json();
+    return "its arrays and objects nest deeper than " + std::to_string(kMaxTwinNesting) + " levels";
+  }
+  if (json.is_discarded()) return "it is not JSON";
+  return "";
+}
 
 const Json& Member(const Json& j, const char* key) {
   static const Json null;
@@ -127,7 +244,7 @@ std::string CheckTwin(const Json& twin) {
     if (!WholeIn(twin["counts"][i]["spots"], 0, 255))
       return "its count row " + std::to_string(i + 1) + " has \"spots\" outside 0..255";
   }
-  return "";
+  return CheckTotalsAndRanges(twin);
 }
 
 std::vector<CountFigures> CountFiguresOfTwin(const Json& twin) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,15 @@ struct DecisionOptions {
   std::vector<double> risks = {0.135, 0.05};
   std::optional<BetSpread> spread;       // default the run's own smallest and largest bet
 };
+
+// The deepest nesting of arrays and objects read from a twin or its run inputs: a twin nests five
+// levels, and a text nested far deeper would take the JSON library's recursive copies and dumps
+// past the stack.
+inline constexpr int kMaxTwinNesting = 64;
+
+// Parses JSON text into json, refusing nesting deeper than kMaxTwinNesting before any of it is
+// kept. Empty text when parsed, otherwise what is wrong ("it is not JSON", or its nesting).
+std::string ParseTwinJson(std::string_view text, nlohmann::ordered_json& json);
 
 // Empty text when the JSON is a results twin of this schema that the tools can read, otherwise
 // what is wrong with it: once it passes, every key the figures below read is there with its type.

@@ -1,6 +1,7 @@
 #include "shard/state_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,6 +107,11 @@ struct Decoder {
 
 void PutTime(Encoder& e, const ClockTime& t, const ClockDate& d) {
   for (Word w : {t.hour, t.minute, t.second, t.hundredths, d.year, d.month, d.day, d.dayOfWeek}) e.U16(w);
+}
+
+std::string TooManyExtensions(std::uint64_t entries) {
+  return "it holds " + std::to_string(entries) + " extension entries, more than the " +
+         std::to_string(kMaxStateExtensions) + " a state may hold";
 }
 
 std::string FixedName(const std::string& name) {
@@ -291,6 +297,7 @@ std::string DecodeState(const std::vector<std::uint8_t>& bytes, ShardState& s) {
   s.counts = d.Blob();
   s.runInputs = d.Text();
   const std::uint32_t entries = d.U32();
+  if (entries > kMaxStateExtensions) return TooManyExtensions(entries);
   for (std::uint32_t i = 0; i < entries && !d.short_; ++i) {
     ExtensionEntry entry;
     entry.name = d.Text();
@@ -345,8 +352,85 @@ std::string WriteStateFile(const std::string& path, const ShardState& state) {
   return "";
 }
 
+namespace {
+
+// Reads n bytes at offset; false at the end of the file or on an error.
+bool ReadAt(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, out, n, off_t(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    n -= std::size_t(got);
+    offset += std::uint64_t(got);
+  }
+  return true;
+}
+
+// Checks a state file of fileSize bytes from its header and the lengths its fields declare, read
+// without their contents: the magic, the layout version, every field within the file and the file
+// ending where the layout puts its checksum. Empty text when it does, otherwise what is wrong.
+std::string CheckStateLayout(int fd, std::uint64_t fileSize) {
+  std::uint8_t head[12];
+  if (fileSize < 12 || !ReadAt(fd, 0, head, 12) || std::memcmp(head, kStateMagic, 8) != 0)
+    return "not a shard state file";
+  const std::uint32_t version = std::uint32_t(head[8]) | std::uint32_t(head[9]) << 8 | std::uint32_t(head[10]) << 16 |
+                                std::uint32_t(head[11]) << 24;
+  if (version != kStateLayoutVersion)
+    return "layout version " + std::to_string(version) + ", this program reads version " +
+           std::to_string(kStateLayoutVersion);
+  const std::string broken = "its layout is broken (a field runs past the end)";
+  std::uint64_t at = 44;  // past the fixed header: program, index, count, digest, generator
+  auto field = [&](int width, std::uint64_t& value) {
+    std::uint8_t bytes[8];
+    if (at > fileSize || std::uint64_t(width) > fileSize - at || !ReadAt(fd, at, bytes, std::size_t(width)))
+      return false;
+    value = 0;
+    for (int i = 0; i < width; ++i) value |= std::uint64_t(bytes[i]) << (8 * i);
+    at += std::uint64_t(width);
+    return true;
+  };
+  auto blob = [&]() {
+    std::uint64_t n = 0;
+    if (!field(8, n) || n > fileSize - at) return false;
+    at += n;
+    return true;
+  };
+  for (int i = 0; i < 6; ++i)  // settings, ini, tables' name, tables, counts, run inputs
+    if (!blob()) return broken;
+  std::uint64_t entries = 0;
+  if (!field(4, entries)) return broken;
+  if (entries > kMaxStateExtensions)
+    return TooManyExtensions(entries);
+  for (std::uint64_t i = 0; i < entries; ++i)
+    if (!blob() || !blob()) return broken;
+  at += 17;  // start time and date, ended early
+  std::uint64_t words = 0;
+  if (!field(8, words) || words > (fileSize - at) / 8) return broken;
+  const std::uint64_t expected = at + 8 * words + 8;
+  if (fileSize != expected)
+    return "its size of " + std::to_string(fileSize) + " bytes is not the " + std::to_string(expected) +
+           " bytes its layout gives";
+  return "";
+}
+
+}  // namespace
+
 std::string ReadStateFile(const std::string& path, ShardState& state) {
-  const auto bytes = ReadFileBytes(path);
-  if (!bytes) return "cannot be read";
-  return DecodeState(*bytes, state);
+  const int fd = ::open(ResolvePath(path).c_str(), O_RDONLY);
+  if (fd < 0) return "cannot be read";
+  struct stat st {};
+  std::string problem;
+  if (::fstat(fd, &st) != 0) problem = "cannot be read";
+  else if (!S_ISREG(st.st_mode)) problem = "not a shard state file (not a regular file)";
+  // The header and the layout's lengths are checked before the file is read whole, so that a large
+  // file of something else is refused without being taken into memory.
+  if (problem.empty()) problem = CheckStateLayout(fd, std::uint64_t(st.st_size));
+  std::vector<std::uint8_t> bytes;
+  if (problem.empty()) {
+    bytes.resize(std::size_t(st.st_size));
+    if (!ReadAt(fd, 0, bytes.data(), bytes.size())) problem = "cannot be read";
+  }
+  ::close(fd);
+  return problem.empty() ? DecodeState(bytes, state) : problem;
 }

@@ -11,6 +11,8 @@
 
 inline constexpr char kStateMagic[8] = {'B', 'J', 'S', 'H', 'A', 'R', 'D', '\x1a'};
 inline constexpr std::uint32_t kStateLayoutVersion = 3;
+// Extension entries a state may hold: far more than any run gives its engine.
+inline constexpr std::uint32_t kMaxStateExtensions = 4096;
 
 struct ShardState {
   std::string program;     // simcov, simcovr, simstd or simstdr
@@ -53,5 +55,6 @@ std::string DecodeState(const std::vector<std::uint8_t>& bytes, ShardState& stat
 
 // Writes the state to path through a temporary name; empty text when done, otherwise what failed.
 std::string WriteStateFile(const std::string& path, const ShardState& state);
-// Reads and decodes a state file; empty text when good, otherwise what is wrong (without the name).
+// Reads and decodes a state file, its header and size checked against its layout before the rest is
+// read; empty text when good, otherwise what is wrong (without the name).
 std::string ReadStateFile(const std::string& path, ShardState& state);

@@ -199,14 +199,15 @@ Json HandTwin() {
   for (const Row& r : rows)
     counts.push_back({{"index", r.index}, {"tc", r.index}, {"roundsDealt", r.dealt}, {"percentDealt", r.dealt / 10.0},
                       {"advantage", r.advantage}, {"advantageSe", 0.1}, {"sdRound", r.sd}, {"spots", r.spots},
-                      {"hands", r.dealt * r.spots}, {"meanBet", r.meanBet}, {"correlation", r.correlation}});
+                      {"hands", r.dealt * r.spots}, {"meanBet", r.meanBet}, {"correlation", r.correlation},
+                      {"rounds", r.dealt}, {"stake", static_cast<long long>(r.dealt * r.spots * r.meanBet)}});
   Json twin;
   twin["schema"] = 1;
   twin["program"] = "simstd";
   twin["seed"] = 1;
   twin["coverBetting"] = false;
   twin["inputs"] = nullptr;
-  twin["rules"] = {{"unitMult", 1}, {"startBank", 100}, {"bets", {{"bet", {1, 2, 4}}}}};
+  twin["rules"] = {{"unitMult", 1}, {"startBank", 100}, {"minObs", -1}, {"maxObs", 1}, {"bets", {{"bet", {1, 2, 4}}}}};
   twin["played"] = true;
   twin["counts"] = counts;
   // Win per round 0.5 % x 2 units = 0.01 units, SD 2.5 units.
@@ -290,6 +291,23 @@ TEST(TwinFigures, DamagedTwinsAreRefusedWithWhatIsWrong) {
       {"no seed", [](Json& j) { j.erase("seed"); }, "\"seed\""},
       {"inputs a number", [](Json& j) { j["inputs"] = 5; }, "inputs"},
       {"cover flag a text", [](Json& j) { j["coverBetting"] = "no"; }, "coverBetting"},
+      // Rows against the totals (dealt 500 + 300 + 200 = 1000 rounds, stakes 500 + 600 + 1600 = 2700
+      // sub-units) and figures no run gives.
+      {"no minObs", [](Json& j) { j["rules"].erase("minObs"); }, "\"minObs\""},
+      {"an index out of place", [](Json& j) { j["counts"][0]["index"] = 5u; }, "its count row 1 has the count index 5 where -1 is due"},
+      {"an index repeated", [](Json& j) { j["counts"][1]["index"] = -1; }, "its count row 2 repeats the count index -1"},
+      {"a row short", [](Json& j) { j["rules"]["maxObs"] = 2; }, "its \"counts\" hold 3 rows, where minObs -1 to maxObs 2 give 4"},
+      {"rounds above dealt", [](Json& j) { j["counts"][0]["rounds"] = 501; }, "its count row 1 has \"rounds\" 501 above"},
+      {"dealt not the run's", [](Json& j) { j["main"]["roundsDealt"] = 1001; },
+       "\"roundsDealt\" add up to 1000, not to its \"main\" \"roundsDealt\" 1001"},
+      {"rounds beyond the run's", [](Json& j) { j["main"]["roundsPlayed"] = 999; },
+       "\"rounds\" add up to 1000, more than its \"main\" \"roundsPlayed\" 999"},
+      {"stakes not the run's", [](Json& j) { j["main"]["averageBetSubUnits"] = 2.0; }, "\"stake\" add up to 2700.0"},
+      {"units not the sub-units", [](Json& j) { j["main"]["averageBetSubUnits"] = 2.7; },
+       "its \"main\" \"averageBet\" 2.0 is not its \"averageBetSubUnits\" 2.7"},
+      {"a negative spread", [](Json& j) { j["counts"][1]["sdRound"] = -1.0; }, "its count row 2 has \"sdRound\" -1.0, outside"},
+      {"an advantage of 1e308", [](Json& j) { j["counts"][2]["advantage"] = 1e308; }, "its count row 3 has \"advantage\" 1e+308"},
+      {"a bank beyond 32 bits", [](Json& j) { j["rules"]["startBank"] = 1e300; }, "\"startBank\" 1e+300, outside"},
   };
   for (const Case& c : cases) {
     Json twin = HandTwin();

@@ -311,6 +311,69 @@ TEST(SimulateResults, SummaryRefusesTwinsOfAShapeItCannotRead) {
   }
 }
 
+// Twins that would crash the readers or mislead them: JSON nested a million levels deep inside the
+// inputs, count rows repeated or not adding up to the run's totals, figures no run can give. Each
+// reader refuses them naming the file and the first field that is wrong, and writes nothing.
+TEST(SimulateResults, TwinsTooDeepOrNotAddingUpAreRefusedByEveryReader) {
+  TempDir dir;
+  ASSERT_EQ(NewRun(dir, HiLoSettings(50)).status, 0);
+  const Json good = TwinOf(dir.path() + "/reports/HILO.001.json");
+  ASSERT_EQ(good["rules"]["minObs"], good["counts"][0]["index"]);
+  ASSERT_GT(good["counts"][10]["roundsDealt"].get<long long>(), 0);  // true count 0
+  // A million arrays, each holding the next: 2 MB of text.
+  const int kLevels = 1000000;
+  std::string deep = good.dump();
+  const std::string inputsKey = "\"inputs\":{";
+  ASSERT_NE(deep.find(inputsKey), std::string::npos);
+  deep.insert(deep.find(inputsKey) + inputsKey.size(),
+              "\"deep\":" + std::string(kLevels, '[') + std::string(kLevels, ']') + ",");
+  dir.Write("deep.json", deep);
+  struct Case {
+    const char* file;
+    std::function<void(Json&)> edit;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"deep.json", nullptr, "deep.json: its arrays and objects nest deeper than 64 levels"},
+      {"repeated.json",
+       [](Json& t) {
+         const Json rows = t["counts"];
+         for (int copy = 0; copy < 2; ++copy)
+           for (const Json& row : rows) t["counts"].push_back(row);
+       },
+       "repeated.json: its count row 22 repeats the count index -10"},
+      {"missingrow.json", [](Json& t) { t["counts"].erase(t["counts"].size() - 1); }, "missingrow.json: its \"counts\" hold 20 rows"},
+      {"dealt.json",
+       [](Json& t) { t["counts"][10]["roundsDealt"] = t["counts"][10]["roundsDealt"].get<long long>() + 1; },
+       "dealt.json: its count rows' \"roundsDealt\" add up to"},
+      {"stake.json", [](Json& t) { t["counts"][10]["stake"] = t["counts"][10]["stake"].get<long long>() + 1; },
+       "stake.json: its count rows' \"stake\" add up to"},
+      {"advantage.json", [](Json& t) { t["main"]["initialBetAdvantage"] = 1e308; },
+       "advantage.json: its \"main\" has \"initialBetAdvantage\" 1e+308, outside"},
+      {"rowadvantage.json", [](Json& t) { t["counts"][3]["advantage"] = -2e4; },
+       "rowadvantage.json: its count row 4 has \"advantage\" -20000.0, outside"},
+      {"share.json", [](Json& t) { t["counts"][2]["percentDealt"] = 101.5; },
+       "share.json: its count row 3 has \"percentDealt\" 101.5, outside"},
+  };
+  for (const Case& c : cases) {
+    if (c.edit) {
+      Json twin = good;
+      c.edit(twin);
+      dir.Write(c.file, twin.dump());
+    }
+    for (const char* command : {"summary", "plot", "rerun"}) {
+      std::vector<std::string> namesBefore;
+      for (const auto& e : fs::recursive_directory_iterator(dir.path())) namesBefore.push_back(e.path().string());
+      const ProgramResult r = Simulate(dir, {command, c.file});
+      EXPECT_EQ(r.status, 1) << command << " " << c.file << ": " << r.errors;
+      EXPECT_NE(r.errors.find(c.says), std::string::npos) << command << ": " << c.says << " not in: " << r.errors;
+      std::vector<std::string> namesAfter;
+      for (const auto& e : fs::recursive_directory_iterator(dir.path())) namesAfter.push_back(e.path().string());
+      EXPECT_EQ(namesAfter, namesBefore) << command << " " << c.file;
+    }
+  }
+}
+
 // A payoff the settings record cannot hold goes through an extension and a finer money unit; the
 // rerun starts again from the settings text as given.
 TEST(SimulateResults, RerunOfASixToFivePayoffReproducesItsReport) {

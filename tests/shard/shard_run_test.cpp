@@ -158,7 +158,7 @@ TEST_F(FourShards, IncompleteForeignOrDamagedSetsAreRefused) {
       {{states[0], states[1], ofTwo, states[3]}, ofTwo, "a shard of 2"},
       {{states[0], states[1], otherSeed, states[3]}, otherSeed, "other inputs"},
       {{states[0], states[1], otherProgram, states[3]}, otherProgram, std::string("written by ") + forged.program},
-      {{states[0], states[1], truncated, states[3]}, truncated, "checksum"},
+      {{states[0], states[1], truncated, states[3]}, truncated, "a field runs past the end"},
       {{states[0], states[1], changed, states[3]}, changed, "checksum"},
       {{states[0], states[1], later, states[3]}, later, "layout version 9"},
       {{states[0], states[1], text, states[3]}, text, "not a shard state file"},

@@ -117,6 +117,57 @@ TEST(StateFile, DamagedTruncatedForeignAndFutureFilesAreRefused) {
   EXPECT_EQ(DecodeState({text.begin(), text.end()}, out), "not a shard state file");
 }
 
+namespace {
+
+// A file of the given size, sparse past its first bytes: it costs no disk, and a reader that took it whole
+// into memory before checking it would have to read all of it.
+void WriteSparse(const std::string& path, const std::vector<std::uint8_t>& bytes, long long size) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  out.close();
+  std::filesystem::resize_file(path, std::uintmax_t(size));
+}
+
+}  // namespace
+
+TEST(StateFile, LargeFilesAreRefusedFromTheirHeaderAndLayout) {
+  TempDir dir;
+  const std::vector<std::uint8_t> good = EncodeState(SampleState());
+  constexpr long long kGiB = 1ll << 30;
+  std::vector<std::uint8_t> future = good;
+  future[8] = 7;
+  // The sample's extension count sits after the header (44 bytes) and six blobs.
+  const std::size_t entriesAt = 44 + 6 * 8 + SampleState().settings.size() + SampleState().ini.size() +
+                                SampleState().tablesName.size() + SampleState().tables.size() +
+                                SampleState().counts.size() + SampleState().runInputs.size();
+  ASSERT_EQ(good[entriesAt], 3);
+  std::vector<std::uint8_t> manyEntries(good.begin(), good.begin() + std::ptrdiff_t(entriesAt));
+  for (std::uint8_t b : {0x00, 0x00, 0x01, 0x00}) manyEntries.push_back(b);  // 65,536 entries
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> start;
+    std::string expected;
+  } cases[] = {
+      {"zeros", {}, "not a shard state file"},
+      {"future", future, "layout version 7, this program reads version 3"},
+      {"good state, then zeros", good,
+       "its size of 1073741824 bytes is not the " + std::to_string(good.size()) + " bytes its layout gives"},
+      {"many entries", manyEntries, "it holds 65536 extension entries, more than the 4096 a state may hold"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.path() + "/large.state";
+    WriteSparse(path, c.start, kGiB);
+    ShardState out;
+    EXPECT_EQ(ReadStateFile(path, out), c.expected) << c.name;
+  }
+  // A state cut short stops at the field that runs past its end.
+  const std::string cut = dir.path() + "/cut.state";
+  WriteSparse(cut, good, 100);
+  ShardState out;
+  EXPECT_EQ(ReadStateFile(cut, out), "its layout is broken (a field runs past the end)");
+  EXPECT_EQ(ReadStateFile(dir.path(), out), "not a shard state file (not a regular file)");
+}
+
 TEST(StateFile, WrittenThroughATemporaryNameAndReadBack) {
   TempDir dir;
   const std::string path = dir.path() + "/shard.state";

@@ -17,12 +17,12 @@ bool LoadTwin(const std::string& path, Json& twin, std::string& problem) {
     problem = "cannot read " + path;
     return false;
   }
-  twin = Json::parse(text, nullptr, false);
-  if (twin.is_discarded()) {
+  std::string wrong = ParseTwinJson(text, twin);
+  if (wrong == "it is not JSON") {
     problem = path + " is not JSON";
     return false;
   }
-  const std::string wrong = CheckTwin(twin);
+  if (wrong.empty()) wrong = CheckTwin(twin);
   if (!wrong.empty()) {
     problem = path + ": " + wrong;
     return false;
@@ -46,9 +46,10 @@ bool PrintPerformanceOfReport(const std::string& reportPath, const std::string& 
                               const FigureOptions& figures) {
   bool ok = true;
   const std::string text = ReadWholeFile(JsonTwinPath(reportPath), ok);
-  const Json twin = ok ? Json::parse(text, nullptr, false) : Json();
+  Json twin;
+  if (ok) ok = ParseTwinJson(text, twin).empty();
   std::error_code ec;
-  if (!ok || twin.is_discarded() || !twin.is_object() || !fs::is_regular_file(CsvTwinPath(reportPath), ec)) {
+  if (!ok || !twin.is_object() || !fs::is_regular_file(CsvTwinPath(reportPath), ec)) {
     std::fprintf(stderr, "simulate: the report %s was written, but its results twins %s and %s could not both be "
                  "written\n", reportShown.c_str(), JsonTwinPath(reportShown).c_str(), CsvTwinPath(reportShown).c_str());
     return false;
