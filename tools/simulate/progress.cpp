@@ -41,6 +41,13 @@ std::string Duration(double seconds) {
   return text;
 }
 
+// A count in millions with one decimal ("1,234.6 M"), for a line that must stay short.
+std::string Millions(double value) {
+  const double tenths = std::floor(value / 1e5 + 0.5);
+  const double whole = std::floor(tenths / 10);
+  return Grouped(whole) + "." + std::to_string(int(tenths - 10 * whole)) + " M";
+}
+
 }  // namespace
 
 std::string ProgressLine(const std::vector<ShardProgress>& shards, std::size_t count, double seconds) {
@@ -56,23 +63,32 @@ std::string ProgressLine(const std::vector<ShardProgress>& shards, std::size_t c
     net += p.net;
     variance += p.variance;
   }
-  std::string line = "rounds " + Grouped(rounds);
   // The shoes of the shards not yet started are taken to be like those of the others.
   const double totalShoes = known > 0 ? knownShares * double(count) / double(known) : 0;
   const bool limited = totalShoes > 0 && totalShoes < 2147483647.0 - double(count);
   const double share = limited ? std::fmin(shoes / totalShoes, 1.0) : 0;
+  const double rate = seconds > 0 ? rounds / seconds : 0;
   char text[160];
+  std::string shareText, leftText, advantageText;
   if (limited) {
     std::snprintf(text, sizeof text, " (%.1f%%)", 100 * share);
-    line += text;
+    shareText = text;
   }
-  const double rate = seconds > 0 ? rounds / seconds : 0;
-  line += ", " + Grouped(rate) + " rounds/s";
-  if (limited && share > 0) line += ", " + Duration(seconds * (1 - share) / share) + " left";
+  if (limited && share > 0) leftText = ", " + Duration(seconds * (1 - share) / share) + " left";
   if (stake > 0) {
-    std::snprintf(text, sizeof text, ", advantage %.3f%% (SE %.3f%%)", 100 * net / stake,
-                  100 * std::sqrt(variance) / stake);
-    line += text;
+    std::snprintf(text, sizeof text, " %.3f%% (SE %.3f%%)", 100 * net / stake, 100 * std::sqrt(variance) / stake);
+    advantageText = text;
   }
+  auto compose = [&](const std::string& roundsText, const std::string& rateText, const char* advantage) {
+    return "rounds " + roundsText + shareText + ", " + rateText + leftText +
+           (advantageText.empty() ? "" : std::string(", ") + advantage + advantageText);
+  };
+  // The line stays within 79 columns, so that an 80-column terminal never wraps it: shorter forms
+  // in turn, then the line is cut.
+  std::string line = compose(Grouped(rounds), Grouped(rate) + " rounds/s", "advantage");
+  if (line.size() > kProgressWidth) line = compose(Grouped(rounds), Grouped(rate) + "/s", "advantage");
+  if (line.size() > kProgressWidth) line = compose(Millions(rounds), Millions(rate) + "/s", "advantage");
+  if (line.size() > kProgressWidth) line = compose(Millions(rounds), Millions(rate) + "/s", "adv.");
+  if (line.size() > kProgressWidth) line.resize(kProgressWidth);
   return line;
 }
