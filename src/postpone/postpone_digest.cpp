@@ -81,7 +81,9 @@ bool ReadResultFractions(const std::string& digestText) {
     Zero(sim.resultFractionSquareSum);
     return true;
   }
-  std::istringstream in(digestText.substr(start + 1));
+  // The line alone: a line after it may follow (UnverifiedLine).
+  const std::size_t end = digestText.find('\n', start + 1);
+  std::istringstream in(digestText.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1));
   std::string word;
   if (!(in >> word) || word != "RESULTFRACTIONS") return false;
   CountTable<Counter> sums{}, squares{};
@@ -118,4 +120,13 @@ DigestCheck CheckDigest(const std::optional<std::string>& digestText, const std:
   if (withMarker) covered.insert(covered.end(), marker.begin(), marker.end());
   if (length != bytes.size() || digest != Fnv1a64(covered)) return DigestCheck::kDiffers;
   return withMarker ? DigestCheck::kMatches : DigestCheck::kMatchesFileOnly;
+}
+
+std::string UnverifiedLine() { return "UNVERIFIED\n"; }
+
+bool DigestSaysUnverified(const std::string& digestText) {
+  std::istringstream lines(digestText);
+  for (std::string line; std::getline(lines, line);)
+    if (line == "UNVERIFIED") return true;
+  return false;
 }

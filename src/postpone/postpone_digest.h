@@ -36,6 +36,11 @@ std::string ResultFractionsLine();
 // 0. False (nothing changed) when the line is there but malformed.
 bool ReadResultFractions(const std::string& digestText);
 
+// The fourth line, written only when the state saved comes from a resume without a digest (at
+// any earlier resume of the simulation): "UNVERIFIED" and LF. Its results stay marked unverified.
+std::string UnverifiedLine();
+bool DigestSaysUnverified(const std::string& digestText);
+
 // Whether the digest file's first line is of the form that covers the marker too.
 bool DigestCoversMarker(const std::string& digestText);
 

@@ -11,6 +11,7 @@
 #include "postpone/postpone_io.h"
 #include "postpone/postpone_sections.h"
 #include "postpone/resume.h"
+#include "results/results_twin.h"
 #include "tables/playing_variables.h"
 
 namespace {
@@ -132,7 +133,8 @@ Reason JoinAndSync(const SaveFiles& files) {
 Reason WriteDigestAndMarker(const SaveFiles& files, const Sections& sections) {
   std::vector<std::uint8_t> whole;
   for (int s = kFirstSection; s <= kLastSection; ++s) whole.insert(whole.end(), sections[s].begin(), sections[s].end());
-  const std::string digest = DigestText(whole, MarkerBytes()) + HandsByPostDealLine() + ResultFractionsLine();
+  const std::string digest = DigestText(whole, MarkerBytes()) + HandsByPostDealLine() + ResultFractionsLine() +
+                             (ResumedUnverified() ? UnverifiedLine() : "");
   if (!WriteFileBytesSynced(files.dir + kDigestTemp, std::vector<std::uint8_t>(digest.begin(), digest.end())))
     return FileFailure(files.digest);
   AfterStep(kSaveDigestWritten);

@@ -118,6 +118,8 @@ void CheckFileDigest(const std::string& path, const std::string& markerPath, con
   sim.handsByPostDealKnown = matches && ReadHandsByPostDeal(*text);
   if (matches && !ReadResultFractions(*text))
     StopResume(path, {" The digest saved with the file (" + digestPath + ") is damaged."});
+  // A simulation once resumed unverified stays so when it is postponed again.
+  if (matches) SetResumedUnverified(DigestSaysUnverified(*text));
   switch (check) {
     case DigestCheck::kMatches:
     case DigestCheck::kMatchesFileOnly: return;

@@ -567,6 +567,7 @@ Json BuildResultsJson() {
 }
 
 void SetResumedUnverified(bool unverified) { resumedUnverified = unverified; }
+bool ResumedUnverified() { return resumedUnverified; }
 
 std::string JsonTwinPath(const std::string& reportPath) { return reportPath + ".json"; }
 std::string CsvTwinPath(const std::string& reportPath) { return reportPath + ".counts.csv"; }

@@ -17,6 +17,7 @@
 #include "postpone/postpone_sections.h"
 #include "postpone/postpone_test_support.h"
 #include "postpone/resume.h"
+#include "results/results_twin.h"
 #include "support/test_support.h"
 
 namespace {
@@ -133,6 +134,32 @@ TEST_F(PostponeDamage, AFileWithoutDigestIsRefusedUnlessAcceptedUnverified) {
   EXPECT_EQ(sim.cardsInShoe, 52);
   EXPECT_FALSE(Exists("POSTPONE.004.sum"));
   SetExtensions({});
+}
+
+// Postponed again, a simulation resumed unverified stays marked so: its results came from an
+// unchecked file, though the new file has a digest of its own.
+TEST_F(PostponeDamage, AnUnverifiedResumePostponedAgainStaysUnverified) {
+  std::filesystem::remove("POSTPONE.004.sum");
+  SetExtensions({{"unverified", "1", 1}});
+  EXPECT_EQ(Resume(good), -1);
+  SetExtensions({});
+  EXPECT_TRUE(ResumedUnverified());
+  SetResumableState();  // the state as the run goes on to its next postponement
+  ASSERT_TRUE(SavePostponed("POSTPONE.004"));
+  ASSERT_TRUE(Exists("POSTPONE.004.sum"));
+  FreshEngine();
+  SetResumedUnverified(false);
+  EXPECT_EQ(Resume(BytesOf("POSTPONE.004")), -1) << ScreenText();
+  EXPECT_TRUE(ResumedUnverified());
+
+  // A simulation never resumed unverified is not marked.
+  FreshEngine();
+  SetResumableState();
+  SetResumedUnverified(false);
+  ASSERT_TRUE(SavePostponed("POSTPONE.004"));
+  FreshEngine();
+  EXPECT_EQ(Resume(BytesOf("POSTPONE.004")), -1) << ScreenText();
+  EXPECT_FALSE(ResumedUnverified());
 }
 
 // The note of an unverified resume is on the screen before the run goes on.
