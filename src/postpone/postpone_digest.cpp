@@ -26,9 +26,11 @@ std::uint64_t Fnv1a64(const std::vector<std::uint8_t>& bytes) {
   return h;
 }
 
-std::string DigestText(const std::vector<std::uint8_t>& bytes) {
+std::string DigestText(const std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& marker) {
+  std::vector<std::uint8_t> both = bytes;
+  both.insert(both.end(), marker.begin(), marker.end());
   char line[64];
-  std::snprintf(line, sizeof line, "FNV1A64 %016" PRIx64 " %zu\n", Fnv1a64(bytes), bytes.size());
+  std::snprintf(line, sizeof line, "FNV1A64+START %016" PRIx64 " %zu\n", Fnv1a64(both), bytes.size());
   return line;
 }
 
@@ -79,7 +81,9 @@ bool ReadResultFractions(const std::string& digestText) {
     Zero(sim.resultFractionSquareSum);
     return true;
   }
-  std::istringstream in(digestText.substr(start + 1));
+  // The line alone: a line after it may follow (UnverifiedLine).
+  const std::size_t end = digestText.find('\n', start + 1);
+  std::istringstream in(digestText.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1));
   std::string word;
   if (!(in >> word) || word != "RESULTFRACTIONS") return false;
   CountTable<Counter> sums{}, squares{};
@@ -97,14 +101,32 @@ bool ReadResultFractions(const std::string& digestText) {
   return true;
 }
 
-DigestCheck CheckDigest(const std::optional<std::string>& digestText, const std::vector<std::uint8_t>& bytes) {
+bool DigestCoversMarker(const std::string& digestText) { return digestText.rfind("FNV1A64+START ", 0) == 0; }
+
+DigestCheck CheckDigest(const std::optional<std::string>& digestText, const std::vector<std::uint8_t>& bytes,
+                        const std::vector<std::uint8_t>& marker) {
   if (!digestText) return DigestCheck::kAbsent;
   const std::string firstLine = digestText->substr(0, digestText->find('\n') + 1);
+  // The tag tells the form: "FNV1A64+START" covers the marker too, "FNV1A64" the file alone.
+  const bool withMarker = DigestCoversMarker(firstLine);
+  const std::size_t tag = withMarker ? 14 : 8;
+  if (!withMarker && firstLine.rfind("FNV1A64 ", 0) != 0) return DigestCheck::kUnreadable;
   std::uint64_t digest = 0;
   unsigned long long length = 0;
   char tail = 0;
-  const int got = std::sscanf(firstLine.c_str(), "FNV1A64 %16" SCNx64 " %llu%c", &digest, &length, &tail);
-  if (got < 2 || (got == 3 && tail != '\n') || firstLine.size() > 48) return DigestCheck::kUnreadable;
-  if (length != bytes.size() || digest != Fnv1a64(bytes)) return DigestCheck::kDiffers;
-  return DigestCheck::kMatches;
+  const int got = std::sscanf(firstLine.c_str() + tag, "%16" SCNx64 " %llu%c", &digest, &length, &tail);
+  if (got < 2 || (got == 3 && tail != '\n') || firstLine.size() > tag + 40) return DigestCheck::kUnreadable;
+  std::vector<std::uint8_t> covered = bytes;
+  if (withMarker) covered.insert(covered.end(), marker.begin(), marker.end());
+  if (length != bytes.size() || digest != Fnv1a64(covered)) return DigestCheck::kDiffers;
+  return withMarker ? DigestCheck::kMatches : DigestCheck::kMatchesFileOnly;
+}
+
+std::string UnverifiedLine() { return "UNVERIFIED\n"; }
+
+bool DigestSaysUnverified(const std::string& digestText) {
+  std::istringstream lines(digestText);
+  for (std::string line; std::getline(lines, line);)
+    if (line == "UNVERIFIED") return true;
+  return false;
 }

@@ -11,6 +11,7 @@
 #include "postpone/postpone_io.h"
 #include "postpone/postpone_sections.h"
 #include "postpone/resume.h"
+#include "results/results_twin.h"
 #include "tables/playing_variables.h"
 
 namespace {
@@ -34,6 +35,7 @@ std::vector<std::uint8_t> PlayingVariableRecords() {
 // digest and the marker. Only the final renames touch an earlier postponed simulation.
 constexpr const char* kJoinedTemp = "PFJoined.tmp";
 constexpr const char* kDigestTemp = "PFDigest.tmp";
+constexpr const char* kOldDigestTemp = "PFOldSum.tmp";
 constexpr const char* kMarkerTemp = "PFStart.tmp";
 
 SaveStepHook saveStepHook = nullptr;
@@ -49,7 +51,7 @@ void RemoveTempFiles(const std::string& dir) {
     joinFile = nullptr;
   }
   for (int s = kFirstSection; s <= kLastSection; ++s) DeleteFile(dir + SectionTempFile(s));
-  for (const char* name : {kJoinedTemp, kDigestTemp, kMarkerTemp}) DeleteFile(dir + name);
+  for (const char* name : {kJoinedTemp, kDigestTemp, kOldDigestTemp, kMarkerTemp}) DeleteFile(dir + name);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -131,7 +133,8 @@ Reason JoinAndSync(const SaveFiles& files) {
 Reason WriteDigestAndMarker(const SaveFiles& files, const Sections& sections) {
   std::vector<std::uint8_t> whole;
   for (int s = kFirstSection; s <= kLastSection; ++s) whole.insert(whole.end(), sections[s].begin(), sections[s].end());
-  const std::string digest = DigestText(whole) + HandsByPostDealLine() + ResultFractionsLine();
+  const std::string digest = DigestText(whole, MarkerBytes()) + HandsByPostDealLine() + ResultFractionsLine() +
+                             (ResumedUnverified() ? UnverifiedLine() : "");
   if (!WriteFileBytesSynced(files.dir + kDigestTemp, std::vector<std::uint8_t>(digest.begin(), digest.end())))
     return FileFailure(files.digest);
   AfterStep(kSaveDigestWritten);
@@ -141,22 +144,27 @@ Reason WriteDigestAndMarker(const SaveFiles& files, const Sections& sections) {
 }
 
 // The renames: at every point in between, the directory holds the earlier postponed file or the
-// new one, each whole. The earlier digest goes before the new file arrives, so that it is never
-// held against the new file; a file without a digest is still resumed, with its fields checked.
+// new one, each whole, and a digest that matches it: under its own name, or, between the renames,
+// as one of the save's temporary digests (DigestPathsOf), which a resume takes. The earlier digest
+// is set aside before the new file arrives, so that it is never held against the new file.
 Reason RenameIntoPlace(const SaveFiles& files) {
   for (const std::string* name : {&files.path, &files.marker, &files.digest})
     if (IsDirectory(*name)) return FileFailure(*name);
   const bool hadMarker = FileExists(files.marker);
   if (!RenameFile(files.dir + kMarkerTemp, files.marker)) return FileFailure(files.marker);
   AfterStep(kSaveMarkerRenamed);
-  DeleteFile(files.digest);
+  DeleteFile(files.dir + kOldDigestTemp);
+  if (FileExists(files.digest) && !RenameFile(files.digest, files.dir + kOldDigestTemp)) DeleteFile(files.digest);
   AfterStep(kSaveOldDigestRemoved);
   if (!RenameFile(files.dir + kJoinedTemp, files.path)) {
     if (!hadMarker) DeleteFile(files.marker);
+    // The earlier file stays, and with it its digest.
+    if (FileExists(files.dir + kOldDigestTemp)) RenameFile(files.dir + kOldDigestTemp, files.digest);
     return FileFailure(files.path);
   }
   AfterStep(kSavePostponedRenamed);
   if (!RenameFile(files.dir + kDigestTemp, files.digest)) DeleteFile(files.dir + kDigestTemp);
+  DeleteFile(files.dir + kOldDigestTemp);
   AfterStep(kSaveDigestRenamed);
   return {};
 }
@@ -166,6 +174,11 @@ Reason RenameIntoPlace(const SaveFiles& files) {
 std::string PostponeDirectoryOf(const std::string& path) {
   if (path.size() <= 12) return "";
   return path.substr(0, path.size() - 12);
+}
+
+std::vector<std::string> DigestPathsOf(const std::string& path) {
+  const std::string dir = PostponeDirectoryOf(path);
+  return {DigestPathOf(path), dir + kDigestTemp, dir + kOldDigestTemp};
 }
 
 std::vector<std::uint8_t> MarkerBytes() {

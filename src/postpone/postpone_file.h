@@ -48,3 +48,8 @@ std::vector<std::uint8_t> MarkerBytes();
 // The directory part of a postponed-file path: the path without its last 12 characters
 // ("POSTPONE." and the three-character number).
 std::string PostponeDirectoryOf(const std::string& path);
+
+// The digest files that may vouch for a postponed file: "POSTPONE.nnn.sum", then the temporary
+// digests a save cut off between its renames leaves beside it (the new digest not yet renamed, the
+// earlier one set aside). A resume takes the first of these that exists and matches.
+std::vector<std::string> DigestPathsOf(const std::string& path);

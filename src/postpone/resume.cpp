@@ -9,13 +9,16 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/message_screen.h"
+#include "core/extensions.h"
 #include "core/sim_state.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "postpone/postpone_digest.h"
+#include "postpone/postpone_file.h"
 #include "postpone/postpone_io.h"
 #include "postpone/postpone_sections.h"
 #include "postpone/resume_checks.h"
+#include "results/results_twin.h"
 #include "tables/ini_file.h"
 #include "tables/playing_variables.h"
 
@@ -41,8 +44,10 @@ bool ReadVariableBytes(const std::string& text, long& variableBytes) {
 }
 
 // The marker file beside the postponed file tells which kind of build wrote it; a missing or short
-// marker file tells nothing and is accepted. A file of the other rounding would go on with true counts
-// made integers another way than the run so far, so it is refused as the other layout is.
+// marker file tells nothing here (the digest, which covers the marker, then refuses it unless it
+// is of the earlier form, which covers the file alone). A file of the other rounding would go on
+// with true counts made integers another way than the run so far, so it is refused as the other
+// layout is.
 void CheckMarker(const std::string& path, const std::string& markerPath) {
   if (!FileExists(markerPath)) return;
   auto marker = ReadFileBytes(markerPath);
@@ -64,26 +69,70 @@ void CheckMarker(const std::string& path, const std::string& markerPath) {
                     std::string(" Resume it with ") + writer + "."});
 }
 
-// The digest file written with the postponed file; a file saved without one is read all the same.
-// Its second line gives the counter's hands by post-deal count, which are unknown without it; its
-// third the parts of results between half-stake steps (none without it).
-void CheckFileDigest(const std::string& path, const std::vector<std::uint8_t>& file) {
-  const std::string digestPath = DigestPathOf(path);
-  std::optional<std::string> text;
-  if (FileExists(digestPath)) {
-    auto bytes = ReadFileBytes(digestPath);
-    text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+// The marker file's bytes, which the digest covers; empty when there is none.
+std::vector<std::uint8_t> MarkerFileBytes(const std::string& markerPath) {
+  if (!FileExists(markerPath)) return {};
+  auto bytes = ReadFileBytes(markerPath);
+  return bytes ? *bytes : std::vector<std::uint8_t>{};
+}
+
+std::optional<std::string> ReadDigestFile(const std::string& digestPath) {
+  if (!FileExists(digestPath)) return std::nullopt;
+  auto bytes = ReadFileBytes(digestPath);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+// A postponed file without its digest is resumed only when the front end says the user accepts
+// it unverified ("unverified = 1"); the run then says so on the screen and in its results twin.
+void AcceptWithoutDigest(const std::string& path, const std::string& digestPath) {
+  if (ExtensionValue("unverified") != "1")
+    StopResume(path, {" Its digest file " + digestPath + " is missing, so damage to the file",
+                      " cannot be told. To resume it all the same, unchecked, give the extension",
+                      " unverified = 1 (simulate --resume ... --unverified)."});
+  SetResumedUnverified(true);
+  ShowMessageScreen({{"\a Note: the postponed simulation " + path + " is resumed unverified:"},
+                     {{" its digest file " + digestPath + " is missing, so damage to the",
+                       " file cannot be told. The results twin says so (\"unverified\": true)."}},
+                     "                     Press any key to continue"});
+  WaitForAnyKey();
+}
+
+// The digest written with the postponed file, over the file and its marker: "POSTPONE.nnn.sum",
+// or, when a save was cut off between its renames, one of the save's temporary digests that
+// matches. Its second line gives the counter's hands by post-deal count, which are unknown
+// without it; its third the parts of results between half-stake steps (none without it).
+void CheckFileDigest(const std::string& path, const std::string& markerPath, const std::vector<std::uint8_t>& file) {
+  SetResumedUnverified(false);
+  const std::vector<std::uint8_t> marker = MarkerFileBytes(markerPath);
+  const std::vector<std::string> candidates = DigestPathsOf(path);
+  const std::string& digestPath = candidates.front();
+  std::optional<std::string> text = ReadDigestFile(digestPath);
+  DigestCheck check = CheckDigest(text, file, marker);
+  for (std::size_t i = 1; i < candidates.size() && check == DigestCheck::kAbsent; ++i) {
+    std::optional<std::string> cut = ReadDigestFile(candidates[i]);
+    if (CheckDigest(cut, file, marker) != DigestCheck::kMatches) continue;
+    text = cut;
+    check = DigestCheck::kMatches;
   }
-  const DigestCheck check = CheckDigest(text, file);
-  sim.handsByPostDealKnown = check == DigestCheck::kMatches && ReadHandsByPostDeal(*text);
-  if (check == DigestCheck::kMatches && !ReadResultFractions(*text))
+  const bool matches = check == DigestCheck::kMatches || check == DigestCheck::kMatchesFileOnly;
+  sim.handsByPostDealKnown = matches && ReadHandsByPostDeal(*text);
+  if (matches && !ReadResultFractions(*text))
     StopResume(path, {" The digest saved with the file (" + digestPath + ") is damaged."});
+  // A simulation once resumed unverified stays so when it is postponed again.
+  if (matches) SetResumedUnverified(DigestSaysUnverified(*text));
   switch (check) {
-    case DigestCheck::kAbsent:
-    case DigestCheck::kMatches: return;
+    case DigestCheck::kMatches:
+    case DigestCheck::kMatchesFileOnly: return;
+    case DigestCheck::kAbsent: AcceptWithoutDigest(path, digestPath); return;
     case DigestCheck::kDiffers:
-      StopResume(path, {" The file is damaged: it does not match the digest saved with it",
-                        " (" + digestPath + ")."});
+      if (!DigestCoversMarker(*text))
+        StopResume(path, {" The file is damaged: it does not match the digest saved with it",
+                          " (" + digestPath + ")."});
+      if (marker.empty())
+        StopResume(path, {" Its marker file " + markerPath + " is missing; the digest saved with the",
+                          " file (" + digestPath + ") covers it."});
+      StopResume(path, {" The file or its marker file " + markerPath + " is damaged: they do not",
+                        " match the digest saved with them (" + digestPath + ")."});
     case DigestCheck::kUnreadable:
       StopResume(path, {" The digest saved with the file (" + digestPath + ") is damaged."});
   }
@@ -152,7 +201,8 @@ void ResumePostponed() {
     StopResume(path, {" The name of the postponed simulation (\"" + sim.reportName +
                       "\") is not a plain file name: it may not hold /, \\, .. or control characters."});
   if (!FileExists(path)) StopResume(path, {" The file was not found."});
-  CheckMarker(path, sim.postponeDir + "START." + sim.postponeNumber);
+  const std::string markerPath = sim.postponeDir + "START." + sim.postponeNumber;
+  CheckMarker(path, markerPath);
 
   auto contents = ReadFileBytes(path);
   if (!contents) StopResume(path, {" The file cannot be read: " + ReadProblem(path) + "."});
@@ -190,7 +240,7 @@ void ResumePostponed() {
                            SectionBytes(kBooleanSection, variableBytes));
   if (!problem.empty()) StopResume(path, {" The file is damaged: " + problem + "."});
   // Damage that leaves every field within its range shows in the digest.
-  CheckFileDigest(path, file);
+  CheckFileDigest(path, markerPath, file);
 
   // The file stays until the resumed run has written its report, so that a run that ends any other
   // way can be resumed again.

@@ -26,6 +26,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+bool resumedUnverified = false;  // SetResumedUnverified
+
 Json Num(Real v) {
   const double d = double(v);
   if (!std::isfinite(d)) return nullptr;
@@ -535,6 +537,8 @@ Json BuildResultsJson() {
   j["finished"] = IsoTime(reportFinishDate, reportFinishTime);
   j["coverBetting"] = kCoverBetting;
   j["inputs"] = Inputs();
+  // Only a run resumed without its postponed file's digest has the key.
+  if (resumedUnverified) j["unverified"] = true;
   j["rules"] = Rules();
   const bool played = RoundsPlayed() > 0;
   j["played"] = played;
@@ -561,6 +565,9 @@ Json BuildResultsJson() {
   j["optimalBets"] = OptimalBetsOfTwin(j, options);
   return j;
 }
+
+void SetResumedUnverified(bool unverified) { resumedUnverified = unverified; }
+bool ResumedUnverified() { return resumedUnverified; }
 
 std::string JsonTwinPath(const std::string& reportPath) { return reportPath + ".json"; }
 std::string CsvTwinPath(const std::string& reportPath) { return reportPath + ".counts.csv"; }

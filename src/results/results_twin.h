@@ -21,6 +21,11 @@ void WriteResultsTwins();
 // precision, an empty field for null.
 std::string CountsCsvText(const nlohmann::ordered_json& twin);
 
+// Set by a resume: true when the postponed file was resumed without its digest (the extension
+// unverified = 1); the twin then holds "unverified": true.
+void SetResumedUnverified(bool unverified);
+bool ResumedUnverified();
+
 // Paths of the twins of a report path.
 std::string JsonTwinPath(const std::string& reportPath);
 std::string CsvTwinPath(const std::string& reportPath);

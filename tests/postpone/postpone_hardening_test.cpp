@@ -10,12 +10,14 @@
 #include <fstream>
 
 #include "console/console.h"
+#include "core/extensions.h"
 #include "core/sim_state.h"
 #include "platform/process.h"
 #include "postpone/postpone_file.h"
 #include "postpone/postpone_sections.h"
 #include "postpone/postpone_test_support.h"
 #include "postpone/resume.h"
+#include "results/results_twin.h"
 #include "support/test_support.h"
 
 namespace {
@@ -108,13 +110,68 @@ TEST_F(PostponeDamage, EveryOneByteFlipIsRefusedByTheDigest) {
     bytes[std::size_t(at)] ^= 1;
     EXPECT_EQ(Resume(bytes), 1) << "byte " << at;
   }
-  EXPECT_NE(ScreenText().find("does not match the digest saved with it"), std::string::npos) << ScreenText();
+  EXPECT_NE(ScreenText().find("match the digest saved with them (POSTPONE.004.sum)"), std::string::npos)
+      << ScreenText();
 }
 
-TEST_F(PostponeDamage, AFileWithoutDigestIsStillResumed) {
+// Without its digest a flip that keeps every field in range cannot be told from the saved state:
+// such a file is refused, naming the missing digest, unless the user accepts it unverified.
+TEST_F(PostponeDamage, AFileWithoutDigestIsRefusedUnlessAcceptedUnverified) {
   std::filesystem::remove("POSTPONE.004.sum");
+  for (long at = 0; at < long(good.size()); at += 509) {
+    std::vector<std::uint8_t> bytes = good;
+    bytes[std::size_t(at)] ^= 1;
+    ClrScr();
+    EXPECT_EQ(Resume(bytes), 1) << "byte " << at;
+    EXPECT_NE(ScreenText().find("Its digest file POSTPONE.004.sum is missing"), std::string::npos) << ScreenText();
+  }
+  ClrScr();
+  EXPECT_EQ(Resume(good), 1);
+  EXPECT_NE(ScreenText().find("cannot be resumed."), std::string::npos) << ScreenText();
+
+  SetExtensions({{"unverified", "1", 1}});
   EXPECT_EQ(Resume(good), -1);
   EXPECT_EQ(sim.cardsInShoe, 52);
+  EXPECT_FALSE(Exists("POSTPONE.004.sum"));
+  SetExtensions({});
+}
+
+// Postponed again, a simulation resumed unverified stays marked so: its results came from an
+// unchecked file, though the new file has a digest of its own.
+TEST_F(PostponeDamage, AnUnverifiedResumePostponedAgainStaysUnverified) {
+  std::filesystem::remove("POSTPONE.004.sum");
+  SetExtensions({{"unverified", "1", 1}});
+  EXPECT_EQ(Resume(good), -1);
+  SetExtensions({});
+  EXPECT_TRUE(ResumedUnverified());
+  SetResumableState();  // the state as the run goes on to its next postponement
+  ASSERT_TRUE(SavePostponed("POSTPONE.004"));
+  ASSERT_TRUE(Exists("POSTPONE.004.sum"));
+  FreshEngine();
+  SetResumedUnverified(false);
+  EXPECT_EQ(Resume(BytesOf("POSTPONE.004")), -1) << ScreenText();
+  EXPECT_TRUE(ResumedUnverified());
+
+  // A simulation never resumed unverified is not marked.
+  FreshEngine();
+  SetResumableState();
+  SetResumedUnverified(false);
+  ASSERT_TRUE(SavePostponed("POSTPONE.004"));
+  FreshEngine();
+  EXPECT_EQ(Resume(BytesOf("POSTPONE.004")), -1) << ScreenText();
+  EXPECT_FALSE(ResumedUnverified());
+}
+
+// The note of an unverified resume is on the screen before the run goes on.
+TEST_F(PostponeDamage, AnUnverifiedResumeSaysSo) {
+  std::filesystem::remove("POSTPONE.004.sum");
+  SetExtensions({{"unverified", "1", 1}});
+  EXPECT_EQ(Resume(good), -1);
+  SetExtensions({});
+  const std::string shown = ScreenText();
+  EXPECT_NE(shown.find("Note: the postponed simulation POSTPONE.004 is resumed unverified:"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("its digest file POSTPONE.004.sum is missing"), std::string::npos) << shown;
 }
 
 TEST_F(PostponeDamage, TheCountersHandsByPostDealCountComeBackFromTheDigestFile) {
@@ -130,10 +187,12 @@ TEST_F(PostponeDamage, TheCountersHandsByPostDealCountComeBackFromTheDigestFile)
   EXPECT_EQ(sim.handsByPostDeal[3], 17);
   EXPECT_EQ(sim.handsByPostDeal[2], 0);
 
-  // Without the digest file they are unknown, and the report falls back.
+  // Without the digest file (resumed unverified) they are unknown, and the report falls back.
   std::filesystem::remove("POSTPONE.004.sum");
   FreshEngine();
+  SetExtensions({{"unverified", "1", 1}});
   EXPECT_EQ(Resume(good), -1);
+  SetExtensions({});
   EXPECT_FALSE(sim.handsByPostDealKnown);
 }
 
@@ -207,6 +266,7 @@ TEST_F(PostponeDamage, ADirectoryThatCannotBeWrittenIsWarnedAbout) {
   fs::create_directory("ro");
   fs::rename("POSTPONE.004", "ro/POSTPONE.004");
   fs::rename("POSTPONE.004.sum", "ro/POSTPONE.004.sum");
+  fs::rename("START.004", "ro/START.004");
   fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   SetCommandLine({"KVT_SC.INI", "", "ro", "004", "Run"});

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "core/sim_state.h"
 #include "platform/process.h"
+#include "postpone/postpone_digest.h"
 #include "postpone/postpone_file.h"
 #include "postpone/postpone_test_support.h"
 #include "postpone/resume.h"
@@ -199,10 +200,42 @@ TEST_F(PostponeResumeRefused, NumberThatLeadsIntoAnotherDirectory) {
   ExpectRefused("is not a file extension");
 }
 
-TEST_F(PostponeResumeRefused, MissingMarkerIsAccepted) {
+// The digest covers the marker: a marker that is missing, or rewritten to another build's value
+// that passes the build check, no longer matches it.
+TEST_F(PostponeResumeRefused, MarkerThatDoesNotMatchTheDigest) {
+  std::filesystem::remove("START.009");
+  ExpectRefused("Its marker file START.009 is missing");
+  // The file as a build of the other rounding saves it (its digest over its own marker), the marker
+  // then rewritten to this build's value.
+  const std::vector<std::uint8_t> other = {std::uint8_t(kRoundTrueCount ? 0 : 1), std::uint8_t(kCoverBetting ? 1 : 0)};
+  const auto digest = BytesOf("POSTPONE.009.sum");
+  std::string text(digest.begin(), digest.end());
+  text.replace(0, text.find('\n') + 1, DigestText(saved, other));
+  WriteBytes("POSTPONE.009.sum", std::vector<std::uint8_t>(text.begin(), text.end()));
+  WriteBytes("START.009", MarkerBytes());
+  ExpectRefused("marker file START.009 is damaged: they do not");
+  EXPECT_EQ(BytesOf("START.009"), MarkerBytes());
+}
+
+// A digest of the earlier form covers the postponed file alone: it still vouches for the file, and
+// the marker is held to the build as before (a missing one accepted).
+TEST_F(PostponeResumeRefused, ADigestOfTheEarlierFormStillVouchesForTheFile) {
+  char line[64];
+  std::snprintf(line, sizeof line, "FNV1A64 %016llx %zu\n", static_cast<unsigned long long>(Fnv1a64(saved)),
+                saved.size());
+  const auto digest = BytesOf("POSTPONE.009.sum");
+  std::string text(digest.begin(), digest.end());
+  text.replace(0, text.find('\n') + 1, line);
+  WriteBytes("POSTPONE.009.sum", std::vector<std::uint8_t>(text.begin(), text.end()));
   std::filesystem::remove("START.009");
   EXPECT_EQ(EndStatusOf(ResumePostponed), -1);
   EXPECT_TRUE(Exists("POSTPONE.009"));  // kept until the resumed run's report is written
+  // A flipped byte still shows.
+  FreshEngine();
+  SetCommandLine({"KVT_SC.INI", "", "", "009", "Run"});
+  saved[1000] ^= 1;
+  WriteBytes("POSTPONE.009", saved);
+  ExpectRefused("The file is damaged: it does not match the digest saved with it");
 }
 
 TEST_F(PostponeResumeRefused, MarkerOfTheOtherRounding) {

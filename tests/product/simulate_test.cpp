@@ -399,6 +399,7 @@ TEST_F(SimulateTest, ResumeStartsTheBuildThatPostponed) {
   fs::create_directories(user_ / "saved");
   WriteAll(user_ / "saved" / "POSTPONE.007", "state");
   WriteAll(user_ / "saved" / "START.007", std::string("\0\1", 2));  // truncating build with cover betting
+  WriteAll(user_ / "saved" / "POSTPONE.007.sum", "digest");          // its digest, read by the engine alone
   const Outcome r = Run({"--postpone", "saved", "--resume", "7", "Game_1"});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string reports = fs::canonical(user_ / "reports").string() + "/";

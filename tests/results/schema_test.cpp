@@ -112,6 +112,18 @@ TEST(ResultsSchema, EveryKeyIsDocumented) {
     EXPECT_NE(docs.find("`" + name + "`"), std::string::npos) << "docs/results.md does not name `" << name << "`";
 }
 
+// The key of a run resumed without its postponed file's digest: true, or absent.
+TEST(ResultsSchema, TheUnverifiedKeyIsTrueOrAbsent) {
+  const TwinRun run = RunWithTwins("decks = 6\nmaxShoes = 2\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  Json twin = run.Twin();
+  EXPECT_FALSE(twin.contains("unverified"));
+  twin["unverified"] = true;
+  EXPECT_EQ(Validate(twin, run.dir->path()), "");
+  twin["unverified"] = false;
+  EXPECT_NE(Validate(twin, run.dir->path()), "");
+}
+
 TEST(ResultsSchema, ATwinWithoutRoundsValidates) {
   // Without a counting system the count stays 0, so a bet from +10 on is never placed.
   const TwinRun run = RunWithTwins("decks = 6\nbetsByCount = -90..9: 0, 10..90: 1\ncoverBets.lost = -90..9: 0, 10..90: 1\n"

@@ -445,6 +445,106 @@ TEST(SimulateResults, APostponedRunKeepsItsInputsForTheResume) {
   EXPECT_FALSE(fs::exists(kept));  // the resumed run has consumed them
 }
 
+// The engine's screen as one text: its lines wrap at 80 columns, long paths among them.
+std::string Unwrapped(std::string screen) {
+  std::erase(screen, '\n');
+  std::erase(screen, '\r');
+  return screen;
+}
+
+// A postponed file without its digest is refused before the engine starts, naming the missing
+// file; with --unverified it is resumed, the engine says so on the screen and in the twin, and the
+// report is the one a checked resume of the same file writes.
+TEST(SimulateResults, APostponedFileWithoutItsDigestIsResumedOnlyWhenAcceptedUnverified) {
+  TempDir dir;
+  ASSERT_EQ(NewRun(dir, HiLoSettings(400), "PY7\r").status, 3);
+  const std::string reports = dir.path() + "/reports";
+  fs::copy(reports, dir.path() + "/checked", fs::copy_options::recursive);
+  fs::remove(reports + "/POSTPONE.007.sum");
+  const std::string before = Read(reports + "/POSTPONE.007");
+
+  const ProgramResult refused = Simulate(dir, {"--resume", "7", "LATER"});
+  EXPECT_EQ(refused.status, 1) << refused.output << refused.errors;
+  EXPECT_NE(refused.errors.find("has no digest file POSTPONE.007.sum"), std::string::npos) << refused.errors;
+  EXPECT_NE(refused.errors.find("--unverified"), std::string::npos) << refused.errors;
+  EXPECT_EQ(Read(reports + "/POSTPONE.007"), before);
+  EXPECT_TRUE(fs::exists(reports + "/POSTPONE.007.inputs.json"));
+  EXPECT_FALSE(fs::exists(reports + "/LATER.001"));
+
+  const ProgramResult unverified = Simulate(dir, {"--resume", "7", "LATER", "--unverified"});
+  ASSERT_EQ(unverified.status, 0) << unverified.output << unverified.errors;
+  EXPECT_NE(Unwrapped(unverified.output).find("POSTPONE.007 is resumed unverified:"), std::string::npos)
+      << unverified.output;
+  const Json twin = TwinOf(reports + "/LATER.001.json");
+  EXPECT_EQ(twin.value("unverified", false), true);
+  EXPECT_EQ(twin["inputs"]["settings"]["maxShoes"], "400");
+
+  const ProgramResult checked = Simulate(dir, {"--resume", "7", "LATER", "--reports", "checked"});
+  ASSERT_EQ(checked.status, 0) << checked.output << checked.errors;
+  EXPECT_FALSE(TwinOf(dir.path() + "/checked/LATER.001.json").contains("unverified"));
+  EXPECT_EQ(Timeless(reports + "/LATER.001"), Timeless(dir.path() + "/checked/LATER.001"));
+
+  // The option belongs to a resume.
+  EXPECT_EQ(Simulate(dir, {"--unverified", "game.settings", kSource + "examples/hilo.tbl",
+                           kSource + "examples/COUNTS.DAT"})
+                .status,
+            2);
+}
+
+// The digest covers the marker: a marker rewritten to the other rounding's build makes simulate
+// start that build, which refuses the file instead of resuming it with the other rounding.
+TEST(SimulateResults, AMarkerRewrittenToAnotherBuildIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(NewRun(dir, HiLoSettings(400), "PY7\r").status, 3);
+  const std::string reports = dir.path() + "/reports";
+  std::string marker = Read(reports + "/START.007");
+  ASSERT_EQ(marker.size(), 2u);
+  marker[0] = marker[0] != 0 ? 0 : 1;
+  std::ofstream(reports + "/START.007", std::ios::binary) << marker;
+  const std::string before = Read(reports + "/POSTPONE.007");
+
+  const ProgramResult r = Simulate(dir, {"--resume", "7", "LATER"});
+  EXPECT_EQ(r.status, 1) << r.output << r.errors;
+  EXPECT_NE(Unwrapped(r.output).find("POSTPONE.007 cannot be resumed."), std::string::npos) << r.output;
+  EXPECT_NE(Unwrapped(r.output).find("START.007 is damaged: they do not match the digest saved with them"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(Read(reports + "/POSTPONE.007"), before);
+  EXPECT_EQ(Read(reports + "/START.007"), marker);
+  EXPECT_FALSE(fs::exists(reports + "/LATER.001"));
+}
+
+// Inputs kept beside a postponed file that are empty, cut short or not inputs are refused before
+// the engine starts, naming the file; the files stay as they are.
+TEST(SimulateResults, DamagedKeptInputsAreRefusedBeforeTheEngineStarts) {
+  TempDir dir;
+  ASSERT_EQ(NewRun(dir, HiLoSettings(400), "PY7\r").status, 3);
+  const std::string reports = dir.path() + "/reports";
+  const std::string kept = reports + "/POSTPONE.007.inputs.json";
+  const std::string whole = Read(kept);
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "it is empty"},
+      {whole.substr(0, whole.size() / 2), "it is not JSON"},
+      {"[1, 2]", "it is not a JSON object"},
+      {"{\"settings\": {}}", "it has no \"iniVariables\""},
+  };
+  for (const auto& [text, problem] : cases) {
+    std::ofstream(kept, std::ios::binary | std::ios::trunc) << text;
+    const ProgramResult r = Simulate(dir, {"--resume", "7", "LATER"});
+    EXPECT_EQ(r.status, 1) << problem << ": " << r.output << r.errors;
+    EXPECT_NE(r.errors.find("reports/POSTPONE.007.inputs.json, are damaged: " + problem), std::string::npos)
+        << r.errors;
+    EXPECT_EQ(Read(kept), text);
+    EXPECT_TRUE(fs::exists(reports + "/POSTPONE.007"));
+    EXPECT_FALSE(fs::exists(reports + "/LATER.001"));
+  }
+  // Whole again, it resumes with its inputs.
+  std::ofstream(kept, std::ios::binary | std::ios::trunc) << whole;
+  const ProgramResult r = Simulate(dir, {"--resume", "7", "LATER"});
+  ASSERT_EQ(r.status, 0) << r.output << r.errors;
+  EXPECT_EQ(TwinOf(reports + "/LATER.001.json")["inputs"]["settings"]["maxShoes"], "400");
+}
+
 TEST(SimulateResults, AShardedRunsMergedReportHasItsTwinsWithTheInputs) {
   TempDir dir;
   dir.Write("game.settings", HiLoSettings(200, "SHARDS"));

@@ -150,6 +150,8 @@ void DeclareOptions(CLI::App& app, Options& opt, RawOptions& raw, const std::str
       ->type_name("N NAME")
       ->expected(2)
       ->allow_extra_args(false);
+  app.add_flag("--unverified", opt.unverified,
+               "with --resume: resumes a postponed file whose digest file is missing, unchecked");
   app.add_option("--bin", opt.binDir,
                  "the directory of the engine programs and mksettings (default: the directory of "
                  "simulate itself)")
@@ -197,6 +199,7 @@ std::string CheckOptions(const CLI::App& app, RawOptions& raw, Options& opt) {
     opt.resumeNumber = *extension;
     opt.resumeName = simName;
   }
+  if (opt.unverified && !opt.resume) return "--unverified is an option of --resume";
   for (const RunOptionGroup& group : kRunOptionGroups)
     if (group.check != nullptr) {
       const std::string problem = group.check(opt);

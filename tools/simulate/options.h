@@ -32,6 +32,7 @@ struct Options {
   bool resume = false;
   std::string resumeNumber;            // three digits, "007"
   std::string resumeName;
+  bool unverified = false;             // --unverified: resumed without the postponed file's digest
   // Changes to the settings text: --setting NAME=VALUE in the order given, then the shorthands
   // --seed (randomSeed), --shoes (maxShoes) and --name (reportName) as settings lines.
   std::vector<std::string> settingOverrides;

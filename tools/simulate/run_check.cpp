@@ -1,6 +1,9 @@
 // Step 1 of a run: everything checked before anything is started.
+#include <filesystem>
 #include <fstream>
 
+#include "postpone/postpone_file.h"
+#include "run_inputs_file.h"
 #include "run_steps.h"
 
 namespace {
@@ -40,8 +43,34 @@ std::string PrepareDirectories(const Options& opt, RunPlan& plan) {
   return "";
 }
 
-// A resumed simulation: its postponed file, the build that postponed it, and the extension lines
-// kept beside it.
+// Whether a digest vouches for the postponed file: its own, or one a cut-off save left beside it.
+bool HasDigest(const std::string& postponedPath) {
+  std::error_code ec;
+  for (const std::string& digest : DigestPathsOf(postponedPath))
+    if (std::filesystem::exists(digest, ec)) return true;
+  return false;
+}
+
+// The run's inputs kept beside the postponed file into plan.runInputs: none when there is no such
+// file (postponed without simulate); a file that is there must hold whole inputs.
+std::string ReadKeptInputs(const Options& opt, RunPlan& plan) {
+  const std::string name = PostponedInputsName(opt.resumeNumber);
+  const std::string path = JoinPath(plan.postponeAbs, name);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return "";
+  bool ok = true;
+  plan.runInputs = ReadWholeFile(path, ok);
+  std::string problem = ok ? RunInputsProblem(plan.runInputs) : "it cannot be read";
+  if (problem.empty()) return "";
+  plan.runInputs.clear();
+  return "the run's inputs kept beside the postponed simulation " + opt.resumeNumber + ", " +
+         JoinPath(plan.postponeArg, name) + ", are damaged: " + problem +
+         "; nothing was started and the files are kept (move that file away to resume with the results "
+         "twin's inputs null)";
+}
+
+// A resumed simulation: its postponed file, the build that postponed it, its digest, the inputs
+// and the extension lines kept beside it.
 std::string CheckResume(const Options& opt, RunPlan& plan) {
   const std::string file = "POSTPONE." + opt.resumeNumber;
   if (!CheckInputFile(JoinPath(plan.postponeAbs, file), "postponed simulation").empty())
@@ -52,6 +81,11 @@ std::string CheckResume(const Options& opt, RunPlan& plan) {
     return "the postponed simulation " + opt.resumeNumber + " was postponed by " + marked +
            " and cannot be resumed by " + opt.build + "; use --build " + marked + " or leave --build out";
   if (!marked.empty()) plan.build = marked;
+  if (!opt.unverified && !HasDigest(JoinPath(plan.postponeAbs, file)))
+    return "the postponed simulation " + opt.resumeNumber + " (" + JoinPath(plan.postponeArg, file) +
+           ") has no digest file " + file + ".sum, so damage to it cannot be found; it is kept as it is. "
+           "To resume it all the same, unchecked, add --unverified";
+  if (const std::string problem = ReadKeptInputs(opt, plan); !problem.empty()) return problem;
   std::ifstream kept(JoinPath(plan.postponeAbs, ExtendName(opt.resumeNumber)));
   for (std::string line; std::getline(kept, line);)
     if (!line.empty()) plan.keptExtensions.push_back(line);

@@ -1,9 +1,13 @@
 #include "run_inputs_file.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -125,3 +129,45 @@ bool AddResultsExtensions(const std::string& workDir, const std::string& lines, 
 }
 
 std::string PostponedInputsName(const std::string& extension) { return "POSTPONE." + extension + ".inputs.json"; }
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+  const std::string temp = path + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += std::size_t(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  const int why = errno;
+  if (fd >= 0) ok = ::close(fd) == 0 && ok;
+  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+  if (ok) {
+    // The rename reaches the disk with the directory.
+    const std::string dir = std::filesystem::path(path).parent_path().string();
+    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      ::fsync(dirFd);
+      ::close(dirFd);
+    }
+    return true;
+  }
+  error = "cannot write " + path + ": " + std::strerror(why != 0 ? why : errno);
+  std::remove(temp.c_str());
+  return false;
+}
+
+std::string RunInputsProblem(const std::string& inputsText) {
+  if (inputsText.empty()) return "it is empty";
+  const nlohmann::json inputs = nlohmann::json::parse(inputsText, nullptr, false);
+  if (inputs.is_discarded()) return "it is not JSON (cut short or damaged)";
+  if (!inputs.is_object()) return "it is not a JSON object";
+  // The keys every run's inputs have (docs/results-schema.json).
+  for (const char* key : {"settings", "iniVariables", "tables", "countingSystem", "seed"})
+    if (!inputs.contains(key)) return std::string("it has no \"") + key + "\"";
+  if (!inputs["settings"].is_object() || !inputs["iniVariables"].is_object() || !inputs["tables"].is_object())
+    return "its \"settings\", \"iniVariables\" or \"tables\" is not an object";
+  return "";
+}

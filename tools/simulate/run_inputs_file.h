@@ -46,3 +46,12 @@ bool AddResultsExtensions(const std::string& workDir, const std::string& lines, 
 
 // The name of the inputs kept beside a postponed simulation: "POSTPONE.nnn.inputs.json".
 std::string PostponedInputsName(const std::string& extension);
+
+// Writes the file whole under a temporary name beside it, syncs it and renames it over path, so
+// that path holds the earlier bytes or the new ones, never a part; false (path untouched, the
+// temporary file removed) when it cannot.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+// What is wrong with kept inputs text (not JSON, not an object, a key of the inputs missing), or
+// an empty text when it can be handed to the engine.
+std::string RunInputsProblem(const std::string& inputsText);

@@ -101,11 +101,12 @@ bool AnnounceReports(const Options& opt, const RunPlan& plan, const EngineRun& r
   return twinsKept;
 }
 
-// The run's inputs kept beside a new postponed file (extension nnn), for the resume.
+// The run's inputs kept beside a new postponed file (extension nnn), for the resume; written whole
+// or not at all, so that a cut-off write leaves no torn copy.
 void KeepInputsBesidePostponed(const RunPlan& plan, const std::string& extension) {
   if (plan.runInputs.empty()) return;
   std::string problem;
-  if (!WriteWholeFile(JoinPath(plan.postponeAbs, PostponedInputsName(extension)), plan.runInputs, problem))
+  if (!WriteFileAtomically(JoinPath(plan.postponeAbs, PostponedInputsName(extension)), plan.runInputs, problem))
     std::fprintf(stderr, "simulate: the run's inputs could not be kept beside the postponed file: %s\n",
                  problem.c_str());
 }

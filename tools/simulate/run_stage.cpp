@@ -10,11 +10,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The engine's extensions for this run: distinct exit statuses always, and what the settings or
-// the postponed simulation need (a blackjack payoff the record cannot hold).
-std::string ExtensionsText(const RunPlan& plan) {
+// The engine's extensions for this run: distinct exit statuses always, what the settings or the
+// postponed simulation need (a blackjack payoff the record cannot hold), and a resume the user
+// accepts without the postponed file's digest (--unverified; never kept for a later resume).
+std::string ExtensionsText(const Options& opt, const RunPlan& plan) {
   std::string text = "# Written by simulate for one run of the engine.\nexitStatuses = 1\n";
   for (const std::string& line : plan.keptExtensions) text += line + "\n";
+  if (opt.resume && opt.unverified) text += "unverified = 1\n";
   return text;
 }
 
@@ -28,22 +30,18 @@ std::string FillWorkDir(const Options& opt, const RunPlan& plan) {
     return "mksettings made a settings record of " + std::to_string(size) + " bytes instead of " +
            std::to_string(kSettingsRecordSize);
   std::string error;
-  if (!WriteWholeFile(JoinPath(plan.workDir, kExtensionsName), ExtensionsText(plan), error)) return error;
+  if (!WriteWholeFile(JoinPath(plan.workDir, kExtensionsName), ExtensionsText(opt, plan), error)) return error;
   return "";
 }
 
 // The run's inputs and the results twins, through the engine's extensions: for a new simulation
-// from the settings as read, for a resumed one the inputs kept beside the postponed file, if any.
+// from the settings as read, for a resumed one the inputs kept beside the postponed file, if any
+// (read and checked with the other inputs).
 std::string AddRunInputs(const Options& opt, RunPlan& plan) {
   std::string problem;
   if (opt.resume) {
-    bool ok = true;
-    plan.runInputs = ReadWholeFile(JoinPath(plan.postponeAbs, PostponedInputsName(opt.resumeNumber)), ok);
-    if (!ok) {
-      plan.runInputs.clear();
-      // Without kept inputs the twins are still written, with null inputs.
-      return AddResultsExtensions(plan.workDir, "", problem) ? "" : problem;
-    }
+    // Without kept inputs the twins are still written, with null inputs.
+    if (plan.runInputs.empty()) return AddResultsExtensions(plan.workDir, "", problem) ? "" : problem;
     return WriteRunInputs(plan.workDir, plan.runInputs, problem) ? "" : problem;
   }
   plan.runInputs = RunInputsOfSettings(opt, plan.settings, plan.variables, plan.build, problem);
@@ -84,7 +82,7 @@ std::string StageWorkDir(const Options& opt, RunPlan& plan) {
   std::string problem;
   if (!MakeWorkDir(plan.workDir, problem)) return problem;
   if (opt.resume) {
-    if (!WriteWholeFile(JoinPath(plan.workDir, kExtensionsName), ExtensionsText(plan), problem)) {
+    if (!WriteWholeFile(JoinPath(plan.workDir, kExtensionsName), ExtensionsText(opt, plan), problem)) {
       RemoveWorkDir(plan.workDir);
       return problem;
     }
