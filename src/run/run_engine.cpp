@@ -7,10 +7,12 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/message_screen.h"
+#include "core/extensions.h"
 #include "engine/shoe.h"
 #include "engine/simulation.h"
 #include "engine/statistics.h"
 #include "platform/clock.h"
+#include "platform/end_request.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "postpone/resume.h"
@@ -23,6 +25,9 @@
 
 namespace {
 bool IsResume() { return ParamCount() >= 4; }
+// The status of a run ended early by a signal or Ctrl-C, with the report of what was played.
+constexpr int kStatusEndedEarly = 5;
+bool endedBySignal = false;
 }  // namespace
 
 void LoadSimulation() {
@@ -154,11 +159,17 @@ void CreateReportFile() {
 }
 
 bool EndRunAtThisShoe() {
-  return DispatchKey() == KeyOutcome::kEndWithReport || (shardMode && ShardEndsAtThisShoe());
+  if (DispatchKey() == KeyOutcome::kEndWithReport) return true;
+  if (shardMode) return ShardEndsAtThisShoe();
+  endedBySignal = EndRequested();
+  return endedBySignal;
 }
 
 void StartRoundLoop(bool resumed) {
   SetShoeEndCheck(EndRunAtThisShoe);
+  // A shard takes the signals itself; a plain run ends at the next shoe with its report.
+  endedBySignal = false;
+  if (!shardMode) TakeEndSignals();
   // A postponement at the first shoe, before the round loop has set it, saves this session.
   sim.session = sim.firstSession;
   if (sim.overIndex == 99 && sim.underIndex == -99) sim.overUnderOn = false;
@@ -185,8 +196,9 @@ void RunEngine() {
   StartRoundLoop(IsResume());
   RunSimulation();
   if (shardMode) FinishShardRun();
+  IgnoreEndSignals();
   WriteRunReport();
-  EndProgram(0);
+  EndProgram(endedBySignal ? EndStatusWithoutReport(kStatusEndedEarly) : 0);
 }
 
 void WriteRunReport() {

@@ -21,7 +21,8 @@ struct SpawnOptions {
 };
 
 // Starts path with args (argv[0] is path). The child gets the default handling of SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT. Returns the pid, or -1 with error set when the program could not be started
+// SIGHUP and SIGQUIT, and SIGTERM when this process ends (however it ends, SIGKILL included), so
+// that no program of a run outlives the one that started it. Returns the pid, or -1 with error set when the program could not be started
 // (the child is then waited for).
 pid_t SpawnProcess(const std::string& path, const std::vector<std::string>& args, const SpawnOptions& how,
                    std::string& error);
@@ -38,14 +39,18 @@ struct LaunchResult {
   bool started = false;  // false: the program could not be started (error says why)
   int status = 0;        // its exit status, or 128 + the signal that ended it
   int signal = 0;        // the signal that ended it, 0 when it exited
+  int stopSignals = 0;   // SIGINT and SIGTERM this process got meanwhile and passed on
+  bool killedForSecond = false;  // the second of them killed it (killOnSecondStop)
   std::string error;
 };
 
 // Runs the program at path with these arguments (argv[0] is path) in the directory dir (empty:
 // the current one). stdin, stdout and stderr are inherited, so the program owns the terminal while
-// it runs. Meanwhile Ctrl-C and Ctrl-\ reach only the program, and a termination or hang-up
-// signal sent to this process is passed on to it.
-LaunchResult RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& dir);
+// it runs. Meanwhile Ctrl-\ reaches only the program, and SIGINT, SIGTERM and SIGHUP sent to this
+// process are passed on to it; with killOnSecondStop the second SIGINT or SIGTERM kills it instead
+// (the first asked it to end, and it did not).
+LaunchResult RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& dir,
+                        bool killOnSecondStop = false);
 
 // The terminal's state around a program that owns it: the mode of stdin and, when stdout is a
 // terminal, a screen of its own. Leave() puts the mode back, shows the cursor, resets the colours

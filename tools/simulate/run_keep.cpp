@@ -130,6 +130,8 @@ void TellEnd(const RunPlan& plan, const LaunchResult& end) {
                  strsignal(end.signal));
   else if (end.status == exit_status::kAbandoned)
     std::printf("simulate: the simulation was ended without a report\n");
+  else if (end.status == exit_status::kEndedEarly)
+    std::printf("simulate: the simulation was ended early; the report holds the shoes played\n");
   else if (end.status != exit_status::kReport && end.status != exit_status::kPostponed)
     std::fprintf(stderr, "simulate: %s ended with status %d\n", plan.build.c_str(), end.status);
 }
@@ -143,10 +145,11 @@ int KeepResults(const Options& opt, const RunPlan& plan, const EngineRun& run) {
   DropResumedFiles(opt, plan);
   TellEnd(plan, run.end);
   const int status = run.end.status;
+  const bool reported = status == exit_status::kReport || status == exit_status::kEndedEarly;
   // The working directory stays when a file could not be moved out of it.
   if (allKept) RemoveWorkDir(plan.workDir);
-  else if (status == exit_status::kReport) return exit_status::kBadInput;
+  else if (reported) return exit_status::kBadInput;
   // The report is there, but what simulate asked for beside it is not.
-  if (!twinsKept && status == exit_status::kReport) return exit_status::kBadInput;
+  if (!twinsKept && reported) return exit_status::kBadInput;
   return status;
 }
