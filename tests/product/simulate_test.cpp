@@ -289,7 +289,7 @@ TEST_F(SimulateTest, EngineRunsInAFreshDirectoryWithItsFourInputsAndThreeParamet
 }
 
 TEST_F(SimulateTest, ExitsWithTheEnginesStatus) {
-  for (int status : {0, 1, 5}) {
+  for (int status : {0, 1, 7}) {
     const Outcome r = Run(NewArgs(), {"FAKE_STATUS=" + std::to_string(status)});
     EXPECT_EQ(r.status, status);
     EXPECT_EQ(r.err.find("simulate: simstd ended with status " + std::to_string(status)) != std::string::npos,
@@ -297,6 +297,12 @@ TEST_F(SimulateTest, ExitsWithTheEnginesStatus) {
         << r.err;
     EXPECT_FALSE(WorkDirsLeft());
   }
+  // 5, an early end with the report of what was played, is said as such.
+  const Outcome early = Run(NewArgs(), {"FAKE_STATUS=5"});
+  EXPECT_EQ(early.status, 5);
+  EXPECT_NE(early.out.find("simulate: the simulation was ended early"), std::string::npos) << early.out;
+  EXPECT_EQ(early.err.find("ended with status"), std::string::npos) << early.err;
+  EXPECT_FALSE(WorkDirsLeft());
 }
 
 TEST_F(SimulateTest, ASettingsTextNamedLikeAnOptionReachesMksettingsAsAFile) {

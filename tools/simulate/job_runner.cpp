@@ -16,18 +16,16 @@
 
 namespace {
 
-volatile sig_atomic_t signalCount = 0;
+StopCounter signalCount;
 
-void OnStopSignal(int) {
-  if (signalCount < 100) signalCount = signalCount + 1;
-}
+void OnStopSignal(int) { signalCount.Count(); }
 
 struct sigaction savedInt, savedTerm, savedHup;
 
 }  // namespace
 
 StopSignals::StopSignals() {
-  signalCount = 0;
+  signalCount = StopCounter{};
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -42,7 +40,7 @@ StopSignals::~StopSignals() {
   ::sigaction(SIGHUP, &savedHup, nullptr);
 }
 
-int StopSignals::Count() { return signalCount; }
+int StopSignals::Count() { return signalCount.count; }
 
 int WaitPassingSignals(pid_t pid) {
   int passed = 0;

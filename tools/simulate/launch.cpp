@@ -20,23 +20,13 @@ namespace {
 volatile sig_atomic_t childPid = 0;
 volatile sig_atomic_t stopSignals = 0;  // SIGINT and SIGTERM passed on
 volatile sig_atomic_t abandonOnSecond = 0, killedForSecond = 0;
-struct timespec firstStop {};
-
-// True when a stop signal comes half a second or more after the first one. One sent to the process
-// group comes from each sender that passes it on as well (timeout sends it to its child and to
-// the group), so the copies that follow at once are the same request.
-bool LaterThanFirstStop() {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  const long long ms = (now.tv_sec - firstStop.tv_sec) * 1000LL + (now.tv_nsec - firstStop.tv_nsec) / 1000000;
-  return ms >= 500;
-}
+StopCounter stops;
 
 void ForwardSignal(int sig, siginfo_t* info, void*) {
   if (childPid <= 0) return;
   if (sig == SIGINT || sig == SIGTERM) {
-    if (stopSignals == 0) ::clock_gettime(CLOCK_MONOTONIC, &firstStop);
-    if (stopSignals == 0 || LaterThanFirstStop()) stopSignals = stopSignals < 100 ? stopSignals + 1 : 100;
+    stops.Count();
+    stopSignals = stops.count;
     if (abandonOnSecond && stopSignals >= 2) {
       // The program may not be able to end by itself (stopped, or deaf to signals): killed.
       ::kill(pid_t(childPid), SIGKILL);
@@ -115,6 +105,19 @@ void RestoreSignals(const SavedSignals& saved) {
 
 }  // namespace
 
+void StopCounter::Count() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long ms = (now.tv_sec - firstSec) * 1000LL + (now.tv_nsec - firstNsec) / 1000000;
+  if (count == 0) {
+    firstSec = now.tv_sec;
+    firstNsec = now.tv_nsec;
+  } else if (ms < 100) {
+    return;
+  }
+  if (count < 100) count = count + 1;
+}
+
 pid_t SpawnProcess(const std::string& path, const std::vector<std::string>& args, const SpawnOptions& how,
                    std::string& error) {
   std::vector<std::string> words = {path};
@@ -183,6 +186,7 @@ LaunchResult RunProgram(const std::string& path, const std::vector<std::string>&
   SpawnOptions how;
   how.dir = dir;
   how.pidOut = &childPid;
+  stops = StopCounter{};
   stopSignals = 0;
   killedForSecond = 0;
   abandonOnSecond = killOnSecondStop ? 1 : 0;

@@ -7,6 +7,16 @@
 #include <string>
 #include <vector>
 
+// The SIGINT and SIGTERM of the user counted in a signal handler (async-signal-safe). A signal sent
+// to a process group reaches this process once from each sender that passes it on too (timeout
+// sends it to its child and to the group), so one that follows the first within 0.1 s is the
+// same request and is not counted.
+struct StopCounter {
+  volatile sig_atomic_t count = 0;
+  volatile long firstSec = 0, firstNsec = 0;
+  void Count();
+};
+
 // How SpawnProcess starts a program.
 struct SpawnOptions {
   std::string dir;           // its working directory; empty: the current one
