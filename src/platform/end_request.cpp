@@ -22,4 +22,3 @@ void TakeEndSignals() { SetHandler(OnEndSignal); }
 void IgnoreEndSignals() { SetHandler(SIG_IGN); }
 void RequestEnd() { requested = 1; }
 bool EndRequested() { return requested != 0; }
-void ClearEndRequest() { requested = 0; }

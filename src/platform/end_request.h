@@ -10,5 +10,3 @@ void IgnoreEndSignals();
 // Notes the request; async-signal-safe.
 void RequestEnd();
 bool EndRequested();
-// Forgets the request (tests).
-void ClearEndRequest();

@@ -171,30 +171,39 @@ TEST(SimulateShards, SecondInterruptAbandonsWithoutAReport) {
 
 TEST(SimulateShards, KilledShardFailsTheRunAndCanBeRerunAndMerged) {
   // Four shards of about 10 million rounds each, without a session limit; one is killed early.
-  ShardedGame game(GameText(1000000, 0));
-  ProgramResult r = game.Shell("$SIM & p=$!; sleep 0.5; kill -KILL $(pgrep -P $p | head -n 1); wait $p",
-                               {"--jobs", "4", "--shards", "4"});
-  ASSERT_EQ(r.status, 1) << r.errors;
-  EXPECT_TRUE(game.Reports().empty());
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("shard (\\d)/4 \\(\\w+\\) was killed by signal 9"))) << r.errors;
-  const std::string index = m[1];
-  ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("kept in (\\S+)\n"))) << r.errors;
-  const std::string kept = m[1];
-  ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("rerun shard " + index + " with: simulate (.*) --state (\\S+)\n")));
-  const std::string state = m[2];
-  for (int i = 0; i < 4; ++i) {
-    const bool isKilled = std::to_string(i) == index;
-    EXPECT_EQ(fs::exists(kept + "/shard-00" + std::to_string(i) + ".state"), !isKilled) << i;
+  // The other states are kept in the run's directory, or in the one of --state-dir, which the
+  // rerun command leaves out (--shard writes the --state it is given).
+  for (const std::string stateDir : {"", "states"}) {
+    SCOPED_TRACE(stateDir);
+    ShardedGame game(GameText(1000000, 0));
+    std::vector<std::string> options = {"--jobs", "4", "--shards", "4"};
+    if (!stateDir.empty()) options.insert(options.end(), {"--state-dir", stateDir});
+    ProgramResult r = game.Shell("$SIM & p=$!; sleep 0.5; kill -KILL $(pgrep -P $p | head -n 1); wait $p", options);
+    ASSERT_EQ(r.status, 1) << r.errors;
+    EXPECT_TRUE(game.Reports().empty());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("shard (\\d)/4 \\(\\w+\\) was killed by signal 9"))) << r.errors;
+    const std::string index = m[1];
+    ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("kept in (\\S+)\n"))) << r.errors;
+    const std::string kept = m[1];
+    if (!stateDir.empty()) {
+      EXPECT_TRUE(fs::equivalent(kept, game.Path(stateDir))) << kept;
+    }
+    ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("rerun shard " + index + " with: simulate (.*) --state (\\S+)\n")));
+    const std::string state = m[2];
+    for (int i = 0; i < 4; ++i) {
+      const bool isKilled = std::to_string(i) == index;
+      EXPECT_EQ(fs::exists(fs::path(game.Path("")) / kept / ("shard-00" + std::to_string(i) + ".state")), !isKilled) << i;
+    }
+    ProgramResult rerun = game.Simulate({"--shard", index + "/4", "--state", state});
+    ASSERT_EQ(rerun.status, 0) << rerun.errors;
+    std::vector<std::string> merge = {"merge"};
+    for (int i = 0; i < 4; ++i) merge.push_back(kept + "/shard-00" + std::to_string(i) + ".state");
+    ProgramResult merged = RunProgram(kSimulate, merge, game.Path(""), ProgramInput{"", {}, true});
+    if (stateDir.empty()) fs::remove_all(kept);
+    ASSERT_EQ(merged.status, 0) << merged.errors;
+    EXPECT_EQ(NumberAfter(FileLines(game.Path("reports/RUN.001")), "Number of shoes played:"), 1000000);
   }
-  ProgramResult rerun = game.Simulate({"--shard", index + "/4", "--state", state});
-  ASSERT_EQ(rerun.status, 0) << rerun.errors;
-  std::vector<std::string> merge = {"merge"};
-  for (int i = 0; i < 4; ++i) merge.push_back(kept + "/shard-00" + std::to_string(i) + ".state");
-  ProgramResult merged = RunProgram(kSimulate, merge, game.Path(""), ProgramInput{"", {}, true});
-  fs::remove_all(kept);
-  ASSERT_EQ(merged.status, 0) << merged.errors;
-  EXPECT_EQ(NumberAfter(FileLines(game.Path("reports/RUN.001")), "Number of shoes played:"), 1000000);
 }
 
 TEST(SimulateShards, StateDirectoryKeepsTheFinishedShardsOfAKilledRun) {

@@ -18,16 +18,14 @@
 namespace {
 
 volatile sig_atomic_t childPid = 0;
-volatile sig_atomic_t stopSignals = 0;  // SIGINT and SIGTERM passed on
 volatile sig_atomic_t abandonOnSecond = 0, killedForSecond = 0;
-StopCounter stops;
+StopCounter stops;  // the SIGINT and SIGTERM passed on
 
 void ForwardSignal(int sig, siginfo_t* info, void*) {
   if (childPid <= 0) return;
   if (sig == SIGINT || sig == SIGTERM) {
     stops.Count();
-    stopSignals = stops.count;
-    if (abandonOnSecond && stopSignals >= 2) {
+    if (abandonOnSecond && stops.count >= 2) {
       // The program may not be able to end by itself (stopped, or deaf to signals): killed.
       ::kill(pid_t(childPid), SIGKILL);
       killedForSecond = 1;
@@ -108,11 +106,10 @@ void RestoreSignals(const SavedSignals& saved) {
 void StopCounter::Count() {
   struct timespec now {};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  const long long ms = (now.tv_sec - firstSec) * 1000LL + (now.tv_nsec - firstNsec) / 1000000;
   if (count == 0) {
     firstSec = now.tv_sec;
     firstNsec = now.tv_nsec;
-  } else if (ms < 100) {
+  } else if ((now.tv_sec - firstSec) * 1000LL + (now.tv_nsec - firstNsec) / 1000000 < 100) {
     return;
   }
   if (count < 100) count = count + 1;
@@ -187,7 +184,6 @@ LaunchResult RunProgram(const std::string& path, const std::vector<std::string>&
   how.dir = dir;
   how.pidOut = &childPid;
   stops = StopCounter{};
-  stopSignals = 0;
   killedForSecond = 0;
   abandonOnSecond = killOnSecondStop ? 1 : 0;
   SavedSignals saved;
@@ -198,7 +194,6 @@ LaunchResult RunProgram(const std::string& path, const std::vector<std::string>&
   const int waitError = errno;
   childPid = 0;
   RestoreSignals(saved);
-  result.stopSignals = stopSignals;
   result.killedForSecond = killedForSecond != 0;
   if (pid < 0) return result;
   if (!waited) {

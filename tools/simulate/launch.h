@@ -32,8 +32,8 @@ struct SpawnOptions {
 
 // Starts path with args (argv[0] is path). The child gets the default handling of SIGINT, SIGTERM,
 // SIGHUP and SIGQUIT, and SIGTERM when this process ends (however it ends, SIGKILL included), so
-// that no program of a run outlives the one that started it. Returns the pid, or -1 with error set when the program could not be started
-// (the child is then waited for).
+// that no program of a run outlives the one that started it. Returns the pid, or -1 with error set
+// when the program could not be started (the child is then waited for).
 pid_t SpawnProcess(const std::string& path, const std::vector<std::string>& args, const SpawnOptions& how,
                    std::string& error);
 
@@ -49,8 +49,7 @@ struct LaunchResult {
   bool started = false;  // false: the program could not be started (error says why)
   int status = 0;        // its exit status, or 128 + the signal that ended it
   int signal = 0;        // the signal that ended it, 0 when it exited
-  int stopSignals = 0;   // SIGINT and SIGTERM this process got meanwhile and passed on
-  bool killedForSecond = false;  // the second of them killed it (killOnSecondStop)
+  bool killedForSecond = false;  // a second SIGINT or SIGTERM killed it (killOnSecondStop)
   std::string error;
 };
 
