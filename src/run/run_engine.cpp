@@ -12,6 +12,7 @@
 #include "engine/simulation.h"
 #include "engine/statistics.h"
 #include "platform/clock.h"
+#include "platform/end_request.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "postpone/resume.h"
@@ -24,8 +25,9 @@
 
 namespace {
 bool IsResume() { return ParamCount() >= 4; }
-// The user ended the run from the running screen with a report of what was played.
-bool endedByUser = false;
+// The run was ended early, with the report of what was played: by the user from the running
+// screen (ESC, I, Y or Ctrl-C) or by SIGINT or SIGTERM.
+bool endedEarly = false;
 }  // namespace
 
 void LoadSimulation() {
@@ -158,14 +160,20 @@ void CreateReportFile() {
 
 bool EndRunAtThisShoe() {
   if (DispatchKey() == KeyOutcome::kEndWithReport) {
-    endedByUser = true;
+    endedEarly = true;
     return true;
   }
-  return shardMode && ShardEndsAtThisShoe();
+  if (shardMode) return ShardEndsAtThisShoe();
+  if (!EndRequested()) return false;
+  endedEarly = true;
+  return true;
 }
 
 void StartRoundLoop(bool resumed) {
   SetShoeEndCheck(EndRunAtThisShoe);
+  // A shard takes the signals itself; a plain run ends at the next shoe with its report.
+  endedEarly = false;
+  if (!shardMode) TakeEndSignals();
   // A postponement at the first shoe, before the round loop has set it, saves this session.
   sim.session = sim.firstSession;
   if (sim.overIndex == 99 && sim.underIndex == -99) sim.overUnderOn = false;
@@ -192,8 +200,9 @@ void RunEngine() {
   StartRoundLoop(IsResume());
   RunSimulation();
   if (shardMode) FinishShardRun();
+  IgnoreEndSignals();
   WriteRunReport();
-  EndProgram(endedByUser ? EndStatusEndedEarly() : 0);
+  EndProgram(endedEarly ? EndStatusEndedEarly() : 0);
 }
 
 void WriteRunReport() {

@@ -6,6 +6,7 @@
 #include "console/keyboard.h"
 #include "core/extensions.h"
 #include "core/sim_state.h"
+#include "platform/end_request.h"
 #include "platform/process.h"
 #include "ui/postpone_dialogs.h"
 #include "ui/results_screen.h"
@@ -137,6 +138,9 @@ KeyOutcome DispatchKey() {
     case kEscape:
       if (AnyViewShown()) sim.returnToMain = true;
       break;
+    case 3:  // Ctrl-C, a plain key in raw mode: the request a SIGINT makes
+      RequestEnd();
+      return KeyOutcome::kContinue;
     default:  // any other key, a cursor or function key, or the end of the input
       return KeyOutcome::kContinue;
   }

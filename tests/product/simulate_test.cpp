@@ -304,15 +304,17 @@ TEST_F(SimulateTest, ExitsWithTheEnginesStatus) {
       {0, "", ""},
       {1, "", "simulate: simstd ended with status 1"},
       {5, "simulate: the simulation was ended early", ""},
+      {7, "", "simulate: simstd ended with status 7"},
   };
   for (const End& end : ends) {
     const Outcome r = Run(NewArgs(), {"FAKE_STATUS=" + std::to_string(end.status), "FAKE_REPORT=GAME.001"});
     EXPECT_EQ(r.status, end.status);
     EXPECT_NE(r.out.find(end.out), std::string::npos) << r.out;
     EXPECT_NE(r.err.find(end.err), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("ended with status") != std::string::npos, end.status == 1) << r.err;
+    EXPECT_EQ(r.err.find("ended with status") != std::string::npos, end.status == 1 || end.status == 7) << r.err;
     // 0 and 5 both leave a report of what was played.
-    EXPECT_EQ(r.out.find("simulate: report written to reports/GAME.001") != std::string::npos, end.status != 1)
+    EXPECT_EQ(r.out.find("simulate: report written to reports/GAME.001") != std::string::npos,
+              end.status == 0 || end.status == 5)
         << r.out;
     EXPECT_FALSE(WorkDirsLeft());
     fs::remove(user_ / "reports" / "GAME.001");

@@ -106,6 +106,7 @@ TEST(SimulateShards, BadShardOptionsAreRefusedBeforeAnythingRuns) {
       {"--jobs", "x"},        {"--jobs", "-1"},          {"--shards", "0"},
       {"--shards", "two"},    {"--shard", "4/4"},        {"--shard", "1/0"},
       {"--shard", "1/4"},     {"--state", "s"},          {"--shard", "0/2", "--state", "s", "--jobs", "2"},
+      {"--state-dir", "d"},   {"--shard", "0/2", "--state", "s", "--state-dir", "d"},
       {"--jobs", "2", "--resume", "1", "RUN"}};
   for (const auto& options : cases) {
     std::vector<std::string> args = options;
@@ -170,30 +171,84 @@ TEST(SimulateShards, SecondInterruptAbandonsWithoutAReport) {
 
 TEST(SimulateShards, KilledShardFailsTheRunAndCanBeRerunAndMerged) {
   // Four shards of about 10 million rounds each, without a session limit; one is killed early.
-  ShardedGame game(GameText(1000000, 0));
-  ProgramResult r = game.Shell("$SIM & p=$!; sleep 0.5; kill -KILL $(pgrep -P $p | head -n 1); wait $p",
-                               {"--jobs", "4", "--shards", "4"});
-  ASSERT_EQ(r.status, 1) << r.errors;
-  EXPECT_TRUE(game.Reports().empty());
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("shard (\\d)/4 \\(\\w+\\) was killed by signal 9"))) << r.errors;
-  const std::string index = m[1];
-  ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("kept in (\\S+)\n"))) << r.errors;
-  const std::string kept = m[1];
-  ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("rerun shard " + index + " with: simulate (.*) --state (\\S+)\n")));
-  const std::string state = m[2];
-  for (int i = 0; i < 4; ++i) {
-    const bool isKilled = std::to_string(i) == index;
-    EXPECT_EQ(fs::exists(kept + "/shard-00" + std::to_string(i) + ".state"), !isKilled) << i;
+  // The other states are kept in the run's directory, or in the one of --state-dir, which the
+  // rerun command leaves out (--shard writes the --state it is given).
+  for (const std::string stateDir : {"", "states"}) {
+    SCOPED_TRACE(stateDir);
+    ShardedGame game(GameText(1000000, 0));
+    std::vector<std::string> options = {"--jobs", "4", "--shards", "4"};
+    if (!stateDir.empty()) options.insert(options.end(), {"--state-dir", stateDir});
+    ProgramResult r = game.Shell("$SIM & p=$!; sleep 0.5; kill -KILL $(pgrep -P $p | head -n 1); wait $p", options);
+    ASSERT_EQ(r.status, 1) << r.errors;
+    EXPECT_TRUE(game.Reports().empty());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("shard (\\d)/4 \\(\\w+\\) was killed by signal 9"))) << r.errors;
+    const std::string index = m[1];
+    ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("kept in (\\S+)\n"))) << r.errors;
+    const std::string kept = m[1];
+    if (!stateDir.empty()) {
+      EXPECT_TRUE(fs::equivalent(kept, game.Path(stateDir))) << kept;
+    }
+    ASSERT_TRUE(std::regex_search(r.errors, m, std::regex("rerun shard " + index + " with: simulate (.*) --state (\\S+)\n")));
+    const std::string state = m[2];
+    for (int i = 0; i < 4; ++i) {
+      const bool isKilled = std::to_string(i) == index;
+      EXPECT_EQ(fs::exists(fs::path(game.Path("")) / kept / ("shard-00" + std::to_string(i) + ".state")), !isKilled) << i;
+    }
+    ProgramResult rerun = game.Simulate({"--shard", index + "/4", "--state", state});
+    ASSERT_EQ(rerun.status, 0) << rerun.errors;
+    std::vector<std::string> merge = {"merge"};
+    for (int i = 0; i < 4; ++i) merge.push_back(kept + "/shard-00" + std::to_string(i) + ".state");
+    ProgramResult merged = RunProgram(kSimulate, merge, game.Path(""), ProgramInput{"", {}, true});
+    if (stateDir.empty()) fs::remove_all(kept);
+    ASSERT_EQ(merged.status, 0) << merged.errors;
+    EXPECT_EQ(NumberAfter(FileLines(game.Path("reports/RUN.001")), "Number of shoes played:"), 1000000);
   }
-  ProgramResult rerun = game.Simulate({"--shard", index + "/4", "--state", state});
-  ASSERT_EQ(rerun.status, 0) << rerun.errors;
+}
+
+TEST(SimulateShards, StateDirectoryKeepsTheFinishedShardsOfAKilledRun) {
+  // Four shards of about 10 million rounds each, one at a time; simulate is killed outright once
+  // the first has finished. The shard it was running then ends by itself and leaves nothing in the
+  // state directory; the missing shards rerun alone and the merge complete the run.
+  ShardedGame game(GameText(1000000, 0));
+  ProgramResult r = game.Shell(
+      "$SIM & p=$!; (sleep 60; kill -KILL $p) >/dev/null 2>&1 & w=$!; "
+      "i=0; while [ ! -e states/shard-000.state ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done; "
+      "e=$(pgrep -P $p); kill -KILL $p; wait $p; kill $w; "
+      "i=0; while [ -n \"$e\" ] && kill -0 $e 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done; "
+      "[ -n \"$e\" ] && kill -0 $e 2>/dev/null && { kill -KILL $e; exit 9; }; exit 0",
+      {"--jobs", "1", "--shards", "4", "--state-dir", "states"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  ASSERT_TRUE(fs::exists(game.Path("states/shard-000.state")));
   std::vector<std::string> merge = {"merge"};
-  for (int i = 0; i < 4; ++i) merge.push_back(kept + "/shard-00" + std::to_string(i) + ".state");
+  int missing = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::string state = "states/shard-00" + std::to_string(i) + ".state";
+    if (!fs::exists(game.Path(state))) {
+      ++missing;
+      ProgramResult rerun = game.Simulate({"--shard", std::to_string(i) + "/4", "--state", state});
+      ASSERT_EQ(rerun.status, 0) << rerun.errors;
+    }
+    merge.push_back(state);
+  }
+  EXPECT_GE(missing, 1);
   ProgramResult merged = RunProgram(kSimulate, merge, game.Path(""), ProgramInput{"", {}, true});
-  fs::remove_all(kept);
   ASSERT_EQ(merged.status, 0) << merged.errors;
+  // The whole run: no state of a shard ended early came into the directory.
   EXPECT_EQ(NumberAfter(FileLines(game.Path("reports/RUN.001")), "Number of shoes played:"), 1000000);
+  // A state directory that holds states already is refused: they would be taken for the new run's.
+  ProgramResult again = game.Simulate({"--jobs", "2", "--state-dir", "states"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.errors.find("already holds shard-000.state"), std::string::npos) << again.errors;
+}
+
+// A run with --state-dir keeps every shard's state there beside its report.
+TEST(SimulateShards, StateDirectoryKeepsTheStatesBesideTheReport) {
+  ShardedGame game(GameText(100));
+  ProgramResult r = game.Simulate({"--jobs", "2", "--state-dir", "kept/states"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(game.Reports(), std::vector<std::string>{"RUN.001"});
+  EXPECT_EQ(FilesIn(game.Path("kept/states")), (std::vector<std::string>{"shard-000.state", "shard-001.state"}));
 }
 
 // simulate-mpi over two and four ranks gives the report of simulate --jobs 4 with the same K.

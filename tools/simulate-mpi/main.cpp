@@ -80,6 +80,8 @@ std::string MakeRankPlan(const Options& opt, const std::vector<std::string>& arg
   SetUpShardPlan(opt, args, argv0, count, plan);
   std::string problem;
   if (!MakeWorkDir(plan.runDir, problem)) return problem;
+  // Rank 0 found the state directory free; on a shared file system this rank's shards go there too.
+  if (problem = PrepareStateDir(opt, plan, false); !problem.empty()) return problem;
   plan.reportsAbs = plan.runDir;
   fs::create_directory(JoinPath(plan.runDir, "inputs"));
   return "";
@@ -166,7 +168,7 @@ int GatherStates(const ShardPlan& plan, std::uint32_t count, const Ranks& ranks,
 int MergeOnRoot(const Options& opt, const ShardPlan& plan, int failures, const JobsResult& jobs) {
   if (failures > 0) {
     std::fprintf(stderr, "simulate-mpi: no report was written; the states that arrived are kept in %s\n",
-                 plan.runDir.c_str());
+                 StatesDir(plan).c_str());
     return 1;
   }
   std::vector<std::string> states;

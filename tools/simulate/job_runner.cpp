@@ -16,18 +16,16 @@
 
 namespace {
 
-volatile sig_atomic_t signalCount = 0;
+StopCounter signalCount;
 
-void OnStopSignal(int) {
-  if (signalCount < 100) signalCount = signalCount + 1;
-}
+void OnStopSignal(int) { signalCount.Count(); }
 
 struct sigaction savedInt, savedTerm, savedHup;
 
 }  // namespace
 
 StopSignals::StopSignals() {
-  signalCount = 0;
+  signalCount = StopCounter{};
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -42,7 +40,7 @@ StopSignals::~StopSignals() {
   ::sigaction(SIGHUP, &savedHup, nullptr);
 }
 
-int StopSignals::Count() { return signalCount; }
+int StopSignals::Count() { return signalCount.count; }
 
 int WaitPassingSignals(pid_t pid) {
   int passed = 0;
@@ -104,7 +102,7 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std
       ShardOutcome& outcome = result.outcomes[index];
       // A shard not begun when the user stopped the run ends at its first shoe, so that the set
       // of states is complete.
-      outcome.error = PrepareShardDir(plan, index, StatePath(plan, index), result.stopped);
+      outcome.error = PrepareShardDir(plan, index, EngineStatePath(plan, index), result.stopped);
       if (!outcome.error.empty()) continue;
       SpawnOptions how;
       how.dir = ShardDir(plan, index);
@@ -122,7 +120,12 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std
     if (done > 0) {
       auto it = running.find(done);
       if (it != running.end()) {
-        result.outcomes[it->second].status = StatusOfWait(raw);
+        ShardOutcome& outcome = result.outcomes[it->second];
+        outcome.status = StatusOfWait(raw);
+        if (outcome.status == 0) {
+          const std::string problem = KeepFinishedState(plan, it->second);
+          if (!problem.empty()) std::fprintf(stderr, "\nsimulate: shard %u: %s\n", it->second, problem.c_str());
+        }
         running.erase(it);
       }
       continue;

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,13 +13,29 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
 volatile sig_atomic_t childPid = 0;
+volatile sig_atomic_t abandonOnSecond = 0, killedForSecond = 0;
+StopCounter stops;  // the SIGINT and SIGTERM passed on
 
-void ForwardSignal(int sig) {
-  if (childPid > 0) ::kill(pid_t(childPid), sig);
+void ForwardSignal(int sig, siginfo_t* info, void*) {
+  if (childPid <= 0) return;
+  if (sig == SIGINT || sig == SIGTERM) {
+    stops.Count();
+    if (abandonOnSecond && stops.count >= 2) {
+      // The program may not be able to end by itself (stopped, or deaf to signals): killed.
+      ::kill(pid_t(childPid), SIGKILL);
+      killedForSecond = 1;
+      return;
+    }
+  }
+  // A signal of the terminal (Ctrl-C in its usual mode) reached the program's group, the program
+  // included; passed on it would come twice.
+  if (info != nullptr && info->si_code == SI_KERNEL) return;
+  ::kill(pid_t(childPid), sig);
 }
 
 struct SavedSignals {
@@ -29,12 +46,12 @@ void InstallForwarding(SavedSignals& saved) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &saved.intr);
   ::sigaction(SIGQUIT, &ignore, &saved.quit);
   struct sigaction forward {};
-  forward.sa_handler = ForwardSignal;
+  forward.sa_sigaction = ForwardSignal;
   sigemptyset(&forward.sa_mask);
-  forward.sa_flags = SA_RESTART;
+  forward.sa_flags = SA_RESTART | SA_SIGINFO;
+  ::sigaction(SIGINT, &forward, &saved.intr);
   ::sigaction(SIGTERM, &forward, &saved.term);
   ::sigaction(SIGHUP, &forward, &saved.hup);
 }
@@ -46,9 +63,17 @@ void RestoreSignals(const SavedSignals& saved) {
   ::sigaction(SIGHUP, &saved.hup, nullptr);
 }
 
-// In the child: default signal handling, its group, its files and directory, then the program.
-// Only async-signal-safe calls; an error number goes back through the pipe.
-[[noreturn]] void StartChild(const std::string& path, std::vector<char*>& argv, const SpawnOptions& how, int errPipe) {
+// In the child: the end of the parent sent as SIGTERM, default signal handling, its group, its
+// files and directory, then the program. Only async-signal-safe calls; an error number goes back
+// through the pipe.
+[[noreturn]] void StartChild(const std::string& path, std::vector<char*>& argv, const SpawnOptions& how, int errPipe,
+                             pid_t parent) {
+  // An engine whose parent is gone plays for nobody: SIGTERM ends it at its next shoe (it takes
+  // the signal from its start; before that the default action ends it). The signal stays set
+  // across the exec. A parent that ended before this line was reached sends nothing, so the
+  // child checks that it is still the parent's.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != parent) ::_exit(128 + SIGTERM);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -78,6 +103,18 @@ void RestoreSignals(const SavedSignals& saved) {
 
 }  // namespace
 
+void StopCounter::Count() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  if (count == 0) {
+    firstSec = now.tv_sec;
+    firstNsec = now.tv_nsec;
+  } else if ((now.tv_sec - firstSec) * 1000LL + (now.tv_nsec - firstNsec) / 1000000 < 100) {
+    return;
+  }
+  if (count < 100) count = count + 1;
+}
+
 pid_t SpawnProcess(const std::string& path, const std::vector<std::string>& args, const SpawnOptions& how,
                    std::string& error) {
   std::vector<std::string> words = {path};
@@ -92,6 +129,7 @@ pid_t SpawnProcess(const std::string& path, const std::vector<std::string>& args
   }
   ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
     error = std::strerror(errno);
@@ -99,7 +137,7 @@ pid_t SpawnProcess(const std::string& path, const std::vector<std::string>& args
     ::close(fds[1]);
     return -1;
   }
-  if (pid == 0) StartChild(path, argv, how, fds[1]);
+  if (pid == 0) StartChild(path, argv, how, fds[1], parent);
   if (how.pidOut != nullptr) *how.pidOut = pid;
   ::close(fds[1]);
   int childErr = 0;
@@ -139,11 +177,15 @@ int WaitProcess(pid_t pid) {
   return WaitRaw(pid, raw) ? StatusOfWait(raw) : 1;
 }
 
-LaunchResult RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& dir) {
+LaunchResult RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& dir,
+                        bool killOnSecondStop) {
   LaunchResult result;
   SpawnOptions how;
   how.dir = dir;
   how.pidOut = &childPid;
+  stops = StopCounter{};
+  killedForSecond = 0;
+  abandonOnSecond = killOnSecondStop ? 1 : 0;
   SavedSignals saved;
   InstallForwarding(saved);
   const pid_t pid = SpawnProcess(path, args, how, result.error);
@@ -152,6 +194,7 @@ LaunchResult RunProgram(const std::string& path, const std::vector<std::string>&
   const int waitError = errno;
   childPid = 0;
   RestoreSignals(saved);
+  result.killedForSecond = killedForSecond != 0;
   if (pid < 0) return result;
   if (!waited) {
     result.error = std::strerror(waitError);

@@ -7,6 +7,16 @@
 #include <string>
 #include <vector>
 
+// The SIGINT and SIGTERM of the user counted in a signal handler (async-signal-safe). A signal sent
+// to a process group reaches this process once from each sender that passes it on too (timeout
+// sends it to its child and to the group), so one that follows the first within 0.1 s is the
+// same request and is not counted.
+struct StopCounter {
+  volatile sig_atomic_t count = 0;
+  volatile long firstSec = 0, firstNsec = 0;
+  void Count();
+};
+
 // How SpawnProcess starts a program.
 struct SpawnOptions {
   std::string dir;           // its working directory; empty: the current one
@@ -21,8 +31,9 @@ struct SpawnOptions {
 };
 
 // Starts path with args (argv[0] is path). The child gets the default handling of SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT. Returns the pid, or -1 with error set when the program could not be started
-// (the child is then waited for).
+// SIGHUP and SIGQUIT, and SIGTERM when this process ends (however it ends, SIGKILL included), so
+// that no program of a run outlives the one that started it. Returns the pid, or -1 with error set
+// when the program could not be started (the child is then waited for).
 pid_t SpawnProcess(const std::string& path, const std::vector<std::string>& args, const SpawnOptions& how,
                    std::string& error);
 
@@ -38,14 +49,17 @@ struct LaunchResult {
   bool started = false;  // false: the program could not be started (error says why)
   int status = 0;        // its exit status, or 128 + the signal that ended it
   int signal = 0;        // the signal that ended it, 0 when it exited
+  bool killedForSecond = false;  // a second SIGINT or SIGTERM killed it (killOnSecondStop)
   std::string error;
 };
 
 // Runs the program at path with these arguments (argv[0] is path) in the directory dir (empty:
 // the current one). stdin, stdout and stderr are inherited, so the program owns the terminal while
-// it runs. Meanwhile Ctrl-C and Ctrl-\ reach only the program, and a termination or hang-up
-// signal sent to this process is passed on to it.
-LaunchResult RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& dir);
+// it runs. Meanwhile Ctrl-\ reaches only the program, and SIGINT, SIGTERM and SIGHUP sent to this
+// process are passed on to it; with killOnSecondStop the second SIGINT or SIGTERM kills it instead
+// (the first asked it to end, and it did not).
+LaunchResult RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& dir,
+                        bool killOnSecondStop = false);
 
 // The terminal's state around a program that owns it: the mode of stdin and, when stdout is a
 // terminal, a screen of its own. Leave() puts the mode back, shows the cursor, resets the colours

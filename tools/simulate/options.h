@@ -36,11 +36,12 @@ struct Options {
   // Changes to the settings text: --setting NAME=VALUE in the order given, then the shorthands
   // --seed (randomSeed), --shoes (maxShoes) and --name (reportName) as settings lines.
   std::vector<std::string> settingOverrides;
-  // Sharded runs (shard_options.cpp): --jobs N, --shards K, --shard I/K, --state FILE.
+  // Sharded runs (shard_options.cpp): --jobs N, --shards K, --shard I/K, --state FILE, --state-dir DIR.
   int jobs = -1;            // -1 not given; 0 every core
   int shards = 0;           // 0 not given: as many as jobs
   std::string shard;        // "I/K" of a single shard
   std::string stateFile;
+  std::string stateDir;
   bool Sharded() const { return jobs >= 0 || shards > 0 || !shard.empty(); }
   // Figures printed after the report (figure_options.cpp): --unit, --rounds-per-hour, --ror,
   // --spread, --bank.

@@ -36,17 +36,17 @@ std::string Padded(std::uint32_t index) {
   return text;
 }
 
-// The command that reruns shard index alone: simulate's own arguments without --jobs and
-// --shards, then --shard and --state.
+// The command that reruns shard index alone: simulate's own arguments without --jobs, --shards and
+// --state-dir, then --shard and --state.
 std::string RerunCommand(const ShardPlan& plan, std::uint32_t index) {
   std::string text = "simulate";
   for (std::size_t i = 0; i < plan.args.size(); ++i) {
     const std::string& a = plan.args[i];
-    if (a == "--jobs" || a == "--shards") {
+    if (a == "--jobs" || a == "--shards" || a == "--state-dir") {
       ++i;
       continue;
     }
-    if (a.rfind("--jobs=", 0) == 0 || a.rfind("--shards=", 0) == 0) continue;
+    if (a.rfind("--jobs=", 0) == 0 || a.rfind("--shards=", 0) == 0 || a.rfind("--state-dir=", 0) == 0) continue;
     text += " " + a;
   }
   return text + " --shard " + std::to_string(index) + "/" + std::to_string(plan.count) + " --state " +
@@ -70,8 +70,42 @@ int JobCount(int jobs) {
 }
 
 std::string ShardDir(const ShardPlan& plan, std::uint32_t index) { return JoinPath(plan.runDir, "shard-" + Padded(index)); }
+std::string StatesDir(const ShardPlan& plan) { return plan.stateDir.empty() ? plan.runDir : plan.stateDir; }
 std::string StatePath(const ShardPlan& plan, std::uint32_t index) {
+  return JoinPath(StatesDir(plan), "shard-" + Padded(index) + ".state");
+}
+std::string EngineStatePath(const ShardPlan& plan, std::uint32_t index) {
   return JoinPath(plan.runDir, "shard-" + Padded(index) + ".state");
+}
+
+std::string KeepFinishedState(const ShardPlan& plan, std::uint32_t index) {
+  const std::string from = EngineStatePath(plan, index), to = StatePath(plan, index);
+  if (from == to || !fs::exists(from)) return "";
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (ec) {  // another file system
+    ec.clear();
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) return "the state cannot be kept in " + plan.stateDir + ": " + ec.message();
+    fs::remove(from, ec);
+  }
+  return "";
+}
+
+std::string PrepareStateDir(const Options& opt, ShardPlan& plan, bool mustHoldNoStates) {
+  if (opt.stateDir.empty()) return "";
+  std::string error;
+  if (!PrepareDirectory(opt.stateDir, "state directory", plan.stateDir, error)) return error;
+  if (!mustHoldNoStates) return "";
+  std::error_code ec;
+  std::string first;  // the first state by name, for a message that does not depend on the order read
+  for (const auto& entry : fs::directory_iterator(plan.stateDir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("shard-", 0) == 0 && name.ends_with(".state") && (first.empty() || name < first)) first = name;
+  }
+  if (first.empty()) return "";
+  return "the state directory " + opt.stateDir + " already holds " + first +
+         " of another run; merge those states or name another directory";
 }
 std::string ProgressPath(const ShardPlan& plan, std::uint32_t index) { return JoinPath(ShardDir(plan, index), "progress"); }
 std::string LogPath(const ShardPlan& plan, std::uint32_t index) { return JoinPath(ShardDir(plan, index), "console.log"); }
@@ -109,6 +143,7 @@ std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>&
     if (!error.empty()) return error;
   }
   if (!PrepareDirectory(opt.reportsDir, "report directory", plan.reportsAbs, error)) return error;
+  if (error = PrepareStateDir(opt, plan, true); !error.empty()) return error;
   if (!MakeWorkDir(plan.runDir, error)) return error;
   // The inputs are staged once, the record made from the settings text as the command line changed it.
   const std::string inputs = JoinPath(plan.runDir, "inputs");
@@ -212,11 +247,11 @@ bool AllShardsDone(const Options& opt, const ShardPlan& plan, const JobsResult& 
   }
   if (failed.empty()) return true;
   std::fprintf(stderr, "simulate: no report was written; the states of the other shards are kept in %s\n",
-               plan.runDir.c_str());
+               StatesDir(plan).c_str());
   for (const std::uint32_t i : failed)
     std::fprintf(stderr, "simulate: rerun shard %u with: %s\n", i, RerunCommand(plan, i).c_str());
   std::fprintf(stderr, "simulate: then merge with: simulate merge --reports %s %s\n", opt.reportsDir.c_str(),
-               JoinPath(plan.runDir, "shard-*.state").c_str());
+               JoinPath(StatesDir(plan), "shard-*.state").c_str());
   return false;
 }
 
@@ -227,7 +262,7 @@ int MergeShards(const Options& opt, const ShardPlan& plan) {
   const int status =
       MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, JoinPath(plan.runDir, "merge.log"), opt.figures, true);
   if (status == 0) return 0;
-  std::fprintf(stderr, "simulate: the states are kept in %s; the merge's console log is %s\n", plan.runDir.c_str(),
+  std::fprintf(stderr, "simulate: the states are kept in %s; the merge's console log is %s\n", StatesDir(plan).c_str(),
                JoinPath(plan.runDir, "merge.log").c_str());
   return 1;
 }
@@ -254,6 +289,7 @@ int RunShardedSimulation(const Options& opt, const std::vector<std::string>& arg
   if (!AllShardsDone(opt, plan, jobsResult)) return 1;
   if (MergeShards(opt, plan) != 0) return 1;
   RemoveRunDir(plan);
+  if (!plan.stateDir.empty()) std::printf("simulate: the shards' states are kept in %s\n", opt.stateDir.c_str());
   if (jobsResult.stopped) {
     std::fprintf(stderr, "simulate: the run was ended early; the report holds the shoes played\n");
     return kStatusEndedEarly;

@@ -14,6 +14,7 @@ struct ShardPlan {
   std::string binDir, build, engine, mksettings;
   std::string reportsAbs;
   std::string runDir;   // holds inputs/, shard-I/ and shard-I.state
+  std::string stateDir;  // absolute --state-dir: the finished shards' states go there, and stay
   std::uint32_t count = 1;
   std::vector<IniVariable> variables;
   SettingsInput settings;               // the settings text, changed by the command line and checked
@@ -24,12 +25,25 @@ struct ShardPlan {
 // the engine's directory (empty when it cannot be found), name and path.
 void SetUpShardPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
                     std::uint32_t count, ShardPlan& plan);
+// The directory of the shards' states: the state directory, or the run directory.
+std::string StatesDir(const ShardPlan& plan);
+// Makes the state directory of --state-dir and sets plan.stateDir; with mustHoldNoStates it must
+// hold no shard states yet (those of another run would be taken for this run's, or overwritten).
+// An empty text or what is wrong.
+std::string PrepareStateDir(const Options& opt, ShardPlan& plan, bool mustHoldNoStates);
 // Checks the inputs and programs, makes the run directory and stages the four inputs in it (the
 // settings record made once by mksettings). Empty text when done, otherwise what is wrong.
 std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
                              std::uint32_t count, ShardPlan& plan);
 std::string ShardDir(const ShardPlan& plan, std::uint32_t index);
+// Where the state of shard index is once the shard has finished: in the state directory, or the
+// run directory.
 std::string StatePath(const ShardPlan& plan, std::uint32_t index);
+// Where the shard's engine writes it: the run directory, so that a shard ended when its parent was
+// killed leaves nothing in the state directory.
+std::string EngineStatePath(const ShardPlan& plan, std::uint32_t index);
+// The state of a shard that finished moved to StatePath; an empty text or what is wrong.
+std::string KeepFinishedState(const ShardPlan& plan, std::uint32_t index);
 std::string ProgressPath(const ShardPlan& plan, std::uint32_t index);
 std::string LogPath(const ShardPlan& plan, std::uint32_t index);
 // Makes the shard's working directory: the inputs and the extensions of shard index. With

@@ -1,6 +1,9 @@
 // Step 3 of a run: the engine in the working directory, owning the terminal while it runs.
+#include <signal.h>
+
 #include <cstdio>
 
+#include "command_line.h"
 #include "run_steps.h"
 
 std::string StartEngine(const Options& opt, const RunPlan& plan, EngineRun& run) {
@@ -15,7 +18,16 @@ std::string StartEngine(const Options& opt, const RunPlan& plan, EngineRun& run)
   std::fflush(stdout);
   {
     TerminalGuard terminal;
-    run.end = RunProgram(plan.engine, params, plan.workDir);
+    // The first Ctrl-C or SIGTERM passed on ends the engine at its next shoe with the report of
+    // what was played; a second one abandons the run.
+    run.end = RunProgram(plan.engine, params, plan.workDir, true);
+  }
+  // What the engine left is kept whole whatever signal comes now; simulate ends right after.
+  ::signal(SIGINT, SIG_IGN);
+  ::signal(SIGTERM, SIG_IGN);
+  if (run.end.killedForSecond) {
+    run.end.status = exit_status::kAbandoned;
+    run.end.signal = 0;
   }
   if (run.end.started) return "";
   RemoveWorkDir(plan.workDir);

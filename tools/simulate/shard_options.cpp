@@ -52,17 +52,25 @@ void AddShardOptions(CLI::App& app, Options& opt) {
           ""));
   app.add_option("--state", opt.stateFile, "the state file that --shard I/K writes (merge them with simulate merge)")
       ->type_name("FILE");
+  app.add_option("--state-dir", opt.stateDir,
+                 "keeps the state file of each shard of --jobs or --shards in DIR (made when missing, and "
+                 "holding no shard states yet) as soon as the shard has finished, after the report too; when "
+                 "the run does not end with its report, rerun the missing shards with --shard I/K --state "
+                 "DIR/shard-III.state and merge DIR/shard-*.state with simulate merge")
+      ->type_name("DIR");
 }
 
 std::string CheckShardOptions(const Options& opt) {
-  if (!opt.Sharded() && opt.stateFile.empty()) return "";
+  if (!opt.Sharded() && opt.stateFile.empty() && opt.stateDir.empty()) return "";
   if (opt.resume) return "a resumed simulation cannot run as shards (--jobs, --shards, --shard)";
   if (!opt.shard.empty()) {
     if (opt.jobs >= 0 || opt.shards > 0) return "--shard runs one shard alone: it takes no --jobs or --shards";
     if (opt.stateFile.empty()) return "--shard I/K needs --state FILE, the state file it writes";
+    if (!opt.stateDir.empty()) return "--shard I/K writes its state to --state FILE: it takes no --state-dir";
     return "";
   }
   if (!opt.stateFile.empty()) return "--state goes with --shard I/K";
+  if (!opt.stateDir.empty() && !opt.Sharded()) return "--state-dir goes with --jobs N or --shards K";
   return "";
 }
 

@@ -1,5 +1,5 @@
-// The options of sharded runs: --jobs, --shards, --shard and --state, one of the run's option
-// groups; their values land in Options (jobs, shards, shard, stateFile).
+// The options of sharded runs: --jobs, --shards, --shard, --state and --state-dir, one of the run's
+// option groups; their values land in Options (jobs, shards, shard, stateFile, stateDir).
 #pragma once
 #include <CLI/CLI.hpp>
 #include <string>

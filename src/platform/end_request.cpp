@@ -1,0 +1,24 @@
+#include "platform/end_request.h"
+
+#include <signal.h>
+
+namespace {
+
+volatile sig_atomic_t requested = 0;
+
+void OnEndSignal(int) { requested = 1; }
+
+void SetHandler(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+void TakeEndSignals() { SetHandler(OnEndSignal); }
+void IgnoreEndSignals() { SetHandler(SIG_IGN); }
+void RequestEnd() { requested = 1; }
+bool EndRequested() { return requested != 0; }

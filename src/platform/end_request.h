@@ -1,0 +1,12 @@
+// A request to end a run at its next shoe with the report of what was played: SIGINT or SIGTERM
+// (a Ctrl-C of a terminal in its usual mode, a batch system's time limit, the end of the parent),
+// or the Ctrl-C key of a keyboard in raw mode.
+#pragma once
+
+// Takes SIGINT and SIGTERM as a request from now on; any number of them is the one request.
+void TakeEndSignals();
+// Ignores SIGINT and SIGTERM from now on: the report being written is written whole.
+void IgnoreEndSignals();
+// Notes the request; async-signal-safe.
+void RequestEnd();
+bool EndRequested();
