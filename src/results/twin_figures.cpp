@@ -116,18 +116,18 @@ std::string Whole(long long v) { return std::to_string(v); }
 // their rounds dealt add up to the run's, their rounds played at a bet stay within the run's, their
 // stakes add up to the average bet times the rounds played.
 std::string CheckTotalsAndRanges(const Json& twin) {
-  const Json& rules = twin["rules"];
-  const Json& main = twin["main"];
-  const Json& counts = twin["counts"];
+  const Json& rules = Member(twin, "rules");
+  const Json& main = Member(twin, "main");
+  const Json& counts = Member(twin, "counts");
   if (!WholeIn(Member(rules, "minObs"), -90, 90) || !WholeIn(Member(rules, "maxObs"), -90, 90) ||
-      rules["minObs"].get<long long>() > rules["maxObs"].get<long long>())
+      Member(rules, "minObs").get<long long>() > Member(rules, "maxObs").get<long long>())
     return "its \"rules\" have no \"minObs\" and \"maxObs\" within -90..90, the first not above the second";
-  const long long minObs = rules["minObs"].get<long long>(), maxObs = rules["maxObs"].get<long long>();
+  const long long minObs = Member(rules, "minObs").get<long long>(), maxObs = Member(rules, "maxObs").get<long long>();
   std::string wrong = InRange(rules, "startBank", "its \"rules\"", 0, 4294967295.0, false);
   if (!wrong.empty()) return wrong;
   for (const char* key : {"roundsPlayed", "roundsDealt"})
-    if (!WholeIn(main[key], 0, kMaxTally)) return std::string("its \"main\" has \"") + key + "\" that is no count";
-  const long long roundsPlayed = main["roundsPlayed"].get<long long>(), roundsDealt = main["roundsDealt"].get<long long>();
+    if (!WholeIn(Member(main, key), 0, kMaxTally)) return std::string("its \"main\" has \"") + key + "\" that is no count";
+  const long long roundsPlayed = Member(main, "roundsPlayed").get<long long>(), roundsDealt = Member(main, "roundsDealt").get<long long>();
   if (roundsPlayed > roundsDealt)
     return "its \"main\" has \"roundsPlayed\" " + Whole(roundsPlayed) + " above its \"roundsDealt\" " + Whole(roundsDealt);
   if ((wrong = InRange(main, "initialBetAdvantage", "its \"main\"", -kMaxAdvantagePercent, kMaxAdvantagePercent, true)).empty() &&
@@ -141,14 +141,14 @@ std::string CheckTotalsAndRanges(const Json& twin) {
     const Json& row = counts[i];
     const std::string where = "its count row " + std::to_string(i + 1);
     const long long due = minObs + static_cast<long long>(i);
-    if (WholeIn(row["index"], minObs, due - 1)) return where + " repeats the count index " + row["index"].dump();
-    if (!WholeIn(row["index"], due, due))
-      return where + " has the count index " + row["index"].dump() + " where " + Whole(due) + " is due (minObs " +
+    if (WholeIn(Member(row, "index"), minObs, due - 1)) return where + " repeats the count index " + Member(row, "index").dump();
+    if (!WholeIn(Member(row, "index"), due, due))
+      return where + " has the count index " + Member(row, "index").dump() + " where " + Whole(due) + " is due (minObs " +
              Whole(minObs) + ", maxObs " + Whole(maxObs) + ")";
     for (const char* key : {"roundsDealt", "rounds", "hands", "stake"})
-      if (!WholeIn(row[key], 0, kMaxTally)) return where + " has \"" + key + "\" that is no count";
-    const long long dealt = row["roundsDealt"].get<long long>(), rounds = row["rounds"].get<long long>(),
-                    hands = row["hands"].get<long long>();
+      if (!WholeIn(Member(row, key), 0, kMaxTally)) return where + " has \"" + key + "\" that is no count";
+    const long long dealt = Member(row, "roundsDealt").get<long long>(), rounds = Member(row, "rounds").get<long long>(),
+                    hands = Member(row, "hands").get<long long>();
     if (rounds > dealt || rounds > hands)
       return where + " has \"rounds\" " + Whole(rounds) + " above its \"roundsDealt\" or its \"hands\"";
     if ((wrong = InRange(row, "percentDealt", where, 0, 100, true)).empty() &&
@@ -159,7 +159,7 @@ std::string CheckTotalsAndRanges(const Json& twin) {
     if (!wrong.empty()) return wrong;
     dealtSum += dealt;
     playedSum += rounds;
-    stakeSum += row["stake"].get<double>();
+    stakeSum += Member(row, "stake").get<double>();
   }
   if (static_cast<long long>(counts.size()) != maxObs - minObs + 1)
     return "its \"counts\" hold " + std::to_string(counts.size()) + " rows, where minObs " + Whole(minObs) +
@@ -175,9 +175,9 @@ std::string CheckTotalsAndRanges(const Json& twin) {
   if (subUnits.is_number() && !Near(subUnits.get<double>() * double(roundsPlayed), stakeSum))
     return "its count rows' \"stake\" add up to " + Json(stakeSum).dump() + ", not to its \"main\" " +
            "\"averageBetSubUnits\" times \"roundsPlayed\" " + Json(subUnits.get<double>() * double(roundsPlayed)).dump();
-  if (subUnits.is_number() && main["averageBet"].is_number() &&
-      !Near(main["averageBet"].get<double>() * rules["unitMult"].get<double>(), subUnits.get<double>()))
-    return "its \"main\" \"averageBet\" " + main["averageBet"].dump() + " is not its \"averageBetSubUnits\" " +
+  if (subUnits.is_number() && Member(main, "averageBet").is_number() &&
+      !Near(Member(main, "averageBet").get<double>() * Member(rules, "unitMult").get<double>(), subUnits.get<double>()))
+    return "its \"main\" \"averageBet\" " + Member(main, "averageBet").dump() + " is not its \"averageBetSubUnits\" " +
            subUnits.dump() + " over its \"unitMult\"";
   return "";
 }

@@ -308,6 +308,10 @@ TEST(TwinFigures, DamagedTwinsAreRefusedWithWhatIsWrong) {
       {"a negative spread", [](Json& j) { j["counts"][1]["sdRound"] = -1.0; }, "its count row 2 has \"sdRound\" -1.0, outside"},
       {"an advantage of 1e308", [](Json& j) { j["counts"][2]["advantage"] = 1e308; }, "its count row 3 has \"advantage\" 1e+308"},
       {"a bank beyond 32 bits", [](Json& j) { j["rules"]["startBank"] = 1e300; }, "\"startBank\" 1e+300, outside"},
+      // Keys the totals need but the key check does not ask for (read past the object before).
+      {"a row without its stake", [](Json& j) { j["counts"][1].erase("stake"); }, "its count row 2 has \"stake\" that is no count"},
+      {"a row without its rounds", [](Json& j) { j["counts"][0].erase("rounds"); }, "its count row 1 has \"rounds\" that is no count"},
+      {"no rounds dealt", [](Json& j) { j["main"].erase("roundsDealt"); }, "its \"main\" has no number \"roundsDealt\""},
   };
   for (const Case& c : cases) {
     Json twin = HandTwin();
