@@ -494,6 +494,11 @@ TEST(SimulateResults, APostponedFileWithoutItsDigestIsResumedOnlyWhenAcceptedUnv
 // The digest covers the marker: a marker rewritten to the other rounding's build makes simulate
 // start that build, which refuses the file instead of resuming it with the other rounding.
 TEST(SimulateResults, AMarkerRewrittenToAnotherBuildIsRefused) {
+  // The build of the other rounding, which the rewritten marker names, must be there to refuse it
+  // (the sanitizer stage builds two of the four programs only).
+  const std::string name = kProgramName;
+  const std::string other = kRoundTrueCount ? name.substr(0, name.size() - 1) : name + "r";
+  if (!fs::exists(fs::path(SIM_BIN_DIR) / other)) GTEST_SKIP() << other << " is not built";
   TempDir dir;
   ASSERT_EQ(NewRun(dir, HiLoSettings(400), "PY7\r").status, 3);
   const std::string reports = dir.path() + "/reports";
