@@ -207,6 +207,9 @@ TEST(SimulateShards, KilledShardFailsTheRunAndCanBeRerunAndMerged) {
 }
 
 TEST(SimulateShards, StateDirectoryKeepsTheFinishedShardsOfAKilledRun) {
+  // The shards must be long enough to be killed in the middle of one: a long run, which the
+  // sanitizer stage (ten times slower) leaves out.
+  if (std::getenv("SIM_SKIP_LONG") != nullptr) GTEST_SKIP() << "long runs are off";
   // Four shards of about 10 million rounds each, one at a time; simulate is killed outright once
   // the first has finished. The shard it was running then ends by itself and leaves nothing in the
   // state directory; the missing shards rerun alone and the merge complete the run.
