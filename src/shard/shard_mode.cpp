@@ -1,7 +1,5 @@
 #include "shard/shard_mode.h"
 
-#include <signal.h>
-
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -9,6 +7,7 @@
 #include "core/extensions.h"
 #include "core/sim_state.h"
 #include "engine/philox.h"
+#include "platform/end_request.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "report/results.h"
@@ -23,11 +22,8 @@ ShardSpec spec;
 ShardInputs inputs;
 bool philoxWanted = false;
 std::string stateFile, progressFile;
-volatile sig_atomic_t endRequested = 0;
 unsigned shoesSinceCheck = 0;
 std::chrono::steady_clock::time_point lastProgress;
-
-void OnEndSignal(int) { endRequested = 1; }
 
 bool ParseNumber(const std::string& text, std::uint64_t& value) {
   if (text.empty() || text.size() > 9) return false;
@@ -128,13 +124,9 @@ void StartShardRun() {
     Refuse("shard " + std::to_string(spec.index) + "/" + std::to_string(spec.count) + " has no shoe to play: maxShoes " +
            std::to_string(sim.maxShoes) + " is less than the number of shards");
   sim.maxShoes = LongInt(share);
-  struct sigaction action {};
-  action.sa_handler = OnEndSignal;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
+  TakeEndSignals();
   // A run stopped before this shard began: it ends at its first shoe with an empty state.
-  if (ExtensionValue("endAtStart") == std::optional<std::string>("1")) endRequested = 1;
+  if (ExtensionValue("endAtStart") == std::optional<std::string>("1")) RequestEnd();
   lastProgress = std::chrono::steady_clock::now();
   if (!progressFile.empty()) WriteProgress();
 }
@@ -148,12 +140,12 @@ bool ShardEndsAtThisShoe() {
       WriteProgress();
     }
   }
-  return endRequested != 0;
+  return EndRequested();
 }
 
 void FinishShardRun() {
   if (!progressFile.empty()) WriteProgress();
-  const std::string problem = WriteStateFile(stateFile, BuildShardState(endRequested != 0));
+  const std::string problem = WriteStateFile(stateFile, BuildShardState(EndRequested()));
   if (!problem.empty()) Refuse(problem);
   EndProgram(0);
 }
