@@ -11,31 +11,12 @@
 
 #include "common/settings_changes.h"
 #include "common/settings_text.h"
+#include "common/text.h"
 #include "config/engine_rules.h"
 #include "config/rules_setup.h"
 #include "config/settings_conversion.h"
 #include "config/settings_record.h"
 #include "core/sim_state.h"
-
-namespace {
-
-bool ReadText(const std::string& path, std::string& text) {
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-}  // namespace
 
 bool LoadRules(const std::string& path, const std::vector<std::string>& changes, ExactRules& rules,
                std::string& error) {

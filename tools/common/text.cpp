@@ -1,6 +1,10 @@
 #include "common/text.h"
 
 #include <cctype>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
 
 std::string Trim(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r");
@@ -24,4 +28,17 @@ std::vector<std::string> SplitLines(const std::string& text) {
     pos = end + 1;
   }
   return lines;
+}
+
+bool ReadText(const std::string& name, std::string& text) {
+  if (name == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return !std::cin.bad();
+  }
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return !in.bad();
 }

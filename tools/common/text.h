@@ -1,4 +1,4 @@
-// Small text helpers of the tools: trimming, upper case, lines.
+// Small text helpers of the tools: reading a text, trimming, upper case, lines.
 #pragma once
 #include <string>
 #include <vector>
@@ -9,3 +9,5 @@ std::string Trim(const std::string& text);
 std::string Upper(std::string text);
 // The lines of a text split at '\n', without the '\n'; no last empty line for a final '\n'.
 std::vector<std::string> SplitLines(const std::string& text);
+// Reads the whole file name, or standard input for "-"; false when it cannot be read.
+bool ReadText(const std::string& name, std::string& text);

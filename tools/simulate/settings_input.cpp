@@ -24,19 +24,6 @@ constexpr long kMaxSubUnits = 32767;  // the bankroll is a signed 16-bit value
 constexpr int kMaxSpots = 9;
 constexpr long kMaxLongInt = 2147483647;  // the engine's counters of shoes and rounds are signed 32-bit
 
-bool ReadText(const std::string& name, std::string& text) {
-  if (name == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
-  }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return !in.bad();
-}
-
 
 }  // namespace
 
