@@ -87,9 +87,11 @@ std::string DecodeShardResume(const std::string& text, ShardResume& r) {
   const std::size_t checkAt = text.rfind("check ");
   if (checkAt == std::string::npos || (checkAt > 0 && text[checkAt - 1] != '\n'))
     return "not a postponed shard's file (no check line)";
+  // The check line is the last: 16 hex digits and one LF.
   std::istringstream checkLine(text.substr(checkAt + 6));
   std::uint64_t check = 0;
-  if (!ReadHex(checkLine, check) || !AtEnd(checkLine)) return "its check line is damaged";
+  if (text.size() != checkAt + 6 + 16 + 1 || text.back() != '\n' || !ReadHex(checkLine, check))
+    return "its check line is damaged";
   if (check != TextChecksum(text.substr(0, checkAt))) return "it is damaged (its checksum does not match)";
 
   std::istringstream in(text.substr(0, checkAt));
