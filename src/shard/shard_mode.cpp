@@ -1,5 +1,7 @@
 #include "shard/shard_mode.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -237,7 +239,8 @@ void StartShardRun() {
 bool ShardEndsAtThisShoe() {
   if (++shoesSinceCheck >= kShoesBetweenChecks) {
     shoesSinceCheck = 0;
-    if (!postponeRequest.empty() && !postponeFailed && FileExists(postponeRequest)) PostponeShard();
+    // The path is the front end's own, taken as it is: no search for another letter case.
+    if (!postponeRequest.empty() && !postponeFailed && ::access(postponeRequest.c_str(), F_OK) == 0) PostponeShard();
     const auto now = std::chrono::steady_clock::now();
     if (!progressFile.empty() && now - lastProgress >= std::chrono::milliseconds(200)) {
       lastProgress = now;
