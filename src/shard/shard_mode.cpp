@@ -216,6 +216,12 @@ void StartShardRun() {
     philoxActive = true;
     SeedPhilox(std::uint32_t(sim.randomSeed), spec.index);
   }
+  // A shard's postponed file goes on only as that shard: resumed as a plain run it would play
+  // another generator's cards for the shard's share alone.
+  if (!shardMode && ParamCount() >= 4 && FileExists(ShardResumePathOf(ResumedFile())))
+    Refuse("the postponed simulation " + ResumedFile() + " is a shard's (beside it is " +
+           ShardResumePathOf(ResumedFile()) + "): it goes on only as that shard, with simulate --resume-shards; "
+           "the file is kept");
   if (!shardMode) return;
   if (ParamCount() >= 4) {
     ResumeShard();
