@@ -174,6 +174,14 @@ bool MakeDirBeside(const std::string& target, const std::string& tag, std::strin
   return true;
 }
 
+// The absolute, normal path of a directory without a trailing separator ("run/" is "run"), so that
+// its name and parent are those of the directory itself.
+std::string AbsoluteDir(const std::string& dir) {
+  std::string path = fs::absolute(dir).lexically_normal().string();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 bool EmptyOrMissing(const std::string& dir) {
   std::error_code ec;
   if (!fs::exists(dir, ec)) return true;
@@ -231,7 +239,7 @@ std::string PreparePostponement(const Options& opt, ShardPlan& plan) {
     plan.postponeTarget = plan.resumeSource;
     return "";
   }
-  plan.postponeTarget = fs::absolute(opt.postponeShardsDir).lexically_normal().string();
+  plan.postponeTarget = AbsoluteDir(opt.postponeShardsDir);
   if (plan.postponeTarget != plan.resumeSource && !EmptyOrMissing(plan.postponeTarget))
     return "--postpone-dir " + opt.postponeShardsDir + " is not an empty directory: a postponed run goes into a new one";
   if (!fs::is_directory(fs::path(plan.postponeTarget).parent_path()))
@@ -425,7 +433,7 @@ std::string PrepareResumePlan(const Options& opt, const std::vector<std::string>
   SetUpShardPlan(runOpt, args, argv0, run.shards, plan);
   plan.jobs = opt.jobs >= 0 ? JobCount(opt.jobs) : run.jobs;
   plan.extensions = run.extensions;
-  plan.resumeSource = fs::absolute(opt.resumeShards).lexically_normal().string();
+  plan.resumeSource = AbsoluteDir(opt.resumeShards);
   plan.resumed.assign(run.shards, 0);
   for (std::uint32_t i = 0; i < run.shards; ++i) plan.resumed[i] = run.left[i] == kPostponed;
   if (plan.binDir.empty()) return "cannot find the directory of the engine programs; name it with --bin DIR";
@@ -450,7 +458,7 @@ std::string PrepareResumePlan(const Options& opt, const std::vector<std::string>
 }  // namespace
 
 int ResumeShardedSimulation(const Options& opt, const std::vector<std::string>& args, const char* argv0) {
-  const std::string dir = fs::absolute(opt.resumeShards).lexically_normal().string();
+  const std::string dir = AbsoluteDir(opt.resumeShards);
   PostponedRun run;
   if (const std::string problem = ReadPostponedRun(opt.resumeShards, dir, run); !problem.empty())
     return Fail(problem + "; nothing was started and the postponed run is kept as it was");
