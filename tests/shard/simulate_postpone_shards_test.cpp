@@ -3,11 +3,13 @@
 // mismatched directory refused by the name of its file and kept, and the options' checks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "core/build.h"
+#include "shard/state_file.h"
 #include "support/run_program.h"
 #include "support/test_support.h"
 
@@ -82,6 +84,7 @@ void FlipByte(const std::string& path, std::size_t at) {
 // Postponed by SIGUSR1, resumed, postponed again by --postpone-after, resumed to the end: the
 // report of the uninterrupted run with the same seed and shards, line for line but the times.
 TEST(SimulatePostponeShards, PostponedTwiceAndResumedGivesTheUninterruptedReport) {
+  if (std::getenv("SIM_SKIP_LONG") != nullptr) GTEST_SKIP() << "long runs are off";
   PostponedGame game;
   ProgramResult whole = game.Simulate("--jobs 1 --shards 4");
   ASSERT_EQ(whole.status, 0) << whole.errors;
@@ -109,8 +112,10 @@ TEST(SimulatePostponeShards, PostponedTwiceAndResumedGivesTheUninterruptedReport
 }
 
 // Each damage of a copy of a postponed run is refused with status 1 by the name of the file, and
-// the copy is left as it was; the undamaged run then resumes.
+// the copy is left as it was; an undamaged copy ended by Ctrl-C reports what was played, and the
+// run itself then resumes to its end.
 TEST(SimulatePostponeShards, ADamagedOrMismatchedDirectoryIsRefusedNamingTheFile) {
+  if (std::getenv("SIM_SKIP_LONG") != nullptr) GTEST_SKIP() << "long runs are off";
   PostponedGame game;
   ProgramResult postponed = game.Simulate("--jobs 1 --shards 4 --postpone-after 0.2");
   ASSERT_EQ(postponed.status, 3) << postponed.errors;
@@ -143,6 +148,21 @@ TEST(SimulatePostponeShards, ADamagedOrMismatchedDirectoryIsRefusedNamingTheFile
          std::ofstream(d + "/manifest.json") << text;
        }},
       {"a missing manifest", "manifest.json", [](const std::string& d) { fs::remove(d + "/manifest.json"); }},
+      {"a manifest of another version", "manifest.json: it is of version 2",
+       [](const std::string& d) {
+         // Its checksum made good by the rule of the manifest's description.
+         std::ifstream in(d + "/manifest.json");
+         nlohmann::ordered_json m = nlohmann::ordered_json::parse(in);
+         in.close();
+         m["version"] = 2;
+         m.erase("checksum");
+         const std::string text = m.dump();
+         char hex[24];
+         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a(
+                                                       reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+         m["checksum"] = hex;
+         std::ofstream(d + "/manifest.json") << m.dump(2);
+       }},
   };
   for (const Case& c : cases) {
     const std::string copy = game.Path("copy");
@@ -163,9 +183,19 @@ TEST(SimulatePostponeShards, ADamagedOrMismatchedDirectoryIsRefusedNamingTheFile
   EXPECT_NE(wrongBuild.errors.find("postponed by " + std::string(kProgramName)), std::string::npos) << wrongBuild.errors;
   EXPECT_FALSE(fs::exists(game.Path("reports/RUN.001")));
 
+  // Ctrl-C keeps its meaning in a resumed run: the end at the next shoe with the report of what was
+  // played (status 5), which spends the postponed run.
+  fs::remove_all(game.Path("copy"));
+  fs::copy(game.Path(dir), game.Path("copy"), fs::copy_options::recursive);
+  ProgramResult stopped =
+      game.Shell(kSimulate + " --resume-shards copy & pid=$!; sleep 0.3; kill -INT $pid; wait $pid");
+  EXPECT_EQ(stopped.status, 5) << stopped.errors;
+  EXPECT_LT(NumberAfter(game.Report("reports/RUN.001"), "Number of shoes played:"), kShoes);
+  EXPECT_FALSE(fs::exists(game.Path("copy")));
+
   ProgramResult resumed = game.Simulate("--resume-shards " + dir, false);
   ASSERT_EQ(resumed.status, 0) << resumed.errors;
-  EXPECT_EQ(NumberAfter(game.Report("reports/RUN.001"), "Number of shoes played:"), kShoes);
+  EXPECT_EQ(NumberAfter(game.Report("reports/RUN.002"), "Number of shoes played:"), kShoes);
 }
 
 TEST(SimulatePostponeShards, BadPostponementOptionsAreRefusedBeforeAnythingRuns) {

@@ -458,6 +458,8 @@ std::string PrepareResumePlan(const Options& opt, const std::vector<std::string>
 }  // namespace
 
 int ResumeShardedSimulation(const Options& opt, const std::vector<std::string>& args, const char* argv0) {
+  // From the start, so that a Ctrl-C during the checks ends the run as one during its play does.
+  StopSignals signals;
   const std::string dir = AbsoluteDir(opt.resumeShards);
   PostponedRun run;
   if (const std::string problem = ReadPostponedRun(opt.resumeShards, dir, run); !problem.empty())
@@ -470,7 +472,6 @@ int ResumeShardedSimulation(const Options& opt, const std::vector<std::string>& 
   std::vector<std::uint32_t> indices;
   for (std::uint32_t i = 0; i < run.shards; ++i)
     if (run.left[i] != kFinished) indices.push_back(i);
-  StopSignals signals;
   JobsResult jobsResult;
   jobsResult.outcomes.resize(run.shards);
   if (!indices.empty()) jobsResult = RunJobs(plan, plan.jobs, true, indices);
