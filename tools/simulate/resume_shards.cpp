@@ -1,6 +1,8 @@
 #include "resume_shards.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -9,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command_line.h"
+#include "platform/files.h"
 #include "results/twin_figures.h"
 #include "run_inputs_file.h"
 #include "run_steps.h"
@@ -81,6 +84,29 @@ std::vector<std::string> ExpectedFiles(const PostponedRun& run) {
 
 bool Optional(const std::string& name) { return name == std::string("inputs/") + kRunInputsName; }
 
+// The postponed run must reach the disk before the run directory it came from is removed: every
+// file is written synced, and each directory is synced once its entries are made.
+bool WriteSynced(const std::string& path, const std::string& bytes, std::string& error) {
+  if (WriteFileBytesSynced(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()))) return true;
+  error = "cannot write " + path;
+  return false;
+}
+
+bool CopySynced(const std::string& from, const std::string& to, std::string& error) {
+  bool ok = true;
+  const std::string bytes = ReadWholeFile(from, ok);
+  if (ok) return WriteSynced(to, bytes, error);
+  error = "cannot read " + from;
+  return false;
+}
+
+void SyncDirectory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 // --- Writing --------------------------------------------------------------------------------------
 
 Json ManifestOf(const std::string& dir, const PostponedRun& run, std::string& error) {
@@ -134,28 +160,33 @@ void ShardsLeft(const ShardPlan& plan, const JobsResult& jobs, PostponedRun& run
 // Copies what the shards left and the inputs into dir, then the manifest.
 std::string FillPostponedDir(const ShardPlan& plan, const PostponedRun& run, const std::string& dir) {
   std::string error;
-  fs::create_directory(JoinPath(dir, "inputs"));
+  const std::string inputs = JoinPath(dir, "inputs");
+  fs::create_directory(inputs);
   for (const char* name : kRunInputFiles) {
     const std::string from = JoinPath(JoinPath(plan.runDir, "inputs"), name);
-    if (fs::exists(from) && !CopyFileTo(from, JoinPath(JoinPath(dir, "inputs"), name), error)) return error;
+    if (fs::exists(from) && !CopySynced(from, JoinPath(inputs, name), error)) return error;
   }
+  SyncDirectory(inputs);
   for (std::uint32_t i = 0; i < plan.count; ++i) {
-    if (run.left[i] == kFinished && !CopyFileTo(StatePath(plan, i), JoinPath(dir, StateName(i)), error)) return error;
+    if (run.left[i] == kFinished && !CopySynced(StatePath(plan, i), JoinPath(dir, StateName(i)), error)) return error;
     if (run.left[i] != kPostponed) continue;
     // The shard's new postponed files, or, when it ended without them, those it was resumed from.
     const std::string from = run.savedNow[i] ? ShardDir(plan, i) : PostponedShardDir(plan.resumeSource, i);
     const std::string to = PostponedShardDir(dir, i);
     fs::create_directory(to);
     for (const char* name : kPostponedShardFiles)
-      if (!CopyFileTo(JoinPath(from, name), JoinPath(to, name), error)) return error;
+      if (!CopySynced(JoinPath(from, name), JoinPath(to, name), error)) return error;
+    SyncDirectory(to);
   }
   const Json manifest = ManifestOf(dir, run, error);
   if (!error.empty()) return error;
   const std::string temporary = JoinPath(dir, std::string(kManifestName) + ".new");
-  if (!WriteWholeFile(temporary, manifest.dump(2) + "\n", error)) return error;
+  if (!WriteSynced(temporary, manifest.dump(2) + "\n", error)) return error;
   std::error_code ec;
   fs::rename(temporary, JoinPath(dir, kManifestName), ec);
-  return ec ? "cannot write " + JoinPath(dir, kManifestName) + ": " + ec.message() : "";
+  if (ec) return "cannot write " + JoinPath(dir, kManifestName) + ": " + ec.message();
+  SyncDirectory(dir);
+  return "";
 }
 
 }  // namespace
@@ -220,6 +251,7 @@ std::string MoveIntoPlace(const std::string& made, const std::string& target, bo
     if (replacing) fs::rename(aside, target);
     return "cannot rename it to " + target + ": " + ec.message();
   }
+  SyncDirectory(fs::path(target).parent_path().string());
   if (replacing) fs::remove_all(aside, ec);
   return "";
 }
@@ -373,8 +405,12 @@ std::string CheckListedFiles(const std::string& shownDir, const std::string& dir
   return "";
 }
 
-// The shards' own files: each finished state and each sidecar belongs to its shard of this run.
+// The shards' own files: each finished state belongs to its shard of this run and holds the
+// settings record of inputs/, and each sidecar names its shard.
 std::string CheckShardFiles(const std::string& shownDir, const std::string& dir, const PostponedRun& run) {
+  bool ok = true;
+  const std::string record = ReadWholeFile(JoinPath(JoinPath(dir, "inputs"), kSettingsName), ok);
+  const std::vector<std::uint8_t> settings(record.begin(), record.end());
   for (std::uint32_t i = 0; i < run.shards; ++i) {
     if (run.left[i] == kFinished) {
       ShardState state;
@@ -384,11 +420,12 @@ std::string CheckShardFiles(const std::string& shownDir, const std::string& dir,
         problem = "the state of shard " + std::to_string(state.shardIndex) + "/" + std::to_string(state.shardCount) +
                   " of " + state.program + ", not of " + std::to_string(i) + "/" + std::to_string(run.shards) + " of " +
                   run.program;
+      if (problem.empty() && state.settings != settings)
+        problem = "the state of a run of other settings than " + JoinPath(shownDir, "inputs/") + kSettingsName;
       if (!problem.empty()) return shown + ": " + problem;
     }
     if (run.left[i] != kPostponed) continue;
     const std::string name = JoinPath("shard-" + Padded(i), kPostponedShardFiles[3]);
-    bool ok = true;
     const std::string text = ReadWholeFile(JoinPath(dir, name), ok);
     ShardResume resume;
     std::string problem = ok ? DecodeShardResume(text, resume) : "cannot be read";
