@@ -91,6 +91,8 @@ std::string PrepareShardMode() {
   if (generator && *generator != "lcg" && *generator != "philox")
     return std::string(kExtensionsFile) + ": generator must be lcg or philox, not " + *generator;
   philoxWanted = generator && *generator == "philox";
+  // Any run may write the progress file, a shard or not.
+  progressFile = ExtensionValue("progressFile").value_or("");
   const auto shard = ExtensionValue("shard");
   if (!shard) return "";
   if (!ParseShardSpec(*shard, spec))
@@ -100,7 +102,6 @@ std::string PrepareShardMode() {
   const auto state = ExtensionValue("stateFile");
   if (!state || state->empty()) return std::string(kExtensionsFile) + ": a shard needs stateFile = PATH";
   stateFile = *state;
-  progressFile = ExtensionValue("progressFile").value_or("");
   shardMode = true;
   // The settings record and the ini file are deleted once read; their bytes go into the state.
   inputs = ShardInputs{};
@@ -114,7 +115,10 @@ void StartShardRun() {
     philoxActive = true;
     SeedPhilox(std::uint32_t(sim.randomSeed), spec.index);
   }
-  if (!shardMode) return;
+  if (!shardMode) {
+    StartProgress();
+    return;
+  }
   if (ParamCount() >= 4) Refuse("a resumed simulation cannot run as a shard");
   inputs.tablesName = scrFile;
   inputs.tables = BytesOf(scrFile);
@@ -127,24 +131,35 @@ void StartShardRun() {
   TakeEndSignals();
   // A run stopped before this shard began: it ends at its first shoe with an empty state.
   if (ExtensionValue("endAtStart") == std::optional<std::string>("1")) RequestEnd();
+  StartProgress();
+}
+
+void StartProgress() {
+  shoesSinceCheck = 0;
   lastProgress = std::chrono::steady_clock::now();
   if (!progressFile.empty()) WriteProgress();
 }
 
+void PollProgress() {
+  if (progressFile.empty() || ++shoesSinceCheck < 32) return;
+  shoesSinceCheck = 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastProgress < std::chrono::milliseconds(200)) return;
+  lastProgress = now;
+  WriteProgress();
+}
+
+void FinishProgress() {
+  if (!progressFile.empty()) WriteProgress();
+}
+
 bool ShardEndsAtThisShoe() {
-  if (!progressFile.empty() && ++shoesSinceCheck >= 32) {
-    shoesSinceCheck = 0;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastProgress >= std::chrono::milliseconds(200)) {
-      lastProgress = now;
-      WriteProgress();
-    }
-  }
+  PollProgress();
   return EndRequested();
 }
 
 void FinishShardRun() {
-  if (!progressFile.empty()) WriteProgress();
+  FinishProgress();
   const std::string problem = WriteStateFile(stateFile, BuildShardState(EndRequested()));
   if (!problem.empty()) Refuse(problem);
   EndProgram(0);

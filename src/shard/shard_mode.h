@@ -1,5 +1,7 @@
 // A run as one shard of a larger simulation, asked for through the extensions "generator",
-// "shard", "stateFile", "progressFile" and "endAtStart". A shard plays its share of the shoes with the Philox
+// "shard", "stateFile" and "endAtStart"; and the progress file of any run, shard or not, through
+// "progressFile" (rounds, shoes, maxShoes, stake, net and variance, one "name value" a line,
+// replaced by a rename). A shard plays its share of the shoes with the Philox
 // stream of its index and ends by writing its state file instead of a report; SIGINT and SIGTERM
 // end it at the next shoe with a state of what was played.
 #pragma once
@@ -40,6 +42,11 @@ std::string PrepareShardMode();
 // Called after the simulation is loaded: keys Philox, gives the shard its share of the shoes and
 // takes SIGINT and SIGTERM as an end at the next shoe. Stops the program on a shard that cannot run.
 void StartShardRun();
+// The progress file, when asked for: written at the start, now and then while shoes are played
+// (at most every 32 shoes and 0.2 s, so that the rounds pay nothing for it), and at the end.
+void StartProgress();
+void PollProgress();
+void FinishProgress();
 // Polled at every new shoe while a shard runs: writes the progress file now and then, and returns
 // true when a signal asked the shard to end.
 bool ShardEndsAtThisShoe();
