@@ -211,7 +211,7 @@ class Runs(ServeTest):
         self.assertTrue(os.path.isfile(os.path.join(self.reports, report)))
         status, text, _ = self.server.request("GET", f"/api/runs/{run}/report")
         self.assertEqual(status, 200)
-        with open(os.path.join(self.reports, report), encoding="latin-1") as f:
+        with open(os.path.join(self.reports, report), encoding="latin-1", newline="") as f:
             self.assertEqual(text, f.read())
         self.assertEqual(self.server.request("GET", f"/api/runs/{run}/json")[1], twin)
         status, csv, headers = self.server.request("GET", f"/api/runs/{run}/csv?download=1")
@@ -269,7 +269,7 @@ class Runs(ServeTest):
             connection = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=10)
             connection.request("GET", f"/api/runs/{run}/events")
             response = connection.getresponse()
-            self.assertTrue(response.fp.readline().startswith(b"data: "))
+            self.assertTrue(response.readline().startswith(b"data: "))
             connection.sock.close()
             connection.close()
         time.sleep(1.5)  # the server writes to the closed sockets meanwhile

@@ -75,16 +75,19 @@ async function main() {
   }
 
   const work = mkdtempSync(join(tmpdir(), "serve-page-"));
-  const { server, address } = await startServer(join(work, "reports"));
-  // A fresh profile of its own (playwright gives it as --user-data-dir, and --no-sandbox as root).
-  const browser = await playwright.chromium.launchPersistentContext(join(work, "profile"), {
-    executablePath: chromium,
-    headless: true,
-    viewport: { width: 1400, height: 1000 },
-    args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync"],
-  });
+  let server = null;
+  let browser = null;
   try {
+    let address;
+    ({ server, address } = await startServer(join(work, "reports")));
+    // A fresh profile of its own (playwright gives it as --user-data-dir, and --no-sandbox as root).
+    browser = await playwright.chromium.launchPersistentContext(join(work, "profile"), {
+      executablePath: chromium,
+      headless: true,
+      viewport: { width: 1400, height: 1000 },
+      args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync"],
+    });
     const page = await browser.newPage();
     const pageErrors = [];
     page.on("pageerror", (e) => pageErrors.push(e.message));
@@ -94,9 +97,9 @@ async function main() {
     await page.selectOption("#game", "hilo-1-12.settings");
     await page.waitForFunction(() => document.getElementById("field-systemName").value === "HILO");
     check(await page.inputValue("#tables") === "hilo.tbl", "the game's playing tables are chosen with it");
-    await page.fill("#field-maxShoes", "150000");
+    await page.fill("#field-maxShoes", "2000000");
     await page.dispatchEvent("#field-maxShoes", "change");
-    await page.waitForFunction(() => /maxShoes = 150000/.test(document.getElementById("settings-text").value));
+    await page.waitForFunction(() => /maxShoes = 2000000/.test(document.getElementById("settings-text").value));
     await page.waitForFunction(() => !document.getElementById("start").disabled);
     await page.click("#start");
 
@@ -145,9 +148,12 @@ async function main() {
     const readme = option("--readme-screenshot");
     if (readme) await page.screenshot({ path: readme });
   } finally {
-    await browser.close();
-    server.kill("SIGINT");
-    await new Promise((resolve) => server.on("exit", resolve));
+    if (browser) await browser.close();
+    if (server && server.exitCode === null) {
+      const ended = new Promise((resolve) => server.on("exit", resolve));
+      server.kill("SIGINT");
+      await ended;
+    }
     rmSync(work, { recursive: true, force: true });
   }
 }
