@@ -209,6 +209,7 @@ class Runs(ServeTest):
         # The run's three files, as written into the reports directory.
         report = state["report"]
         self.assertTrue(os.path.isfile(os.path.join(self.reports, report)))
+        self.assertFalse(os.path.exists(os.path.join(self.reports, ".serve", run)))  # its working area is gone
         status, text, _ = self.server.request("GET", f"/api/runs/{run}/report")
         self.assertEqual(status, 200)
         with open(os.path.join(self.reports, report), encoding="latin-1", newline="") as f:
@@ -289,6 +290,18 @@ class Runs(ServeTest):
         self.assertEqual((state["state"], state["results"]["report"]), ("finished", report))
         self.assertEqual(self.server.request("GET", f"/api/runs/{report}/csv")[0], 200)
         self.assertEqual(self.server.request("POST", f"/api/runs/{report}/stop")[0], 404)
+
+
+class Command(unittest.TestCase):
+    def test_simulate_serve_starts_the_server_or_names_the_package_it_needs(self):
+        help_text = subprocess.run([os.path.join(BIN, "simulate"), "serve", "--help"], capture_output=True, text=True)
+        self.assertEqual(help_text.returncode, 0, help_text.stderr)
+        self.assertIn("Usage: simulate serve", help_text.stdout)
+        with tempfile.TemporaryDirectory() as alone:
+            shutil.copy(os.path.join(BIN, "simulate"), alone)
+            missing = subprocess.run([os.path.join(alone, "simulate"), "serve"], capture_output=True, text=True)
+        self.assertEqual(missing.returncode, 1)
+        self.assertIn("libcpp-httplib-dev", missing.stderr)
 
 
 class Queue(unittest.TestCase):

@@ -37,7 +37,9 @@ std::string Absolute(const std::string& dir) {
   return ec ? "" : path.string();
 }
 
-// Ctrl-C or SIGTERM: every run stopped with its report, then the server.
+// Looks at the runs until Ctrl-C or SIGTERM, then stops every run with its report, then the
+// server. The runs are started from this thread, which lives as long as the server: the signal a
+// child gets when its parent ends follows the thread that started it.
 void WatchRuns(httplib::Server& server, RunBook& runs) {
   while (gStopSignals.load() == 0) {
     runs.Tick();

@@ -177,6 +177,12 @@ void RunBook::Finish(Run& run, int status) {
     run.message = LastMessages(JoinPath(run.dir, kLogName));
   if (run.message.empty() && run.state == "failed")
     run.message = "simulate ended with status " + std::to_string(status);
+  // A run that left its report needs its working area no more (the twin holds its inputs); one
+  // that did not keeps it, with simulate's log, to be looked into.
+  if (!run.report.empty() && (run.state == "finished" || run.state == "stopped")) {
+    std::error_code ec;
+    fs::remove_all(run.dir, ec);
+  }
 }
 
 void RunBook::Tick() {
