@@ -67,13 +67,16 @@ const Charts = {
         pointRadius: 3,
       };
     });
+    // The y axis holds the error bars whole.
+    const ends = datasets.flatMap((d) => d.data.flatMap((p, j) => [p.y - (d.errorBars[j] || 0), p.y + (d.errorBars[j] || 0)]));
     return this.draw(name, canvas, {
       type: "scatter",
       data: { datasets },
       options: {
         scales: {
           x: { title: { display: true, text: "true count" } },
-          y: { title: { display: true, text: "advantage, % of the initial bet" } },
+          y: { title: { display: true, text: "advantage, % of the initial bet" },
+            suggestedMin: ends.length ? Math.min(...ends) : undefined, suggestedMax: ends.length ? Math.max(...ends) : undefined },
         },
       },
     });
