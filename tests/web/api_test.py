@@ -334,6 +334,20 @@ class Queue(unittest.TestCase):
         with open(os.path.join(self.reports, reports[0] + ".json"), encoding="utf-8") as f:
             self.assertGreater(json.load(f)["main"]["shoesPlayed"], 0)
 
+    def test_the_queue_has_a_limit(self):
+        server = Server(self.reports, "--runs", "1")
+        try:
+            # One run plays, 64 wait: the next is refused until one of them is stopped.
+            first = server.request("POST", "/api/runs", {"settings": LONG, "tables": "hilo.tbl"})[1]["id"]
+            server.wait_for(first, ["running"])
+            answers = [server.request("POST", "/api/runs", {"settings": LONG, "tables": "hilo.tbl"}) for _ in range(65)]
+            self.assertEqual([a[0] for a in answers], [201] * 64 + [429])
+            self.assertIn("waiting", answers[-1][1]["error"])
+            server.request("POST", f"/api/runs/{answers[-2][1]['id']}/stop")
+            self.assertEqual(server.request("POST", "/api/runs", {"settings": SHORT, "tables": "hilo.tbl"})[0], 201)
+        finally:
+            self.assertEqual(server.stop(), 0)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

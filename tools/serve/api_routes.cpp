@@ -83,6 +83,8 @@ void CreateRun(const httplib::Request& req, httplib::Response& res, RunBook& run
   InputFault fault;
   if (!ReadRunDraft(body, {dirs.examples, dirs.reports}, dirs.maxJobs, draft, fault))
     return SendJson(res, 400, FaultsBody({fault}));
+  if (runs.Waiting() >= kMaxWaitingRuns)
+    return SendError(res, 429, "too many runs are waiting (" + std::to_string(kMaxWaitingRuns) + "): stop some first");
   std::string id, dir, error;
   if (!runs.NewWorkArea(id, dir, error)) return SendError(res, 500, error);
   std::vector<std::string> args, warnings;

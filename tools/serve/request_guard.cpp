@@ -12,10 +12,13 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The host:port text of an address as a Host header writes it ([::1]:8642 for IPv6).
+// The host:port text of an address as a Host header writes it ([::1]:8642 for IPv6; without the
+// port for port 80, as browsers leave it out).
 std::string HostPort(const std::string& host, int port) {
   const bool v6 = host.find(':') != std::string::npos && host.front() != '[';
-  return Lower((v6 ? "[" + host + "]" : host) + ":" + std::to_string(port));
+  std::string text = v6 ? "[" + host + "]" : host;
+  if (port != 80) text.append(1, ':').append(std::to_string(port));
+  return Lower(text);
 }
 
 // Whether text (without the port) is a numeric IPv4 or IPv6 address: no name that DNS could
@@ -39,9 +42,10 @@ bool RequestGuard::AllowedHost(const std::string& hostHeader) const {
   const std::string host = Lower(hostHeader);
   if (std::find(hosts_.begin(), hosts_.end(), host) != hosts_.end()) return true;
   if (!anyAddress_) return false;
-  std::string suffix = std::to_string(port_);
-  suffix.insert(suffix.begin(), ':');
-  if (host.size() <= suffix.size() || host.compare(host.size() - suffix.size(), suffix.size(), suffix) != 0)
+  std::string suffix = port_ == 80 ? "" : std::to_string(port_);
+  if (!suffix.empty()) suffix.insert(suffix.begin(), ':');
+  if (host.size() <= suffix.size() || host.compare(host.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+      (suffix.empty() && host.find("]:") != std::string::npos))
     return false;
   return IsNumericAddress(host.substr(0, host.size() - suffix.size()));
 }

@@ -244,6 +244,11 @@ bool RunBook::Idle() {
   return std::none_of(runs_.begin(), runs_.end(), [](const auto& r) { return r.second.state == "running"; });
 }
 
+int RunBook::Waiting() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return int(std::count_if(runs_.begin(), runs_.end(), [](const auto& r) { return r.second.state == "queued"; }));
+}
+
 Json RunBook::StateOf(const Run& run, bool withResults) {
   Json j = {{"id", run.id}, {"name", run.name}, {"state", run.state}, {"created", run.created}};
   Json progress = nullptr;

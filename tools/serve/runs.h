@@ -40,6 +40,8 @@ class RunBook {
   void StopAll();
   // Whether no run is running.
   bool Idle();
+  // The runs waiting for their turn.
+  int Waiting();
 
  private:
   struct Run {
