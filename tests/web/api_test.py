@@ -260,7 +260,10 @@ class Runs(ServeTest):
         state = self.server.wait_for(run, ["finished", "failed", "stopped", "abandoned"])
         self.assertEqual(state["state"], "failed")
         self.assertNotEqual(state["status"], 0)
-        self.assertTrue(state["message"])
+        # The engine's own message names the file and the table at fault, then simulate's line.
+        self.assertIn("playing tables", state["message"].lower())
+        self.assertIn("HHT", state["message"])
+        self.assertIn("simulate:", state["message"])
         self.assertEqual(self.server.request("GET", f"/api/runs/{run}/report")[0], 404)
 
     def test_a_browser_closed_mid_run_leaves_the_server_running(self):

@@ -54,17 +54,26 @@ Json ReadJsonFile(const std::string& path) {
   return Json::parse(text, nullptr, false);  // a discarded value when it is not JSON
 }
 
-// The lines of simulate's own messages at the end of its log, for a run that failed without saying
-// why in its progress file.
-std::string LastMessages(const std::string& logPath) {
+// What a run that did not finish said in its log: the last lines of the engine's screen (an
+// engine that refuses its inputs shows why on a message screen, which goes to the log) and
+// simulate's own messages.
+std::string LogMessages(const std::string& logPath, const std::string& simulateMessage) {
   bool ok = true;
   std::istringstream lines(ReadWholeFile(logPath, ok));
-  std::string message;
+  std::vector<std::string> engine, own;
   for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("simulate:", 0) == 0 || line.find(".settings:") != std::string::npos)
-      message += (message.empty() ? "" : "\n") + line;
+    const std::size_t a = line.find_first_not_of(" \t\r\f"), b = line.find_last_not_of(" \t\r\f");
+    if (a == std::string::npos) continue;
+    line = line.substr(a, b - a + 1);
+    if (line.rfind("simulate:", 0) == 0) own.push_back(line);
+    else if (own.empty() && line != "Press any key to continue") engine.push_back(line);
   }
+  constexpr std::size_t kEngineLines = 4;
+  std::string message;
+  for (std::size_t i = engine.size() > kEngineLines ? engine.size() - kEngineLines : 0; i < engine.size(); ++i)
+    message += (message.empty() ? "" : "\n") + engine[i];
+  if (!simulateMessage.empty()) own = {simulateMessage};
+  for (const std::string& line : own) message += (message.empty() ? "" : "\n") + line;
   return message;
 }
 
@@ -173,8 +182,7 @@ void RunBook::Finish(Run& run, int status) {
     run.csv = OwnPath(run, p.value("csv", Json()));
     if (p.value("message", Json()).is_string()) run.message = p["message"].get<std::string>();
   }
-  if (run.message.empty() && run.state != "finished" && run.state != "stopped")
-    run.message = LastMessages(JoinPath(run.dir, kLogName));
+  if (run.state == "failed") run.message = LogMessages(JoinPath(run.dir, kLogName), run.message);
   if (run.message.empty() && run.state == "failed")
     run.message = "simulate ended with status " + std::to_string(status);
   // A run that left its report needs its working area no more (the twin holds its inputs); one
