@@ -91,6 +91,27 @@ TEST_F(SimulateProgressTest, PlainAndShardedRunsEndFinishedNamingTheirOwnReport)
   }
 }
 
+// Postponed by its keys, the run's file says so and names no report; resumed, it finishes with
+// the report of the whole simulation under the new name.
+TEST_F(SimulateProgressTest, APostponedRunAndItsResume) {
+  const ProgramResult postponed = Shell(Command("game.settings", {"--progress-file", "progress.json"}) +
+                                        " <<'EOF'\nxPY7\r\nEOF");
+  ASSERT_EQ(postponed.status, 3) << postponed.output << postponed.errors;
+  const Json p = ReadJson("progress.json");
+  EXPECT_EQ(p["state"], "postponed");
+  EXPECT_EQ(p["status"], 3);
+  EXPECT_TRUE(p["report"].is_null());
+  EXPECT_TRUE(p["message"].is_null());
+
+  const ProgramResult resumed =
+      Shell(kBin + "/simulate --resume 7 LATER --progress-file resumed.json </dev/null");
+  ASSERT_EQ(resumed.status, 0) << resumed.output << resumed.errors;
+  const Json r = ReadJson("resumed.json");
+  EXPECT_EQ(r["state"], "finished");
+  EXPECT_EQ(Announced(resumed), fs::weakly_canonical(root_ / "reports" / "LATER.001").string());
+  ExpectFinishedWithReport(r, Announced(resumed));
+}
+
 // While a run without a limit goes, the file is read and parsed as fast as possible: every read
 // is one whole object of a running run, its rounds never going back. SIGINT then ends the run with
 // the report of what was played.

@@ -2,6 +2,8 @@
 #include "progress_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,6 +184,11 @@ ProgressWatch::~ProgressWatch() {
 }
 
 void ProgressWatch::Run() {
+  // The user's signals go to the thread that waits for the engine, as without a watch.
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&signals, sig);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   const Clock::time_point start = Clock::now();
   Clock::time_point lastWrite = start;
   bool lineShown = false;
