@@ -187,10 +187,12 @@ TEST_F(SimulateProgressTest, AProgressFileInAMissingDirectoryIsRefused) {
 // two reports are distinct.
 TEST_F(SimulateProgressTest, TwoRunsInOneReportDirectoryEachNameTheirOwnReport) {
   std::ofstream(root_ / "short.settings") << "decks = 2\nshufflePoint = 78\nmaxShoes = 50\nreportName = GAME\n";
-  for (int trial = 0; trial < 6; ++trial) {
-    SCOPED_TRACE("trial " + std::to_string(trial));
-    const std::string a = Command("short.settings", {"--seed", "11", "--progress-file", "a.json"});
-    const std::string b = Command("short.settings", {"--seed", "22", "--progress-file", "b.json"});
+  for (int trial = 0; trial < 8; ++trial) {
+    // Plain runs, then sharded ones, whose merges name their reports the same way.
+    const std::string sharded = trial < 6 ? "" : " --jobs 2";
+    SCOPED_TRACE("trial " + std::to_string(trial) + sharded);
+    const std::string a = Command("short.settings", {"--seed", "11", "--progress-file", "a.json"}) + sharded;
+    const std::string b = Command("short.settings", {"--seed", "22", "--progress-file", "b.json"}) + sharded;
     const ProgramResult r = Shell(a + " </dev/null >a.out 2>&1 & p=$!; " + b +
                                   " </dev/null >b.out 2>&1; s=$?; wait $p; t=$?; echo \"$t $s\"");
     ASSERT_EQ(r.output, "0 0\n") << FileText((root_ / "a.out").string()) << FileText((root_ / "b.out").string());
