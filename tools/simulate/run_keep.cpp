@@ -78,9 +78,6 @@ bool MoveLeftFiles(const RunPlan& plan, RescuedReport& moved) {
 
 bool EndedWithReport(int status) { return status == exit_status::kReport || status == exit_status::kEndedEarly; }
 
-// Each new report announced with its PERFORMANCE block; false when a report lacks its twins. A
-// report is whole only when the engine ended with one: what an engine that failed while writing
-// left behind (NAME.partial, or a file under the report's name) is named as not a report.
 // The path of the report this engine took, as it wrote it into the working directory: a path in
 // the report directory, or its REPORT.TMP, then moved out (moved). Empty when it took none. Only
 // this name is read, so that a run beside others in the same report directory never takes their
