@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -157,29 +156,17 @@ bool ProgressLineBesideEngine() {
   return out.st_rdev != err.st_rdev;
 }
 
-namespace {
-
-std::mutex watchLock;
-std::condition_variable watchWake;
-bool watchStop = false;
-
-}  // namespace
-
 ProgressWatch::ProgressWatch(std::vector<std::string> sources, std::size_t count, bool showLine)
     : sources_(std::move(sources)), count_(count), showLine_(showLine) {
-  {
-    std::lock_guard<std::mutex> hold(watchLock);
-    watchStop = false;
-  }
   thread_ = std::thread([this] { Run(); });
 }
 
 ProgressWatch::~ProgressWatch() {
   {
-    std::lock_guard<std::mutex> hold(watchLock);
-    watchStop = true;
+    std::lock_guard<std::mutex> hold(lock_);
+    stop_ = true;
   }
-  watchWake.notify_all();
+  wake_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -194,8 +181,8 @@ void ProgressWatch::Run() {
   bool lineShown = false;
   for (bool stopping = false; !stopping;) {
     {
-      std::unique_lock<std::mutex> hold(watchLock);
-      stopping = watchWake.wait_for(hold, std::chrono::milliseconds(250), [] { return watchStop; });
+      std::unique_lock<std::mutex> hold(lock_);
+      stopping = wake_.wait_for(hold, std::chrono::milliseconds(250), [this] { return stop_; });
     }
     std::vector<ShardProgress> shards;
     for (const std::string& source : sources_) shards.push_back(ReadProgress(source));
