@@ -1,9 +1,9 @@
 // A run as one shard of a larger simulation, asked for through the extensions "generator",
 // "shard", "stateFile" and "endAtStart"; and the progress file of any run, shard or not, through
 // "progressFile" (rounds, shoes, maxShoes, stake, net and variance, one "name value" a line,
-// replaced by a rename). A shard plays its share of the shoes with the Philox
-// stream of its index and ends by writing its state file instead of a report; SIGINT and SIGTERM
-// end it at the next shoe with a state of what was played.
+// replaced by a rename). A shard plays its share of the shoes with the Philox stream of its index
+// and ends by writing its state file instead of a report; SIGINT and SIGTERM end it at the next
+// shoe with a state of what was played.
 #pragma once
 #include <cstdint>
 #include <string>

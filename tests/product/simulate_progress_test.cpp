@@ -91,6 +91,27 @@ TEST_F(SimulateProgressTest, PlainAndShardedRunsEndFinishedNamingTheirOwnReport)
   }
 }
 
+// Postponed by its keys, the run's file says so and names no report; resumed, it finishes with
+// the report of the whole simulation under the new name.
+TEST_F(SimulateProgressTest, APostponedRunAndItsResume) {
+  const ProgramResult postponed = Shell(Command("game.settings", {"--progress-file", "progress.json"}) +
+                                        " <<'EOF'\nxPY7\r\nEOF");
+  ASSERT_EQ(postponed.status, 3) << postponed.output << postponed.errors;
+  const Json p = ReadJson("progress.json");
+  EXPECT_EQ(p["state"], "postponed");
+  EXPECT_EQ(p["status"], 3);
+  EXPECT_TRUE(p["report"].is_null());
+  EXPECT_TRUE(p["message"].is_null());
+
+  const ProgramResult resumed =
+      Shell(kBin + "/simulate --resume 7 LATER --progress-file resumed.json </dev/null");
+  ASSERT_EQ(resumed.status, 0) << resumed.output << resumed.errors;
+  const Json r = ReadJson("resumed.json");
+  EXPECT_EQ(r["state"], "finished");
+  EXPECT_EQ(Announced(resumed), fs::weakly_canonical(root_ / "reports" / "LATER.001").string());
+  ExpectFinishedWithReport(r, Announced(resumed));
+}
+
 // While a run without a limit goes, the file is read and parsed as fast as possible: every read
 // is one whole object of a running run, its rounds never going back. SIGINT then ends the run with
 // the report of what was played.
@@ -166,10 +187,12 @@ TEST_F(SimulateProgressTest, AProgressFileInAMissingDirectoryIsRefused) {
 // two reports are distinct.
 TEST_F(SimulateProgressTest, TwoRunsInOneReportDirectoryEachNameTheirOwnReport) {
   std::ofstream(root_ / "short.settings") << "decks = 2\nshufflePoint = 78\nmaxShoes = 50\nreportName = GAME\n";
-  for (int trial = 0; trial < 6; ++trial) {
-    SCOPED_TRACE("trial " + std::to_string(trial));
-    const std::string a = Command("short.settings", {"--seed", "11", "--progress-file", "a.json"});
-    const std::string b = Command("short.settings", {"--seed", "22", "--progress-file", "b.json"});
+  for (int trial = 0; trial < 8; ++trial) {
+    // Plain runs, then sharded ones, whose merges name their reports the same way.
+    const std::string sharded = trial < 6 ? "" : " --jobs 2";
+    SCOPED_TRACE("trial " + std::to_string(trial) + sharded);
+    const std::string a = Command("short.settings", {"--seed", "11", "--progress-file", "a.json"}) + sharded;
+    const std::string b = Command("short.settings", {"--seed", "22", "--progress-file", "b.json"}) + sharded;
     const ProgramResult r = Shell(a + " </dev/null >a.out 2>&1 & p=$!; " + b +
                                   " </dev/null >b.out 2>&1; s=$?; wait $p; t=$?; echo \"$t $s\"");
     ASSERT_EQ(r.output, "0 0\n") << FileText((root_ / "a.out").string()) << FileText((root_ / "b.out").string());

@@ -168,7 +168,9 @@ void DeclareOptions(CLI::App& app, Options& opt, RawOptions& raw, const std::str
 // Turns the raw values into Options; an empty text when all is well, else what is wrong.
 std::string CheckOptions(const CLI::App& app, RawOptions& raw, Options& opt) {
   for (const char* name : {"--reports", "--postpone", "--bin", "--ini", "--progress-file"})
-    if (app.get_option_no_throw(name) != nullptr && app.count(name) > 0 && app.get_option(name)->as<std::string>().empty()) return std::string(name) + " needs a value";
+    if (app.get_option_no_throw(name) != nullptr && app.count(name) > 0 &&
+        app.get_option(name)->as<std::string>().empty())
+      return std::string(name) + " needs a value";
   if (app.count("--build") > 0) {
     if (!IsBuildName(opt.build))
       return "--build " + opt.build + ": the program must be simcov, simcovr, simstd or simstdr";

@@ -2,13 +2,14 @@
 #include "progress_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -155,40 +156,33 @@ bool ProgressLineBesideEngine() {
   return out.st_rdev != err.st_rdev;
 }
 
-namespace {
-
-std::mutex watchLock;
-std::condition_variable watchWake;
-bool watchStop = false;
-
-}  // namespace
-
 ProgressWatch::ProgressWatch(std::vector<std::string> sources, std::size_t count, bool showLine)
     : sources_(std::move(sources)), count_(count), showLine_(showLine) {
-  {
-    std::lock_guard<std::mutex> hold(watchLock);
-    watchStop = false;
-  }
   thread_ = std::thread([this] { Run(); });
 }
 
 ProgressWatch::~ProgressWatch() {
   {
-    std::lock_guard<std::mutex> hold(watchLock);
-    watchStop = true;
+    std::lock_guard<std::mutex> hold(lock_);
+    stop_ = true;
   }
-  watchWake.notify_all();
+  wake_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
 void ProgressWatch::Run() {
+  // The user's signals go to the thread that waits for the engine, as without a watch.
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&signals, sig);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   const Clock::time_point start = Clock::now();
   Clock::time_point lastWrite = start;
   bool lineShown = false;
   for (bool stopping = false; !stopping;) {
     {
-      std::unique_lock<std::mutex> hold(watchLock);
-      stopping = watchWake.wait_for(hold, std::chrono::milliseconds(250), [] { return watchStop; });
+      std::unique_lock<std::mutex> hold(lock_);
+      stopping = wake_.wait_for(hold, std::chrono::milliseconds(250), [this] { return stop_; });
     }
     std::vector<ShardProgress> shards;
     for (const std::string& source : sources_) shards.push_back(ReadProgress(source));

@@ -12,7 +12,9 @@
 // abandoned (4) or failed (any other), with "status", "message" (simulate's error message or null)
 // and "report", "json", "csv": the absolute paths of the files this run wrote, or null.
 #pragma once
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,5 +56,8 @@ class ProgressWatch {
   std::vector<std::string> sources_;
   std::size_t count_;
   bool showLine_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool stop_ = false;
   std::thread thread_;
 };

@@ -78,9 +78,6 @@ bool MoveLeftFiles(const RunPlan& plan, RescuedReport& moved) {
 
 bool EndedWithReport(int status) { return status == exit_status::kReport || status == exit_status::kEndedEarly; }
 
-// Each new report announced with its PERFORMANCE block; false when a report lacks its twins. A
-// report is whole only when the engine ended with one: what an engine that failed while writing
-// left behind (NAME.partial, or a file under the report's name) is named as not a report.
 // The path of the report this engine took, as it wrote it into the working directory: a path in
 // the report directory, or its REPORT.TMP, then moved out (moved). Empty when it took none. Only
 // this name is read, so that a run beside others in the same report directory never takes their
@@ -104,19 +101,26 @@ bool AnnounceReport(const Options& opt, const RunPlan& plan, const EngineRun& ru
   std::string partial = moved.partial;
   if (partial.empty() && !report.empty() && !there && fs::exists(report + ".partial", ec)) partial = report + ".partial";
   if (!there) {
-    if (!whole && !partial.empty())
-      std::fprintf(stderr, "simulate: the report could not be written whole; what was written is kept as %s\n",
-                   JoinPath(opt.reportsDir, fs::path(partial).filename().string()).c_str());
+    if (!whole && !partial.empty()) {
+      const std::string message = "the report could not be written whole; what was written is kept as " +
+                                  JoinPath(opt.reportsDir, fs::path(partial).filename().string());
+      std::fprintf(stderr, "simulate: %s\n", message.c_str());
+      NoteRunMessage(message);
+    }
     return true;
   }
   const std::string shown = JoinPath(opt.reportsDir, fs::path(report).filename().string());
   if (!whole) {
-    std::fprintf(stderr, "simulate: %s may not be a whole report: the engine did not end with one\n", shown.c_str());
+    const std::string message = shown + " may not be a whole report: the engine did not end with one";
+    std::fprintf(stderr, "simulate: %s\n", message.c_str());
+    NoteRunMessage(message);
     return true;
   }
   NoteRunReport(report);
   std::printf("simulate: report written to %s\n", shown.c_str());
-  return PrintPerformanceOfReport(report, shown, opt.figures);
+  if (PrintPerformanceOfReport(report, shown, opt.figures)) return true;
+  NoteRunMessage("the report " + shown + " was written, but its results twins could not both be written");
+  return false;
 }
 
 // The run's inputs kept beside a new postponed file (extension nnn), for the resume; written whole
@@ -163,15 +167,18 @@ void DropResumedFiles(const Options& opt, const RunPlan& plan) {
 
 // How the engine ended, said when it is not a report or a postponement.
 void TellEnd(const RunPlan& plan, const LaunchResult& end) {
+  std::string failure;
   if (end.signal != 0)
-    std::fprintf(stderr, "simulate: %s was killed by signal %d (%s)\n", plan.build.c_str(), end.signal,
-                 strsignal(end.signal));
+    failure = plan.build + " was killed by signal " + std::to_string(end.signal) + " (" + strsignal(end.signal) + ")";
   else if (end.status == exit_status::kAbandoned)
     std::printf("simulate: the simulation was ended without a report\n");
   else if (end.status == exit_status::kEndedEarly)
     std::printf("simulate: the simulation was ended early; the report covers what was played\n");
   else if (end.status != exit_status::kReport && end.status != exit_status::kPostponed)
-    std::fprintf(stderr, "simulate: %s ended with status %d\n", plan.build.c_str(), end.status);
+    failure = plan.build + " ended with status " + std::to_string(end.status);
+  if (failure.empty()) return;
+  std::fprintf(stderr, "simulate: %s\n", failure.c_str());
+  NoteRunMessage(failure);
 }
 
 }  // namespace
