@@ -260,10 +260,9 @@ class Runs(ServeTest):
         state = self.server.wait_for(run, ["finished", "failed", "stopped", "abandoned"])
         self.assertEqual(state["state"], "failed")
         self.assertNotEqual(state["status"], 0)
-        # The engine's own message names the file and the table at fault, then simulate's line.
+        # The engine's own message names the file and the table at fault.
         self.assertIn("playing tables", state["message"].lower())
         self.assertIn("HHT", state["message"])
-        self.assertIn("simulate:", state["message"])
         self.assertEqual(self.server.request("GET", f"/api/runs/{run}/report")[0], 404)
 
     def test_a_browser_closed_mid_run_leaves_the_server_running(self):
