@@ -88,9 +88,10 @@ class ServeTest(unittest.TestCase):
 class PageAndExamples(ServeTest):
     def test_version_page_and_chart_library(self):
         self.assertEqual(self.server.request("GET", "/api")[1]["api"], 1)
-        status, page, _ = self.server.request("GET", "/")
+        status, page, headers = self.server.request("GET", "/")
         self.assertEqual(status, 200)
         self.assertIn('<script src="vendor/chart.js">', page)
+        self.assertIn("default-src 'self'", headers.getheader("Content-Security-Policy"))
         status, _, headers = self.server.request("GET", "/app.js")
         self.assertEqual((status, headers.getheader("Content-Type")), (200, "text/javascript; charset=utf-8"))
         if os.path.isdir("/usr/share/javascript/chart.js"):

@@ -205,6 +205,10 @@ void SetUpPageRoutes(httplib::Server& server, const ServedDirs& dirs) {
 
 void SetUpRoutes(httplib::Server& server, const RequestGuard& guard, RunBook& runs, const ServedDirs& dirs) {
   server.set_payload_max_length(kMaxBodyBytes);
+  // The page loads only the server's own scripts and styles, and no other site may frame it.
+  server.set_default_headers({{"Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'"},
+                              {"X-Content-Type-Options", "nosniff"},
+                              {"X-Frame-Options", "DENY"}});
   server.set_pre_routing_handler([&guard](const httplib::Request& req, httplib::Response& res) {
     const std::string refusal = guard.Refusal(req.get_header_value("Host"), req.get_header_value("Origin"));
     if (refusal.empty()) return httplib::Server::HandlerResponse::Unhandled;
