@@ -190,7 +190,7 @@ void ProgressWatch::Run() {
     {
       std::lock_guard<std::mutex> hold(state.lock);
       // A source gone at the end (the engine's directory removed) keeps the figures read before.
-      if (totals.rounds >= state.last.rounds || !stopping) state.last = totals;
+      if (!sources_.empty() && (totals.rounds >= state.last.rounds || !stopping)) state.last = totals;
       state.last.seconds = SecondsSince(state.path.empty() ? start : state.start);
       if (!state.path.empty() && !stopping && Clock::now() - lastWrite >= std::chrono::milliseconds(500)) {
         lastWrite = Clock::now();

@@ -43,7 +43,9 @@ bool ProgressLineBesideEngine();
 
 // Watches the engine's progress files (sources; count shards in all) while a run goes, in a thread
 // of its own: the progress file every half second and, with showLine, the progress line on stderr
-// four times a second. The last figures are read once more when the watch ends.
+// four times a second. The last figures are read once more when the watch ends. A watch without
+// sources keeps the file going with the figures it has (while the inputs are checked and the
+// states merged).
 class ProgressWatch {
  public:
   ProgressWatch(std::vector<std::string> sources, std::size_t count, bool showLine);

@@ -1,5 +1,7 @@
 #include "run_command.h"
 
+#include <optional>
+
 #include "command_line.h"
 #include "options.h"
 #include "progress_file.h"
@@ -24,7 +26,13 @@ int RunCommand(const std::vector<std::string>& args, const char* argv0) {
   if (const int status = ParseRunOptions(args, opt); status >= 0) return status;
   if (!opt.progressFile.empty())
     if (const std::string problem = StartProgressFile(opt.progressFile); !problem.empty()) return Fail(problem);
-  const int status = opt.Sharded() ? RunShardedSimulation(opt, args, argv0) : RunPlainSimulation(opt, argv0);
+  int status = 0;
+  {
+    // The file is rewritten between the engines' runs too (mksettings, the merge).
+    std::optional<ProgressWatch> heartbeat;
+    if (!opt.progressFile.empty()) heartbeat.emplace(std::vector<std::string>{}, 1, false);
+    status = opt.Sharded() ? RunShardedSimulation(opt, args, argv0) : RunPlainSimulation(opt, argv0);
+  }
   FinishProgressFile(status);
   return status;
 }
