@@ -14,6 +14,7 @@ void PrintEngineUsage() {
       "Usage: %s KVT_SC.INI REPORTDIR POSTPONEDIR           a new simulation\n"
       "       %s KVT_SC.INI REPORTDIR POSTPONEDIR NNN NAME  resumes run NNN\n"
       "       %s --merge REPORTDIR STATE...                 merges shard states\n"
+      "          (--merge --report-name-file FILE ...: the report's path goes to FILE)\n"
       "       %s --version | --help\n"
       "A new simulation reads Settings.$$$, KVT_SC.INI, the tables file it names\n"
       "and COUNTS.DAT from the current directory; simulate prepares them from a\n"

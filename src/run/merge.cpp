@@ -122,9 +122,16 @@ std::string MergeStatistics(const std::vector<ShardState>& states) {
   return "";
 }
 
-int RunMerge(const std::vector<std::string>& args) {
+int RunMerge(const std::vector<std::string>& given) {
+  // --report-name-file FILE: the merged report's path goes there, as a run's reportNameFile.
+  std::vector<std::string> args = given;
+  std::string reportNameFile;
+  if (args.size() >= 2 && args[0] == "--report-name-file") {
+    reportNameFile = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: %s --merge REPORTDIR STATE...\n", kProgramName);
+    std::fprintf(stderr, "usage: %s --merge [--report-name-file FILE] REPORTDIR STATE...\n", kProgramName);
     return 2;
   }
   // The statistics layout that reading a state walks includes the result distribution: it must
@@ -156,6 +163,7 @@ int RunMerge(const std::vector<std::string>& args) {
     if (!IsPerShardExtension(e.name)) extensions.push_back(e);
   // The number of shards merged, for the results twins.
   extensions.push_back({"shards", std::to_string(states.size()), 0});
+  if (!reportNameFile.empty()) extensions.push_back({"reportNameFile", fs::absolute(reportNameFile, ec).string(), 0});
   SetExtensions(extensions);
   runInputsText = first.runInputs;
   SetCommandLine({"KVT_SC.INI", reportDir + "/", work + "/"});

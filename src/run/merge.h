@@ -14,6 +14,7 @@ std::string CheckStateSet(const std::vector<std::string>& paths, std::vector<Sha
 // text when done, otherwise what does not fit.
 std::string MergeStatistics(const std::vector<ShardState>& states);
 
-// args: REPORTDIR STATE... Writes the merged report into REPORTDIR and returns the exit status: 0
-// written, 1 refused (nothing written), 2 a bad command line.
+// args: [--report-name-file FILE] REPORTDIR STATE... Writes the merged report into REPORTDIR (its
+// path into FILE) and returns the exit status: 0 written, 1 refused (nothing written), 2 a bad
+// command line.
 int RunMerge(const std::vector<std::string>& args);

@@ -1,7 +1,10 @@
 #include "run/run_engine.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "config/rules_setup.h"
 #include "console/console.h"
@@ -144,15 +147,47 @@ void ShowReportDirMissing() {
   WaitForAnyKey();
 }
 
+namespace {
+
+// The first free numbered report name, taken by creating the file only when no file has that
+// name: an engine that runs beside another in the same report directory never takes its number.
+// A name that cannot be created for another reason (or is taken by what is not a file, such as a
+// broken link) is left to the report's own creation.
+std::string ClaimNextReportName() {
+  for (int tries = 0;; ++tries) {
+    const std::string name = NextReportName();
+    if (name == sim.reportDir + "ERROR.000") return name;
+    std::FILE* f = std::fopen(ResolvePath(name).c_str(), "wbx");
+    if (f != nullptr) {
+      std::fclose(f);
+      return name;
+    }
+    if (errno != EEXIST || tries >= 1000) return name;
+  }
+}
+
+// The report's path for the front end, when the extension reportNameFile names a file for it:
+// one line, replaced by a rename, so that a run beside others reads its own report's name.
+void TellReportName() {
+  const auto path = ExtensionValue("reportNameFile");
+  if (!path || path->empty()) return;
+  const std::string line = sim.reportPath + "\n";
+  const std::string temporary = *path + ".new";
+  if (WriteFileBytes(temporary, std::vector<std::uint8_t>(line.begin(), line.end())))
+    RenameFile(temporary, *path);
+}
+
+}  // namespace
+
 void CreateReportFile() {
   if (sim.workfileRounds >= RoundsPlayed())
     sim.reportPath = sim.reportDir + "workfile.000";
   else
-    sim.reportPath = NextReportName();
-  if (reportFile.Create(sim.reportPath)) return;
+    sim.reportPath = ClaimNextReportName();
+  if (reportFile.Create(sim.reportPath)) return TellReportName();
   ShowReportDirMissing();
   sim.reportPath = "REPORT.TMP";
-  if (reportFile.Create(sim.reportPath)) return;
+  if (reportFile.Create(sim.reportPath)) return TellReportName();
   StopWithMessage({{"\a The report file 'REPORT.TMP' cannot be created in the current directory."},
                    {{" No report was written."}},
                    "                     Press any key to continue"});
@@ -164,6 +199,7 @@ bool EndRunAtThisShoe() {
     return true;
   }
   if (shardMode) return ShardEndsAtThisShoe();
+  PollProgress();
   if (!EndRequested()) return false;
   endedEarly = true;
   return true;
@@ -200,6 +236,7 @@ void RunEngine() {
   StartRoundLoop(IsResume());
   RunSimulation();
   if (shardMode) FinishShardRun();
+  FinishProgress();
   IgnoreEndSignals();
   WriteRunReport();
   EndProgram(endedEarly ? EndStatusEndedEarly() : 0);

@@ -190,6 +190,8 @@ std::string PrepareShardMode() {
   if (generator && *generator != "lcg" && *generator != "philox")
     return std::string(kExtensionsFile) + ": generator must be lcg or philox, not " + *generator;
   philoxWanted = generator && *generator == "philox";
+  // Any run may write the progress file, a shard or not.
+  progressFile = ExtensionValue("progressFile").value_or("");
   const auto shard = ExtensionValue("shard");
   if (!shard) return "";
   if (!ParseShardSpec(*shard, spec))
@@ -199,7 +201,6 @@ std::string PrepareShardMode() {
   const auto state = ExtensionValue("stateFile");
   if (!state || state->empty()) return std::string(kExtensionsFile) + ": a shard needs stateFile = PATH";
   stateFile = *state;
-  progressFile = ExtensionValue("progressFile").value_or("");
   postponeRequest = ExtensionValue("postponeRequest").value_or("");
   postponeFailed = false;
   resumedStart = false;
@@ -222,7 +223,10 @@ void StartShardRun() {
     Refuse("the postponed simulation " + ResumedFile() + " is a shard's (beside it is " +
            ShardResumePathOf(ResumedFile()) + "): it goes on only as that shard, with simulate --resume-shards; "
            "the file is kept");
-  if (!shardMode) return;
+  if (!shardMode) {
+    StartProgress();
+    return;
+  }
   if (ParamCount() >= 4) {
     ResumeShard();
   } else {
@@ -238,7 +242,25 @@ void StartShardRun() {
   TakeEndSignals();
   // A run stopped before this shard began: it ends at its first shoe with an empty state.
   if (ExtensionValue("endAtStart") == std::optional<std::string>("1")) RequestEnd();
+  StartProgress();
+}
+
+void StartProgress() {
+  shoesSinceCheck = kShoesBetweenChecks - 1;
   lastProgress = std::chrono::steady_clock::now();
+  if (!progressFile.empty()) WriteProgress();
+}
+
+void PollProgress() {
+  if (progressFile.empty() || ++shoesSinceCheck < kShoesBetweenChecks) return;
+  shoesSinceCheck = 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastProgress < std::chrono::milliseconds(200)) return;
+  lastProgress = now;
+  WriteProgress();
+}
+
+void FinishProgress() {
   if (!progressFile.empty()) WriteProgress();
 }
 
@@ -257,7 +279,7 @@ bool ShardEndsAtThisShoe() {
 }
 
 void FinishShardRun() {
-  if (!progressFile.empty()) WriteProgress();
+  FinishProgress();
   if (resumedStart) {
     sim.startTime = startTime;
     sim.startDate = startDate;

@@ -1,10 +1,12 @@
 // A run as one shard of a larger simulation, asked for through the extensions "generator",
-// "shard", "stateFile", "progressFile", "endAtStart" and "postponeRequest". A shard plays its share
+// "shard", "stateFile", "endAtStart" and "postponeRequest". A shard plays its share
 // of the shoes with the Philox stream of its index and ends by writing its state file instead of a
 // report; SIGINT and SIGTERM end it at the next shoe with a state of what was played. Once the file
 // that "postponeRequest" names exists, the shard postpones itself at the next shoe into
 // "POSTPONE.000" of its postpone directory, with the sidecar of shard/shard_resume.h (status 3);
 // resumed from there, it goes on exactly where it stopped.
+// The progress file of any run, shard or not, comes through "progressFile" (rounds, shoes,
+// maxShoes, stake, net and variance, one "name value" a line, replaced by a rename).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -44,6 +46,11 @@ std::string PrepareShardMode();
 // resumed shard takes its stream and the run's start from the sidecar instead) and takes SIGINT and
 // SIGTERM as an end at the next shoe. Stops the program on a shard that cannot run.
 void StartShardRun();
+// The progress file, when asked for: written at the start, now and then while shoes are played
+// (at most every 32 shoes and 0.2 s, so that the rounds pay nothing for it), and at the end.
+void StartProgress();
+void PollProgress();
+void FinishProgress();
 // Polled at every new shoe while a shard runs: writes the progress file now and then, postpones the
 // shard when asked, and returns true when a signal asked the shard to end.
 bool ShardEndsAtThisShoe();

@@ -39,7 +39,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // Records its name, directory, parameters, the files it found and a line of its stdin, copies
-// its inputs, then does what the FAKE_ variables ask and exits with FAKE_STATUS.
+// its inputs, then does what the FAKE_ variables ask, names the report it wrote where the
+// extension reportNameFile says, as the engine does, and exits with FAKE_STATUS.
 const char* kFakeEngine = R"SH(#!/bin/sh
 log="$FAKE_LOG"
 {
@@ -61,6 +62,10 @@ twins=; grep -qx 'resultsTwins = 1' 'Extensions.$$$' 2>/dev/null && twins=1
 [ -n "$FAKE_REPORT_TMP" ] && [ -n "$twins" ] && { echo '{"tmp":1}' > REPORT.TMP.json; echo tmp > REPORT.TMP.counts.csv; }
 [ -n "$FAKE_POSTPONE_HERE" ] && { echo p > POSTPONE.000; printf '\000\000' > START.000; }
 [ -n "$FAKE_CONSUME" ] && rm -f "$3POSTPONE.$4"
+name=; [ -n "$FAKE_REPORT" ] && name="$2$FAKE_REPORT"; [ -n "$FAKE_PARTIAL" ] && name="$2${FAKE_PARTIAL%.partial}"
+[ -n "$FAKE_REPORT_TMP" ] && name=REPORT.TMP
+told=$(sed -n 's/^reportNameFile = //p' 'Extensions.$$$' 2>/dev/null)
+[ -n "$name" ] && [ -n "$told" ] && echo "$name" > "$told"
 exit "${FAKE_STATUS:-0}"
 )SH";
 

@@ -135,7 +135,8 @@ TEST(SimulateResults, TheTwinHoldsTheRunsInputsAndPerformanceFollowsTheReport) {
       {"  optimal ramp: ", {o["optimal"]["di"], o["optimal"]["score"], o["optimal"]["winPerRound"], optimalPercent}},
       {"  run's ramp: ", {o["run"]["di"], o["run"]["score"], o["run"]["winPerRound"], runPercent}},
   };
-  const std::string blockText = r.output.substr(block);
+  // A line too long for 80 columns goes on in lines indented further; read as one.
+  const std::string blockText = std::regex_replace(r.output.substr(block), std::regex("\n {4,}"), " ");
   for (const auto& [label, values] : lines) {
     const std::size_t at = blockText.find("\n" + label);
     ASSERT_NE(at, std::string::npos) << label << "\n" << blockText;

@@ -58,3 +58,31 @@ TEST(ProgressLine, StaysWithinSeventyNineColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The figures of the progress file, from the same two shards as the line above; a run without a
+// limit of shoes has none of the share, the maxShoes or the time left.
+TEST(SumProgress, TotalsOfTheShards) {
+  const std::vector<ShardProgress> shards = {Shard(7000, 300, 1000, 6000, -20, 1600),
+                                             Shard(5000, 200, 1000, 4000, -30, 900)};
+  const ProgressTotals t = SumProgress(shards, 2, 10);
+  EXPECT_EQ(t.rounds, 12000);
+  EXPECT_EQ(t.shoes, 500);
+  EXPECT_TRUE(t.limited);
+  EXPECT_EQ(t.maxShoes, 2000);
+  EXPECT_DOUBLE_EQ(t.rate, 1200);
+  EXPECT_TRUE(t.timeLeftKnown);
+  EXPECT_DOUBLE_EQ(t.timeLeft, 30);
+  EXPECT_TRUE(t.advantageKnown);
+  EXPECT_DOUBLE_EQ(t.advantage, -0.5);
+  EXPECT_DOUBLE_EQ(t.se, 0.5);
+  // One of four shards known: its 1000 shoes stand for each of the others.
+  EXPECT_EQ(SumProgress({shards[0]}, 4, 10).maxShoes, 4000);
+  const ProgressTotals unlimited = SumProgress({Shard(7000, 300, 2147483647.0, 0, 0, 0)}, 1, 10);
+  EXPECT_FALSE(unlimited.limited);
+  EXPECT_FALSE(unlimited.timeLeftKnown);
+  EXPECT_FALSE(unlimited.advantageKnown);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/version.h"
+#include "progress_file.h"
 
 namespace {
 
@@ -145,5 +146,6 @@ int BadCommandLine(const std::string& command, const std::string& message) {
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "simulate: %s\n", message.c_str());
+  NoteRunMessage(message);
   return exit_status::kBadInput;
 }

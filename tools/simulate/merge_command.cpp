@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "core/extensions.h"
 #include "launch.h"
+#include "progress_file.h"
 #include "shard/state_file.h"
 #include "twins.h"
 #include "work_dir.h"
@@ -46,8 +47,12 @@ bool StatesAskForTwins(const std::string& path) {
 int MergeStates(const std::string& engine, const std::string& reportsArg, const std::string& reportsAbs,
                 const std::vector<std::string>& states, const std::string& logPath, const FigureOptions& figures,
                 bool twinsAsked) {
-  const DirectorySnapshot before = TakeSnapshot(reportsAbs);
-  std::vector<std::string> args = {"--merge", reportsAbs};
+  // The engine names the report it took there, so that a merge beside other runs in the same
+  // report directory announces only its own.
+  const std::string nameFile = (fs::path(logPath).parent_path() / "merge-report-name").string();
+  std::error_code ec;
+  fs::remove(nameFile, ec);
+  std::vector<std::string> args = {"--merge", "--report-name-file", nameFile, reportsAbs};
   args.insert(args.end(), states.begin(), states.end());
   std::string error;
   std::fflush(stdout);
@@ -59,20 +64,27 @@ int MergeStates(const std::string& engine, const std::string& reportsArg, const 
   const pid_t pid = SpawnProcess(engine, args, how, error);
   if (pid < 0) {
     std::fprintf(stderr, "simulate: cannot start %s: %s\n", engine.c_str(), error.c_str());
+    NoteRunMessage("cannot start " + engine + ": " + error);
     return 1;
   }
   int status = WaitProcess(pid);
-  // The results twins beside the report are not reports; the PERFORMANCE block follows it.
+  bool named = false;
+  std::string report = ReadWholeFile(nameFile, named);
+  while (!report.empty() && (report.back() == '\n' || report.back() == '\r')) report.pop_back();
+  fs::remove(nameFile, ec);
   bool twinsKept = true;
-  for (const std::string& name : ChangedFiles(before, TakeSnapshot(reportsAbs)))
-    if (!IsResultsTwinFile(name)) {
-      const std::string shown = (fs::path(reportsArg) / name).string();
-      std::printf("simulate: report written to %s\n", shown.c_str());
-      if (twinsAsked && !PrintPerformanceOfReport((fs::path(reportsAbs) / name).string(), shown, figures))
-        twinsKept = false;
-    }
-  if (status != 0) std::fprintf(stderr, "simulate: the merge ended with status %d\n", status);
-  else if (!twinsKept) status = 1;
+  if (status == 0 && named && fs::exists(report, ec)) {
+    const std::string shown = (fs::path(reportsArg) / fs::path(report).filename()).string();
+    NoteRunReport(report);
+    std::printf("simulate: report written to %s\n", shown.c_str());
+    if (twinsAsked && !PrintPerformanceOfReport(report, shown, figures)) twinsKept = false;
+  }
+  if (status != 0) {
+    std::fprintf(stderr, "simulate: the merge ended with status %d\n", status);
+    NoteRunMessage("the merge ended with status " + std::to_string(status) + " (see " + logPath + ")");
+  } else if (!twinsKept) {
+    status = 1;
+  }
   return status;
 }
 

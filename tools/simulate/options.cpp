@@ -157,13 +157,21 @@ void DeclareOptions(CLI::App& app, Options& opt, RawOptions& raw, const std::str
                  "the directory of the engine programs and mksettings (default: the directory of "
                  "simulate itself)")
       ->type_name("DIR");
+  if (program == "simulate")
+    app.add_option("--progress-file", opt.progressFile,
+                   "replaces FILE at least once a second with one JSON object of the run's progress "
+                   "(rounds, shoes, rate, time left, advantage so far) and, when simulate ends, its end: "
+                   "state, status, message and the paths of the report and its twins (see README)")
+        ->type_name("FILE");
   for (const RunOptionGroup& group : kRunOptionGroups) group.add(app, opt);
 }
 
 // Turns the raw values into Options; an empty text when all is well, else what is wrong.
 std::string CheckOptions(const CLI::App& app, RawOptions& raw, Options& opt) {
-  for (const char* name : {"--reports", "--postpone", "--bin", "--ini"})
-    if (app.count(name) > 0 && app.get_option(name)->as<std::string>().empty()) return std::string(name) + " needs a value";
+  for (const char* name : {"--reports", "--postpone", "--bin", "--ini", "--progress-file"})
+    if (app.get_option_no_throw(name) != nullptr && app.count(name) > 0 &&
+        app.get_option(name)->as<std::string>().empty())
+      return std::string(name) + " needs a value";
   if (app.count("--build") > 0) {
     if (!IsBuildName(opt.build))
       return "--build " + opt.build + ": the program must be simcov, simcovr, simstd or simstdr";

@@ -28,6 +28,7 @@ struct Options {
   std::string reportsDir = "reports";  // --reports
   std::string postponeDir;             // --postpone; empty = the reports directory
   std::string binDir;                  // --bin; empty = simulate's own directory
+  std::string progressFile;            // --progress-file: the run's progress as JSON, for a front end
   // A resumed simulation: --resume N NAME.
   bool resume = false;
   std::string resumeNumber;            // three digits, "007"

@@ -50,33 +50,50 @@ std::string Millions(double value) {
 
 }  // namespace
 
-std::string ProgressLine(const std::vector<ShardProgress>& shards, std::size_t count, double seconds) {
-  double rounds = 0, shoes = 0, knownShares = 0, stake = 0, net = 0, variance = 0;
+ProgressTotals SumProgress(const std::vector<ShardProgress>& shards, std::size_t count, double seconds) {
+  ProgressTotals t;
+  double knownShares = 0, stake = 0, net = 0, variance = 0;
   std::size_t known = 0;
   for (const ShardProgress& p : shards) {
     if (!p.known) continue;
     ++known;
-    rounds += p.rounds;
-    shoes += p.shoes;
+    t.rounds += p.rounds;
+    t.shoes += p.shoes;
     knownShares += p.maxShoes;
     stake += p.stake;
     net += p.net;
     variance += p.variance;
   }
-  // The shoes of the shards not yet started are taken to be like those of the others.
   const double totalShoes = known > 0 ? knownShares * double(count) / double(known) : 0;
-  const bool limited = totalShoes > 0 && totalShoes < 2147483647.0 - double(count);
-  const double share = limited ? std::fmin(shoes / totalShoes, 1.0) : 0;
-  const double rate = seconds > 0 ? rounds / seconds : 0;
+  t.seconds = seconds;
+  t.limited = totalShoes > 0 && totalShoes < 2147483647.0 - double(count);
+  if (t.limited) {
+    t.maxShoes = totalShoes;
+    t.share = std::fmin(t.shoes / totalShoes, 1.0);
+  }
+  t.rate = seconds > 0 ? t.rounds / seconds : 0;
+  t.timeLeftKnown = t.limited && t.share > 0;
+  if (t.timeLeftKnown) t.timeLeft = seconds * (1 - t.share) / t.share;
+  t.advantageKnown = stake > 0;
+  if (t.advantageKnown) {
+    t.advantage = 100 * net / stake;
+    t.se = 100 * std::sqrt(variance) / stake;
+  }
+  return t;
+}
+
+std::string ProgressLine(const std::vector<ShardProgress>& shards, std::size_t count, double seconds) {
+  const ProgressTotals t = SumProgress(shards, count, seconds);
+  const double rounds = t.rounds, rate = t.rate;
   char text[160];
   std::string shareText, leftText, advantageText;
-  if (limited) {
-    std::snprintf(text, sizeof text, " (%.1f%%)", 100 * share);
+  if (t.limited) {
+    std::snprintf(text, sizeof text, " (%.1f%%)", 100 * t.share);
     shareText = text;
   }
-  if (limited && share > 0) leftText = ", " + Duration(seconds * (1 - share) / share) + " left";
-  if (stake > 0) {
-    std::snprintf(text, sizeof text, " %.3f%% (SE %.3f%%)", 100 * net / stake, 100 * std::sqrt(variance) / stake);
+  if (t.timeLeftKnown) leftText = ", " + Duration(t.timeLeft) + " left";
+  if (t.advantageKnown) {
+    std::snprintf(text, sizeof text, " %.3f%% (SE %.3f%%)", t.advantage, t.se);
     advantageText = text;
   }
   auto compose = [&](const std::string& roundsText, const std::string& rateText, const char* advantage) {

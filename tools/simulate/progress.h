@@ -10,6 +10,19 @@ struct ShardProgress {
 
 // Reads a progress file; known is false when there is none yet.
 ShardProgress ReadProgress(const std::string& path);
+// The figures of a run so far, summed over its shards (one for a plain run) after seconds.
+struct ProgressTotals {
+  double rounds = 0, shoes = 0, seconds = 0, rate = 0;
+  bool limited = false;  // the run has a number of shoes: maxShoes, share and the time left are known
+  double maxShoes = 0, share = 0;
+  bool timeLeftKnown = false;
+  double timeLeft = 0;
+  bool advantageKnown = false;  // a bet has been staked
+  double advantage = 0, se = 0;  // on initial bets so far, in percent of the initial bets
+};
+// The shoes of the shards not yet started (count in all) are taken to be like those of the others.
+ProgressTotals SumProgress(const std::vector<ShardProgress>& shards, std::size_t count, double seconds);
+
 // The widest progress line: an 80-column terminal shows it without wrapping.
 inline constexpr std::size_t kProgressWidth = 79;
 // The line: rounds played and their share of the run, rounds per second, the time left, and the

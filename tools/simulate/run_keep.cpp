@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "command_line.h"
+#include "progress_file.h"
 #include "results/results_twin.h"
 #include "run_inputs_file.h"
 #include "run_steps.h"
@@ -23,18 +24,18 @@ std::string DirectoryOptions(const Options& opt) {
   return text;
 }
 
-bool IsPostponeFile(const std::string& name) {
-  if (name.rfind("EXTEND.", 0) == 0) return true;
-  const bool temporary = name.rfind("PF", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp";
-  return name.rfind("POSTPONE.", 0) == 0 || name.rfind("START.", 0) == 0 || temporary;
-}
+// A report the engine could not write in the report directory, REPORT.TMP of the working
+// directory, and what was written of one it could not finish: where they were moved to.
+struct RescuedReport {
+  std::string report, partial;
+};
 
 // The report and its twins, and the postponed file and its marker, out of the working directory;
 // false when one could not be moved.
-bool MoveLeftFiles(const RunPlan& plan) {
+bool MoveLeftFiles(const RunPlan& plan, RescuedReport& moved) {
   const std::string& work = plan.workDir;
   bool allKept = true;
-  std::string rescued;
+  std::string& rescued = moved.report;
   if (fs::exists(JoinPath(work, "REPORT.TMP")) &&
       (rescued = RescueFile(work, "REPORT.TMP", plan.reportsAbs)).empty()) {
     std::fprintf(stderr, "simulate: the report REPORT.TMP could not be moved out of %s\n", work.c_str());
@@ -59,7 +60,7 @@ bool MoveLeftFiles(const RunPlan& plan) {
   }
   // What the engine wrote of a REPORT.TMP it could not finish; it is announced as such.
   if (fs::exists(JoinPath(work, "REPORT.TMP.partial")) &&
-      RescueFile(work, "REPORT.TMP.partial", plan.reportsAbs).empty()) {
+      (moved.partial = RescueFile(work, "REPORT.TMP.partial", plan.reportsAbs)).empty()) {
     std::fprintf(stderr, "simulate: REPORT.TMP.partial could not be moved out of %s\n", work.c_str());
     allKept = false;
   }
@@ -77,28 +78,49 @@ bool MoveLeftFiles(const RunPlan& plan) {
 
 bool EndedWithReport(int status) { return status == exit_status::kReport || status == exit_status::kEndedEarly; }
 
-// Each new report announced with its PERFORMANCE block; false when a report lacks its twins. A
+// The path of the report this engine took, as it wrote it into the working directory: a path in
+// the report directory, or its REPORT.TMP, then moved out (moved). Empty when it took none. Only
+// this name is read, so that a run beside others in the same report directory never takes their
+// reports for its own.
+std::string OwnReportPath(const RunPlan& plan, const RescuedReport& moved) {
+  bool ok = false;
+  std::string path = ReadWholeFile(JoinPath(plan.workDir, kReportNameName), ok);
+  if (!ok) return "";
+  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+  return path == "REPORT.TMP" ? moved.report : path;
+}
+
+// The run's own report announced with its PERFORMANCE block; false when it lacks its twins. A
 // report is whole only when the engine ended with one: what an engine that failed while writing
 // left behind (NAME.partial, or a file under the report's name) is named as not a report.
-bool AnnounceReports(const Options& opt, const RunPlan& plan, const EngineRun& run) {
-  bool twinsKept = true;
+bool AnnounceReport(const Options& opt, const RunPlan& plan, const EngineRun& run, const RescuedReport& moved) {
   const bool whole = EndedWithReport(run.end.status) && run.end.signal == 0;
-  // The results twins beside a report are not reports; the PERFORMANCE block follows each report.
-  for (const std::string& name : ChangedFiles(run.reportsBefore, TakeSnapshot(plan.reportsAbs))) {
-    if (IsPostponeFile(name) || IsResultsTwinFile(name)) continue;
-    const std::string shown = JoinPath(opt.reportsDir, name);
-    if (name.ends_with(".partial")) {
-      std::fprintf(stderr, "simulate: the report could not be written whole; what was written is kept as %s\n",
-                   shown.c_str());
-    } else if (!whole) {
-      std::fprintf(stderr, "simulate: %s may not be a whole report: the engine did not end with one\n",
-                   shown.c_str());
-    } else {
-      std::printf("simulate: report written to %s\n", shown.c_str());
-      if (!PrintPerformanceOfReport(JoinPath(plan.reportsAbs, name), shown, opt.figures)) twinsKept = false;
+  const std::string report = OwnReportPath(plan, moved);
+  std::error_code ec;
+  const bool there = !report.empty() && fs::exists(report, ec);
+  std::string partial = moved.partial;
+  if (partial.empty() && !report.empty() && !there && fs::exists(report + ".partial", ec)) partial = report + ".partial";
+  if (!there) {
+    if (!whole && !partial.empty()) {
+      const std::string message = "the report could not be written whole; what was written is kept as " +
+                                  JoinPath(opt.reportsDir, fs::path(partial).filename().string());
+      std::fprintf(stderr, "simulate: %s\n", message.c_str());
+      NoteRunMessage(message);
     }
+    return true;
   }
-  return twinsKept;
+  const std::string shown = JoinPath(opt.reportsDir, fs::path(report).filename().string());
+  if (!whole) {
+    const std::string message = shown + " may not be a whole report: the engine did not end with one";
+    std::fprintf(stderr, "simulate: %s\n", message.c_str());
+    NoteRunMessage(message);
+    return true;
+  }
+  NoteRunReport(report);
+  std::printf("simulate: report written to %s\n", shown.c_str());
+  if (PrintPerformanceOfReport(report, shown, opt.figures)) return true;
+  NoteRunMessage("the report " + shown + " was written, but its results twins could not both be written");
+  return false;
 }
 
 // The run's inputs kept beside a new postponed file (extension nnn), for the resume; written whole
@@ -145,22 +167,26 @@ void DropResumedFiles(const Options& opt, const RunPlan& plan) {
 
 // How the engine ended, said when it is not a report or a postponement.
 void TellEnd(const RunPlan& plan, const LaunchResult& end) {
+  std::string failure;
   if (end.signal != 0)
-    std::fprintf(stderr, "simulate: %s was killed by signal %d (%s)\n", plan.build.c_str(), end.signal,
-                 strsignal(end.signal));
+    failure = plan.build + " was killed by signal " + std::to_string(end.signal) + " (" + strsignal(end.signal) + ")";
   else if (end.status == exit_status::kAbandoned)
     std::printf("simulate: the simulation was ended without a report\n");
   else if (end.status == exit_status::kEndedEarly)
     std::printf("simulate: the simulation was ended early; the report covers what was played\n");
   else if (end.status != exit_status::kReport && end.status != exit_status::kPostponed)
-    std::fprintf(stderr, "simulate: %s ended with status %d\n", plan.build.c_str(), end.status);
+    failure = plan.build + " ended with status " + std::to_string(end.status);
+  if (failure.empty()) return;
+  std::fprintf(stderr, "simulate: %s\n", failure.c_str());
+  NoteRunMessage(failure);
 }
 
 }  // namespace
 
 int KeepResults(const Options& opt, const RunPlan& plan, const EngineRun& run) {
-  bool allKept = MoveLeftFiles(plan);
-  const bool twinsKept = AnnounceReports(opt, plan, run);
+  RescuedReport moved;
+  bool allKept = MoveLeftFiles(plan, moved);
+  const bool twinsKept = AnnounceReport(opt, plan, run, moved);
   if (!AnnouncePostponed(opt, plan, run)) allKept = false;
   DropResumedFiles(opt, plan);
   TellEnd(plan, run.end);

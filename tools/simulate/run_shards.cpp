@@ -14,6 +14,7 @@
 #include "job_runner.h"
 #include "launch.h"
 #include "merge_command.h"
+#include "progress_file.h"
 #include "resume_shards.h"
 #include "run_inputs_file.h"
 #include "run_steps.h"
@@ -229,6 +230,7 @@ std::string RunShardEngine(const ShardPlan& plan, const Options& opt, const Shar
   how.dir = ShardDir(plan, wanted.index);
   how.nullInput = true;
   std::string problem;
+  ProgressWatch watch({ProgressPath(plan, wanted.index)}, 1, ProgressLineBesideEngine());
   const pid_t pid = SpawnProcess(plan.engine, {kIniName, plan.reportsAbs + "/", how.dir + "/"}, how, problem);
   if (pid < 0) return problem;
   const int status = WaitPassingSignals(pid);
@@ -266,6 +268,8 @@ bool AllShardsDone(const Options& opt, const ShardPlan& plan, const JobsResult& 
     failed.push_back(i);
     std::fprintf(stderr, "simulate: shard %u/%u (%s) %s; its console log is %s\n", i, plan.count, plan.build.c_str(),
                  why.c_str(), LogPath(plan, i).c_str());
+    NoteRunMessage("shard " + std::to_string(i) + "/" + std::to_string(plan.count) + " " + why +
+                   "; no report was written");
   }
   if (failed.empty()) return true;
   if (!plan.resumeSource.empty()) {
@@ -344,6 +348,13 @@ int RunShardedSimulation(const Options& opt, const std::vector<std::string>& arg
   }
   // The handlers stay for the merge too: a late second Ctrl-C then leaves the report whole.
   StopSignals signals;
-  const JobsResult jobsResult = RunJobs(plan, jobs, true);
+  JobsResult jobsResult;
+  {
+    // The shards' progress files for --progress-file; RunJobs shows the progress line.
+    std::vector<std::string> sources;
+    for (std::uint32_t i = 0; i < plan.count; ++i) sources.push_back(ProgressPath(plan, i));
+    ProgressWatch watch(sources, plan.count, false);
+    jobsResult = RunJobs(plan, jobs, true);
+  }
   return FinishShardedRun(opt, plan, jobsResult);
 }

@@ -17,6 +17,8 @@ std::string ExtensionsText(const Options& opt, const RunPlan& plan) {
   std::string text = "# Written by simulate for one run of the engine.\nexitStatuses = 1\n";
   for (const std::string& line : plan.keptExtensions) text += line + "\n";
   if (opt.resume && opt.unverified) text += "unverified = 1\n";
+  text += "reportNameFile = " + JoinPath(plan.workDir, kReportNameName) + "\n";
+  text += "progressFile = " + JoinPath(plan.workDir, kProgressName) + "\n";
   return text;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "command_line.h"
+#include "progress_file.h"
 #include "run_steps.h"
 
 std::string StartEngine(const Options& opt, const RunPlan& plan, EngineRun& run) {
@@ -12,12 +13,14 @@ std::string StartEngine(const Options& opt, const RunPlan& plan, EngineRun& run)
     params.push_back(opt.resumeNumber);
     params.push_back(opt.resumeName);
   }
-  // What the directories held before, to tell afterwards which files the engine wrote.
-  run.reportsBefore = TakeSnapshot(plan.reportsAbs);
+  // What the postpone directory held before, to tell afterwards which postponed file the engine
+  // wrote (the report's own name comes from the engine).
   run.postponeBefore = TakeSnapshot(plan.postponeAbs);
   std::fflush(stdout);
   {
     TerminalGuard terminal;
+    // The engine's progress file, watched for --progress-file and the progress line.
+    ProgressWatch watch({JoinPath(plan.workDir, kProgressName)}, 1, ProgressLineBesideEngine());
     // The first Ctrl-C or SIGTERM passed on ends the engine at its next shoe with the report of
     // what was played; a second one abandons the run.
     run.end = RunProgram(plan.engine, params, plan.workDir, true);

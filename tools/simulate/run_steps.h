@@ -19,6 +19,10 @@ inline constexpr const char* kSettingsName = "Settings.$$$";
 inline constexpr const char* kTablesName = "TABLES.TBL";
 inline constexpr const char* kCountsName = "COUNTS.DAT";
 inline constexpr const char* kExtensionsName = "Extensions.$$$";
+// Files the engine writes in its working directory for simulate: its progress, and the path of the
+// report it took (so that a run beside others in one report directory reads only its own).
+inline constexpr const char* kProgressName = "progress";
+inline constexpr const char* kReportNameName = "report-name";
 
 // The extension lines a postponed simulation needs again when it is resumed, kept beside it.
 inline std::string ExtendName(const std::string& ext) { return "EXTEND." + ext; }
@@ -56,7 +60,7 @@ std::string StageEngineInputs(const Options& opt, const SettingsInput& settings,
 // 3. The engine in the working directory, the terminal passed through.
 struct EngineRun {
   LaunchResult end;
-  DirectorySnapshot reportsBefore, postponeBefore;
+  DirectorySnapshot postponeBefore;
 };
 std::string StartEngine(const Options& opt, const RunPlan& plan, EngineRun& run);
 

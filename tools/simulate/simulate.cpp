@@ -7,6 +7,7 @@
 #include "plot_command.h"
 #include "rerun_command.h"
 #include "run_command.h"
+#include "serve_command.h"
 #include "summary_command.h"
 
 namespace {
@@ -16,6 +17,7 @@ const std::vector<Subcommand> kSubcommands = {
     {"merge", "merges the state files of a run's shards into one report", MergeCommand},
     {"plot", "draws a run's plots with gnuplot and writes its HTML page", PlotCommand},
     {"rerun", "runs a simulation again from the inputs in its JSON twin", RerunCommand},
+    {"serve", "serves a local web page to set up, run, watch and compare simulations", ServeCommand},
     {"summary", "prints the PERFORMANCE block and optimal bets of a run's JSON twin again, for another unit, bank, "
                 "spread or risk",
      SummaryCommand},

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "results/twin_figures.h"
+#include "text_width.h"
 #include "twin_command.h"
 
 int SummaryCommand(const std::vector<std::string>& args, const char*) {
@@ -13,9 +14,10 @@ int SummaryCommand(const std::vector<std::string>& args, const char*) {
     if (const int status = line.Parse(args); status >= 0) return status;
     if (const int status = line.Load(); status >= 0) return status;
     const DecisionOptions& decisions = line.Figures().decisions;
-    std::fputs(
-        PerformanceText(PerformanceOfTwin(line.Twin(), decisions), OptimalBetsOfTwin(line.Twin(), decisions)).c_str(),
-        stdout);
+    std::fputs(WithinWidth(PerformanceText(PerformanceOfTwin(line.Twin(), decisions),
+                                           OptimalBetsOfTwin(line.Twin(), decisions)))
+                   .c_str(),
+               stdout);
     return 0;
   });
 }

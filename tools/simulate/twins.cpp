@@ -5,6 +5,7 @@
 
 #include "results/results_twin.h"
 #include "results/twin_figures.h"
+#include "text_width.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -56,8 +57,8 @@ bool PrintPerformanceOfReport(const std::string& reportPath, const std::string& 
   }
   // A run without rounds has no figures, and the block says so.
   const bool figuresThere = CheckTwin(twin).empty();
-  std::fputs(PerformanceText(figuresThere ? PerformanceOfTwin(twin, figures.decisions) : Json(),
-                             figuresThere ? OptimalBetsOfTwin(twin, figures.decisions) : Json())
+  std::fputs(WithinWidth(PerformanceText(figuresThere ? PerformanceOfTwin(twin, figures.decisions) : Json(),
+                                         figuresThere ? OptimalBetsOfTwin(twin, figures.decisions) : Json()))
                  .c_str(),
              stdout);
   return true;
