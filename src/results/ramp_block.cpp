@@ -141,6 +141,24 @@ RampBlock RampBlockOfTwin(const Json& twin, const DecisionOptions& options) {
   if (score.winPerRound > 0) block.best = score;
 
   if (options.hours) block.trip = TripOf(twin, block, options);
+  const auto sessions = Number(main, "sessions"), lost = Number(main, "sessionsLost");
+  const auto start = Number(twin["rules"], "startBank"), aim = Number(twin["rules"], "aimBank");
+  // A run that stops before its last session (on its shoes, or by the user) leaves that session
+  // open, counted as not won: it is no lost session.
+  const bool lastOpen = sessions && *sessions < Number(twin["rules"], "maxSessions").value_or(0);
+  const double ended = sessions.value_or(0) - (lastOpen ? 1 : 0);
+  if (ended > 0 && lost && start && aim && *aim > *start) {
+    SessionFigures s;
+    s.bank = *start;
+    s.aim = *aim;
+    s.sessions = static_cast<long long>(ended);
+    s.lost = static_cast<long long>(*lost) - (lastOpen && *lost > 0 ? 1 : 0);
+    if (block.winPerRound && block.sdPerRound) {
+      const auto goal = ChanceOfGoalBeforeRuin(*block.winPerRound, *block.sdPerRound, *start, *aim - *start);
+      if (goal) s.formulaLost = 1 - *goal;
+    }
+    block.sessions = s;
+  }
   return block;
 }
 
@@ -256,6 +274,12 @@ std::string RampBlockText(const RampBlock& b) {
   t += RampText("Kelly (bank " + Amount(b.bank) + "):", b.kelly);
   t += RampText("run's own:", b.run);
   t += "  (the optimum fits the noise of the counts: --verify measures it anew)\n";
+  if (b.sessions) {
+    const SessionFigures& s = *b.sessions;
+    t += "SESSIONS (bank " + Amount(s.bank) + ", aim " + Amount(s.aim) + " units): " + std::to_string(s.lost) + " of " +
+         std::to_string(s.sessions) + " lost, " + Percent(double(s.lost) / double(s.sessions)) + "\n";
+    t += "  by the two-barrier formula: " + Percent(s.formulaLost) + " lost\n";
+  }
   if (!b.trip) return t;
   const TripFigures& trip = *b.trip;
   const std::string hours = Amount(trip.hours) + (trip.hours == 1 ? " hour" : " hours");

@@ -27,6 +27,14 @@ struct TripFigures {
   std::optional<double> riskOfRuin, ahead, goalChance, n0Hours;
 };
 
+// The run's ended sessions (each from the start bank until it is lost or reaches the aim) beside
+// the two-barrier formula's chance of losing one, from the run's win and spread per round played.
+struct SessionFigures {
+  double bank = 0, aim = 0;
+  long long sessions = 0, lost = 0;
+  std::optional<double> formulaLost;
+};
+
 struct RampBlock {
   // The run's own figures per round played, as its report measured them.
   std::optional<double> winPerRound, sdPerRound, di, score, n0;
@@ -36,6 +44,7 @@ struct RampBlock {
   std::optional<RampLine> best;        // the SCORE-optimal ramp; none when no ramp within the spread wins
   RampLine kelly, run;
   std::optional<TripFigures> trip;
+  std::optional<SessionFigures> sessions;  // when the run ended a session
 };
 
 // The block from a twin that passed CheckTwin.

@@ -150,3 +150,31 @@ TEST(RampBlock, TheTripOfAHandTwin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RampBlock, SessionsLostBesideTheTwoBarrierFormula) {
+  // Sessions of a bank of 100 aiming at 200; W = 0.01, S = 2.5: c = 2 W / S^2 = 0.0032, the goal
+  // before ruin (1 - e^-0.32) / (1 - e^-0.64) = 0.273851 / 0.472708 = 0.579325, so 0.420675 lost.
+  Json twin = WinningTwin();
+  twin["rules"]["startBank"] = 100;
+  twin["rules"]["aimBank"] = 200;
+  twin["rules"]["maxSessions"] = 10;
+  twin["main"]["sessions"] = 10;
+  twin["main"]["sessionsLost"] = 3;
+  const RampBlock all = RampBlockOfTwin(twin, DecisionOptions{});
+  ASSERT_TRUE(all.sessions);
+  EXPECT_EQ(all.sessions->sessions, 10);
+  EXPECT_EQ(all.sessions->lost, 3);
+  EXPECT_NEAR(*all.sessions->formulaLost, 0.420675, 1e-6);
+  EXPECT_NE(RampBlockText(all).find("SESSIONS (bank 100, aim 200 units): 3 of 10 lost, 30 %"), std::string::npos)
+      << RampBlockText(all);
+  // Stopped on its shoes before its last session ended: that one is open, not lost.
+  twin["rules"]["maxSessions"] = 2147483647;
+  const RampBlock open = RampBlockOfTwin(twin, DecisionOptions{});
+  ASSERT_TRUE(open.sessions);
+  EXPECT_EQ(open.sessions->sessions, 9);
+  EXPECT_EQ(open.sessions->lost, 2);
+}
+
+}  // namespace
