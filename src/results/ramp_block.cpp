@@ -210,6 +210,7 @@ std::string Fixed(double v, int decimals) {
 
 std::string Percent(std::optional<double> p) {
   if (!p) return "n/a (no spread in the results)";
+  if (*p == 0 || *p == 1) return *p == 0 ? "0 %" : "100 %";
   if (*p < 1e-6) return "below 0.0001 %";
   if (*p > 1 - 1e-6) return "above 99.9999 %";
   char text[32];
@@ -273,7 +274,7 @@ std::string RampBlockText(const RampBlock& b) {
   }
   t += RampText("Kelly (bank " + Amount(b.bank) + "):", b.kelly);
   t += RampText("run's own:", b.run);
-  t += "  (the optimum fits the noise of the counts: --verify measures it anew)\n";
+  if (b.best) t += "  (the optimum fits the noise of the counts: --verify measures it anew)\n";
   if (b.sessions) {
     const SessionFigures& s = *b.sessions;
     t += "SESSIONS (bank " + Amount(s.bank) + ", aim " + Amount(s.aim) + " units): " + std::to_string(s.lost) + " of " +

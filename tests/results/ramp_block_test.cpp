@@ -116,6 +116,7 @@ TEST(RampBlock, ALosingGameHasNoScoreNoN0AndNoOptimalRamp) {
     const std::string text = RampBlockText(block);
     EXPECT_NE(text.find("SCORE-optimal: none (no ramp within the spread wins)"), std::string::npos) << text;
     EXPECT_NE(text.find("SCORE n/a (no advantage), N0 n/a (no advantage)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("--verify"), std::string::npos) << text;  // there is no optimum to measure
     ExpectWithin80Columns(text);
   }
   const std::string performance = PerformanceText(PerformanceOfTwin(twin, DecisionOptions{}), Json());
