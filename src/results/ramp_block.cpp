@@ -75,6 +75,30 @@ RampLine LineOf(const Json& twin, const std::vector<CountFigures>& counts, const
   return line;
 }
 
+// The run's own settings lines, from its bet rows (in units) over the tracked counts, or lines when
+// the rows are not there whole.
+std::vector<std::string> RunSettingsLines(const Json& twin, const std::vector<std::string>& lines) {
+  const Json& rows = Member(twin["rules"], "bets");
+  const bool cover = twin.value("coverBetting", false);
+  const int unitMult = TextUnitMult(twin);
+  std::vector<int> indexes;
+  for (const Json& row : twin["counts"]) indexes.push_back(row.value("index", 0));
+  std::vector<std::string> own;
+  const std::vector<std::pair<const char*, const char*>> fields =
+      cover ? std::vector<std::pair<const char*, const char*>>{{"lost", "coverBets.lost"},
+                                                                {"pushed", "coverBets.pushed"},
+                                                                {"won", "coverBets.won"}}
+            : std::vector<std::pair<const char*, const char*>>{{"bet", "betsByCount"}};
+  for (const auto& [row, field] : fields) {
+    const Json& bets = Member(rows, row);
+    if (!bets.is_array() || bets.size() != indexes.size()) return lines;
+    std::vector<double> subUnits;
+    for (const Json& b : bets) subUnits.push_back(std::round(b.get<double>() * unitMult));
+    own.push_back(std::string(field) + " = " + BetTable(indexes, subUnits));
+  }
+  return own;
+}
+
 // The first count index at or above the true count tc (rows give each index's true count), or one
 // past the last when every row is below it.
 int FirstIndexAtOrAbove(const Json& twin, double tc) {
@@ -131,6 +155,7 @@ RampBlock RampBlockOfTwin(const Json& twin, const DecisionOptions& options) {
   }
   for (const int b : KellyBets(counts, block.bank, block.spread)) kellyBets.push_back(b);
   block.run = LineOf(twin, counts, runBets);
+  block.run.settingsLines = RunSettingsLines(twin, block.run.settingsLines);
   block.kelly = LineOf(twin, counts, kellyBets);
 
   std::optional<int> wongIndex;
