@@ -78,12 +78,12 @@ TEST(Plot, EveryTrackedCountIsAPointAndThePageHoldsEveryPlot) {
   ASSERT_GT(played, 8);
   EXPECT_EQ(PointsOfPlot(advantage, 1), played);  // a point at every count where hands were played
   EXPECT_NE(advantage.find("break-even"), std::string::npos);
-  // The x axis runs over the counts played, one tick a count; the tracked range's end counts hold
-  // every count beyond them, so the top one reads "9+" (and the bottom one "<=-8").
+  // The x axis runs over the counts seen (dealt or played), one tick a count; the tracked range's
+  // end counts hold every count beyond them, so the top one reads "9+" (and the bottom one "<=-8").
   std::string ticks;
   int first = -1, last = -1;
   for (int i = 0; i < 18; ++i)
-    if (twin["counts"][i]["hands"].get<long long>() > 0) {
+    if (twin["counts"][i]["hands"].get<long long>() > 0 || twin["counts"][i]["roundsDealt"].get<long long>() > 0) {
       if (first < 0) first = i;
       last = i;
     }

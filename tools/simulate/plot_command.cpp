@@ -73,14 +73,19 @@ const Plot kPlots[] = {{"advantage", "Advantage by true count (bars: two standar
 
 bool Played(const Json& row) { return row["hands"].is_number() && row["hands"].get<double>() > 0; }
 
-// The x axis over the true counts where hands were played, one tick a count (every few counts
+// A count seen at all: dealt there (watched rounds too) or played.
+bool Seen(const Json& row) {
+  return Played(row) || (row["roundsDealt"].is_number() && row["roundsDealt"].get<double>() > 0);
+}
+
+// The x axis over the true counts seen, one tick a count (every few counts
 // past 30 of them); the tracked range's end counts hold every count beyond them, so the top one
 // reads "10+" and the bottom one "<=-6" when the data reach them.
 std::string CountAxis(const Json& twin) {
   const Json& rows = twin["counts"];
   std::vector<std::size_t> played;
   for (std::size_t i = 0; i < rows.size(); ++i)
-    if (Played(rows[i])) played.push_back(i);
+    if (Seen(rows[i])) played.push_back(i);
   if (played.empty()) return "";
   const Json& first = rows[played.front()];
   const Json& last = rows[played.back()];
