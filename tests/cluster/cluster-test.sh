@@ -27,7 +27,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 agent=$here/netns-agent.sh
 bin=${1:-$here/../../build/bin}
-shards=8
+shards=16
 started=$(date +%s)
 
 say() { echo "cluster test: $*"; }
@@ -142,7 +142,7 @@ ruleBits = doubleAfterSplit, doubleAnyTwo, softDoubling, hardDoubleAnyTwo, holeC
 tableName = BASIC
 systemName = BASIC
 maxSessions = 0
-maxShoes = 1000000
+maxShoes = 2000000
 startBank = 10000
 aimBank = 20000
 randomSeed = 4711
@@ -171,8 +171,9 @@ same_report "$jobs_report" "$mpi_report" ||
 $(diff <(without_times "$jobs_report") <(without_times "$mpi_report") | head -20)"
 say "1. the report over the four hosts is that of simulate --jobs $shards"
 
-# 2. A run in which one rank (or its engine) is killed outright while it plays its second shard,
-# rank 2's first shard having finished. Rank r plays shards r, r + 4.
+# 2. A run in which one rank (or its engine) is killed outright as it begins its second shard,
+# its first having finished: rank r plays shards r, r + 4, r + 8 and r + 12, one at a time, so
+# that the other ranks are still playing when mpirun ends them after the killed rank.
 engines='simstd|simstdr|simcov|simcovr'
 killed_run() {
   local what=$1 states=$2 reports=$3 runner waited=0 engine rank victim status left host
@@ -210,15 +211,19 @@ killed_run() {
   say "2. killing the $what of rank 2 ends the run with status $status, no report, no engine, rank or working directory left"
 }
 
-# 3. The missing shards rerun alone and merged with the kept states: the report of 1.
+# 3. The missing shards rerun alone, side by side, and merged with the kept states: the report of 1.
 complete_run() {
-  local states=$1 reports=$2 i state missing=""
+  local states=$1 reports=$2 i state missing="" reruns=()
   for ((i = 0; i < shards; i++)); do
     state=$(printf '%s/shard-%03d.state' "$states" "$i")
     [ -e "$state" ] && continue
     missing+=" $i"
     "$bin/simulate" --shard "$i/$shards" --state "$state" --reports "$reports.rerun" "${inputs[@]}" \
-      >"$reports.rerun.log" 2>&1 || fail "3: the rerun of shard $i ended with status $?: $(cat "$reports.rerun.log")"
+      >"$reports.rerun-$i.log" 2>&1 &
+    reruns[$i]=$!
+  done
+  for i in "${!reruns[@]}"; do
+    wait "${reruns[$i]}" || fail "3: the rerun of shard $i ended with status $?: $(cat "$reports.rerun-$i.log")"
   done
   "$bin/simulate" merge --reports "$reports.merged" "$states"/shard-*.state >"$reports.merge.log" 2>&1 ||
     fail "3: the merge of the states ended with status $?: $(cat "$reports.merge.log")"
@@ -227,7 +232,7 @@ complete_run() {
   same_report "$jobs_report" "$merged" ||
     fail "3: the run completed by rerunning shards$missing differs from that of simulate --jobs:
 $(diff <(without_times "$jobs_report") <(without_times "$merged") | head -20)"
-  say "3. shards$missing rerun alone and merged with the kept states give the report of 1"
+  say "3. the missing shards ($missing ) rerun alone and merged with the kept states give the report of 1"
 }
 
 killed_run rank "$work/states-rank" "$work/killed-rank"

@@ -2,6 +2,8 @@
 // staged inputs go to every rank, so the ranks need not share a file system. Rank r runs shards
 // r, r + P, r + 2P, ... as engine processes exactly as simulate does, and sends each state file's
 // bytes to rank 0, which writes them into its run directory and merges them into the report.
+// Every rank's run directory goes when the rank ends, killed or not (the sweeper), unless it holds
+// the states of a failed run without --state-dir.
 #include <mpi.h>
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "simulate/run_shards.h"
 #include "simulate/run_steps.h"
 #include "simulate/work_dir.h"
+#include "sweeper.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +73,7 @@ std::string StageOnRoot(const Options& opt, const std::vector<std::string>& args
                         std::uint32_t count, const Ranks& ranks, ShardPlan& plan) {
   std::string problem;
   if (ranks.Root()) problem = PrepareShardPlan(opt, args, argv0, count, plan);
+  if (!plan.runDir.empty()) RemoveAtEnd(plan.runDir);
   Broadcast(problem, ranks);
   return problem;
 }
@@ -80,6 +84,7 @@ std::string MakeRankPlan(const Options& opt, const std::vector<std::string>& arg
   SetUpShardPlan(opt, args, argv0, count, plan);
   std::string problem;
   if (!MakeWorkDir(plan.runDir, problem)) return problem;
+  RemoveAtEnd(plan.runDir);
   // Rank 0 found the state directory free; on a shared file system this rank's shards go there too.
   if (problem = PrepareStateDir(opt, plan, false); !problem.empty()) return problem;
   plan.reportsAbs = plan.runDir;
@@ -135,7 +140,7 @@ int GatherStates(const ShardPlan& plan, std::uint32_t count, const Ranks& ranks,
     const int owner = int(s % std::uint32_t(ranks.count));
     if (ranks.rank == owner) {
       std::string why = !problem.empty() ? problem : WhyShardFailed(plan, jobs.outcomes[s], s);
-      std::string bytes = why.empty() ? ReadBytes(StatePath(plan, s)) : "";
+      std::string bytes = why.empty() ? ReadBytes(CurrentStatePath(plan, s)) : "";
       if (why.empty() && bytes.empty()) why = "its state file cannot be read";
       if (owner != 0) {
         std::uint64_t sizes[2] = {bytes.size(), why.size()};
@@ -155,7 +160,9 @@ int GatherStates(const ShardPlan& plan, std::uint32_t count, const Ranks& ranks,
       if (!why.empty()) {
         std::fprintf(stderr, "simulate-mpi: shard %u/%u on rank %d %s\n", s, count, owner, why.c_str());
         ++failures;
-      } else if (!WriteWholeFile(StatePath(plan, s), bytes, problem)) {
+      } else if (!WriteWholeFile(EngineStatePath(plan, s), bytes, problem) ||
+                 !(problem = KeepFinishedState(plan, s)).empty()) {
+        // Written where this rank's own engine would have written it, and kept alike.
         std::fprintf(stderr, "simulate-mpi: %s\n", problem.c_str());
         ++failures;
       }
@@ -169,14 +176,21 @@ int MergeOnRoot(const Options& opt, const ShardPlan& plan, int failures, const J
   if (failures > 0) {
     std::fprintf(stderr, "simulate-mpi: no report was written; the states that arrived are kept in %s\n",
                  StatesDir(plan).c_str());
+    // With --state-dir the run directory holds nothing that is kept.
+    if (plan.stateDir.empty()) KeepAtEnd(plan.runDir);
+    else fs::remove_all(plan.runDir);
     return 1;
   }
   std::vector<std::string> states;
-  for (std::uint32_t s = 0; s < plan.count; ++s) states.push_back(StatePath(plan, s));
+  for (std::uint32_t s = 0; s < plan.count; ++s) states.push_back(CurrentStatePath(plan, s));
   int status = MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, JoinPath(plan.runDir, "merge.log"),
                            opt.figures, true);
-  if (status == 0) fs::remove_all(plan.runDir);
-  else status = 1;
+  if (status == 0) {
+    fs::remove_all(plan.runDir);
+  } else {
+    KeepAtEnd(plan.runDir);  // the merge's log, and the states without --state-dir
+    status = 1;
+  }
   if (status == 0 && jobs.stopped) status = exit_status::kEndedEarly;
   return status;
 }
@@ -186,6 +200,7 @@ int MergeOnRoot(const Options& opt, const ShardPlan& plan, int failures, const J
 int main(int argc, char** argv) {
   // A file-size limit makes a write fail, which is reported, instead of killing the program.
   IgnoreFileSizeSignal();
+  StartSweeper();
   MPI_Init(&argc, &argv);
   Ranks ranks;
   MPI_Comm_rank(MPI_COMM_WORLD, &ranks.rank);

@@ -42,7 +42,11 @@ std::string StatePath(const ShardPlan& plan, std::uint32_t index);
 // Where the shard's engine writes it: the run directory, so that a shard ended when its parent was
 // killed leaves nothing in the state directory.
 std::string EngineStatePath(const ShardPlan& plan, std::uint32_t index);
-// The state of a shard that finished moved to StatePath; an empty text or what is wrong.
+// Where the state of shard index is after its run: StatePath when it was kept there, otherwise
+// EngineStatePath.
+std::string CurrentStatePath(const ShardPlan& plan, std::uint32_t index);
+// The state of a shard that played its whole share moved to StatePath (a shard ended early stays
+// where its engine wrote it); an empty text or what is wrong.
 std::string KeepFinishedState(const ShardPlan& plan, std::uint32_t index);
 std::string ProgressPath(const ShardPlan& plan, std::uint32_t index);
 std::string LogPath(const ShardPlan& plan, std::uint32_t index);
