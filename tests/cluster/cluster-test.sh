@@ -6,13 +6,14 @@
 # starts the ranks through netns-agent.sh (its ssh), one rank a host. MPI goes over TCP alone: the
 # ob1 messaging layer with the tcp and self transports (no shared memory), the out-of-band channel
 # on TCP, both on the bridge's subnet only. It checks that
-#   1. the report of simulate-mpi over the four hosts equals, apart from its start and finish
-#      times, the report of simulate --jobs with the same shards and seed;
+#   1. the report of simulate-mpi over the four hosts, with its JSON and CSV twins, equals that of
+#      simulate --jobs with the same shards and seed, byte for byte apart from the start and
+#      finish times;
 #   2. a rank killed outright in the middle of the run ends it with a non-zero status and no
 #      report, and leaves no engine and no rank in any namespace and no working directory; and
 #      the same when the engine of a rank is killed instead;
 #   3. the shards missing from the run's --state-dir, rerun alone with --shard I/K --state and
-#      merged with the states kept there, give the report of 1.
+#      merged with the states kept there, give the report and twins of 1.
 #
 #   tests/cluster/cluster-test.sh [BINDIR]        BINDIR: the built programs (default build/bin)
 #
@@ -106,7 +107,7 @@ on_first_host() {
   (cd "$work" && timeout -s KILL "$limit" "$agent" "${hosts[0]}" "$(printf '%q ' "$@")")
 }
 
-# The processes of a host named as the pattern says (pgrep's -x), as "pid name" lines.
+# The processes of a host whose names match the pattern whole, as "pid name" lines.
 processes_on() {
   local pid name
   for pid in $(ip netns pids "$1" 2>/dev/null); do
@@ -118,8 +119,10 @@ processes_on() {
 # The working directories of simulate and simulate-mpi (OpenMPI keeps its own files there too).
 work_dirs() { ls "$TMPDIR" | grep '^simulate\.' | tr '\n' ' '; }
 
-# A report without the lines of its start and finish times.
+# A report without the lines of its start and finish times, and its JSON twin without the keys of
+# those times.
 without_times() { grep -v -E '^Simulation (started|finished) ' "$1"; }
+twin_without_times() { grep -v -E '^  "(started|finished)": ' "$1.json"; }
 
 # The report of a run in DIR: its one report file (RUN.nnn, not the twins).
 report_in() {
@@ -129,7 +132,18 @@ report_in() {
   echo "$1/$reports"
 }
 
-same_report() { cmp -s <(without_times "$1") <(without_times "$2"); }
+# The same report and twins: the report and the JSON twin but for their times, the counts CSV byte
+# for byte.
+same_report() {
+  cmp -s <(without_times "$1") <(without_times "$2") && cmp -s <(twin_without_times "$1") <(twin_without_times "$2") &&
+    cmp -s "$1.counts.csv" "$2.counts.csv"
+}
+# What differs, for the message.
+report_diff() {
+  diff <(without_times "$1") <(without_times "$2") | head -20
+  diff <(twin_without_times "$1") <(twin_without_times "$2") | head -10
+  cmp "$1.counts.csv" "$2.counts.csv"
+}
 
 make_hosts
 mkdir -p "$work/tmp"
@@ -168,15 +182,16 @@ on_first_host 120 "${mpi[@]}" "$bin/simulate-mpi" --shards "$shards" --reports "
 mpi_report=$(report_in "$work/mpi") || fail "1: simulate-mpi wrote no single report in $work/mpi"
 same_report "$jobs_report" "$mpi_report" ||
   fail "1: the report of simulate-mpi differs from that of simulate --jobs:
-$(diff <(without_times "$jobs_report") <(without_times "$mpi_report") | head -20)"
-say "1. the report over the four hosts is that of simulate --jobs $shards"
+$(report_diff "$jobs_report" "$mpi_report")"
+say "1. the report and twins over the four hosts are those of simulate --jobs --shards $shards"
 
 # 2. A run in which one rank (or its engine) is killed outright as it begins its second shard,
 # its first having finished: rank r plays shards r, r + 4, r + 8 and r + 12, one at a time, so
 # that the other ranks are still playing when mpirun ends them after the killed rank.
 engines='simstd|simstdr|simcov|simcovr'
 killed_run() {
-  local what=$1 states=$2 reports=$3 runner waited=0 engine rank victim status left host
+  local what=$1 states=$2 reports=$3 runner waited=0 engine rank victim status left host label=rank
+  [ "$what" = engine ] && label="rank's engine"
   on_first_host 120 "${mpi[@]}" "$bin/simulate-mpi" --shards "$shards" --state-dir "$states" --reports "$reports" \
     "${inputs[@]}" >"$reports.log" 2>&1 &
   runner=$!
@@ -194,9 +209,9 @@ killed_run() {
   kill -KILL "$victim"
   wait "$runner"
   status=$?
-  [ "$status" -ne 0 ] || fail "2: the run whose $what was killed ended with status 0: $(cat "$reports.log")"
-  [ -z "$(ls "$reports" 2>/dev/null | grep -E '^RUN\.')" ] || fail "2: the run whose $what was killed left a report in $reports"
-  ! grep -q 'report written' "$reports.log" || fail "2: the run whose $what was killed claims a report: $(cat "$reports.log")"
+  [ "$status" -ne 0 ] || fail "2: the run whose $label was killed ended with status 0: $(cat "$reports.log")"
+  [ -z "$(ls "$reports" 2>/dev/null | grep -E '^RUN\.')" ] || fail "2: the run whose $label was killed left a report in $reports"
+  ! grep -q 'report written' "$reports.log" || fail "2: the run whose $label was killed claims a report: $(cat "$reports.log")"
   # Engines end at their next shoe once their rank is gone, and the working directories go with
   # them: within 10 s.
   for waited in $(seq 100); do
@@ -205,10 +220,10 @@ killed_run() {
     [ -z "$left" ] && [ -z "$(work_dirs)" ] && break
     sleep 0.1
   done
-  [ -z "$left" ] || fail "2: after the run whose $what was killed, still running: $left"
-  [ -z "$(work_dirs)" ] || fail "2: after the run whose $what was killed, working directories are left: $(work_dirs)"
+  [ -z "$left" ] || fail "2: after the run whose $label was killed, still running: $left"
+  [ -z "$(work_dirs)" ] || fail "2: after the run whose $label was killed, working directories are left: $(work_dirs)"
   [ ! -e "$states/shard-006.state" ] || fail "2: the state of the killed shard 6 is in the state directory"
-  say "2. killing the $what of rank 2 ends the run with status $status, no report, no engine, rank or working directory left"
+  say "2. killing rank 2's ${what/rank/process} ends the run with status $status, no report, no engine, rank or working directory left"
 }
 
 # 3. The missing shards rerun alone, side by side, and merged with the kept states: the report of 1.
@@ -231,8 +246,8 @@ complete_run() {
   merged=$(report_in "$reports.merged") || fail "3: the merge wrote no single report"
   same_report "$jobs_report" "$merged" ||
     fail "3: the run completed by rerunning shards$missing differs from that of simulate --jobs:
-$(diff <(without_times "$jobs_report") <(without_times "$merged") | head -20)"
-  say "3. the missing shards ($missing ) rerun alone and merged with the kept states give the report of 1"
+$(report_diff "$jobs_report" "$merged")"
+  say "3. the missing shards ($missing ) rerun alone and merged with the kept states give the report and twins of 1"
 }
 
 killed_run rank "$work/states-rank" "$work/killed-rank"
