@@ -90,6 +90,8 @@ make_hosts() {
       ip -n "$host" link set lo up || fail "the interface of $host cannot be set up"
   done
   for host in "${hosts[@]}"; do echo "$host slots=1"; done >"$work/hosts"
+  # ip netns exec remounts /sys and unshare makes a UTS namespace: a container may refuse either.
+  error=$("$agent" "${hosts[1]}" true 2>&1) || skip "this machine does not allow entering a network namespace: $error"
 }
 
 # mpirun on the first host, four ranks, one a host, every one started through the agent's
@@ -167,10 +169,11 @@ cp "$here/../../examples/COUNTS.DAT" "$work/COUNTS.DAT"
 inputs=("$work/game.txt" "$work/game.tbl" "$work/COUNTS.DAT")
 
 # 0. The launcher puts one rank on each host, under the host's name.
-names=$(on_first_host 60 "${mpi[@]}" hostname 2>"$work/hostname.log" | sort | tr '\n' ' ')
+names=$(on_first_host 30 "${mpi[@]}" hostname 2>"$work/hostname.log" | sort | tr '\n' ' ')
 wanted=$(printf '%s\n' "${hosts[@]}" | sort | tr '\n' ' ')
 [ "$names" = "$wanted" ] ||
-  fail "mpirun did not start one rank on each test host (got: '$names'; wanted: '$wanted'): $(cat "$work/hostname.log")"
+  fail "mpirun did not start one rank on each test host within 30 s (got: '$names'; wanted: '$wanted'; is traffic
+over the bridge filtered, as by net.bridge.bridge-nf-call-iptables and a firewall?): $(cat "$work/hostname.log")"
 say "mpirun starts one rank on each of ${hosts[*]}"
 
 # 1. The same report over the four hosts as from simulate --jobs.
@@ -223,6 +226,12 @@ killed_run() {
   [ -z "$left" ] || fail "2: after the run whose $label was killed, still running: $left"
   [ -z "$(work_dirs)" ] || fail "2: after the run whose $label was killed, working directories are left: $(work_dirs)"
   [ ! -e "$states/shard-006.state" ] || fail "2: the state of the killed shard 6 is in the state directory"
+  # Rank 0 outlives a killed engine, and says how to complete the run.
+  if [ "$what" = engine ]; then
+    grep -q -F -- "rerun shard 6 with: simulate " "$reports.log" &&
+      grep -q -F -- "--shard 6/$shards --state $states/shard-006.state" "$reports.log" ||
+      fail "2: the run whose engine was killed does not say how to rerun shard 6: $(cat "$reports.log")"
+  fi
   say "2. killing rank 2's ${what/rank/process} ends the run with status $status, no report, no engine, rank or working directory left"
 }
 

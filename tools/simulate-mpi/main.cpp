@@ -131,11 +131,11 @@ JobsResult RunThisRanksShards(const ShardPlan& plan, std::uint32_t count, const 
 }
 
 // Every rank sends rank 0 the bytes of each of its states (an empty text for a shard that failed),
-// with why it failed; rank 0 writes them into its run directory. Returns, on rank 0, the number of
-// shards that failed.
-int GatherStates(const ShardPlan& plan, std::uint32_t count, const Ranks& ranks, const JobsResult& jobs,
-                 std::string problem) {
-  int failures = 0;
+// with why it failed; rank 0 writes them into its run directory. Returns, on rank 0, the shards
+// that failed.
+std::vector<std::uint32_t> GatherStates(const ShardPlan& plan, std::uint32_t count, const Ranks& ranks,
+                                        const JobsResult& jobs, std::string problem) {
+  std::vector<std::uint32_t> failures;
   for (std::uint32_t s = 0; s < count; ++s) {
     const int owner = int(s % std::uint32_t(ranks.count));
     if (ranks.rank == owner) {
@@ -149,7 +149,7 @@ int GatherStates(const ShardPlan& plan, std::uint32_t count, const Ranks& ranks,
         if (!why.empty()) MPI_Send(why.data(), int(why.size()), MPI_BYTE, 0, kTagBytes, MPI_COMM_WORLD);
       } else if (!why.empty()) {
         std::fprintf(stderr, "simulate-mpi: shard %u/%u on rank 0 %s\n", s, count, why.c_str());
-        ++failures;
+        failures.push_back(s);
       }
     } else if (ranks.Root()) {
       std::uint64_t sizes[2] = {0, 0};
@@ -159,23 +159,29 @@ int GatherStates(const ShardPlan& plan, std::uint32_t count, const Ranks& ranks,
       if (sizes[1] > 0) MPI_Recv(why.data(), int(sizes[1]), MPI_BYTE, owner, kTagBytes, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
       if (!why.empty()) {
         std::fprintf(stderr, "simulate-mpi: shard %u/%u on rank %d %s\n", s, count, owner, why.c_str());
-        ++failures;
+        failures.push_back(s);
       } else if (!WriteWholeFile(EngineStatePath(plan, s), bytes, problem) ||
                  !(problem = KeepFinishedState(plan, s)).empty()) {
         // Written where this rank's own engine would have written it, and kept alike.
         std::fprintf(stderr, "simulate-mpi: %s\n", problem.c_str());
-        ++failures;
+        failures.push_back(s);
       }
     }
   }
   return failures;
 }
 
-// Merge, on rank 0: the states into the report, unless a shard failed. The exit status.
-int MergeOnRoot(const Options& opt, const ShardPlan& plan, int failures, const JobsResult& jobs) {
-  if (failures > 0) {
+// Merge, on rank 0: the states into the report, unless a shard failed; then how to rerun the
+// failed ones and merge. The exit status.
+int MergeOnRoot(const Options& opt, const ShardPlan& plan, const std::vector<std::uint32_t>& failures,
+                const JobsResult& jobs) {
+  if (!failures.empty()) {
     std::fprintf(stderr, "simulate-mpi: no report was written; the states that arrived are kept in %s\n",
                  StatesDir(plan).c_str());
+    for (const std::uint32_t s : failures)
+      std::fprintf(stderr, "simulate-mpi: rerun shard %u with: %s\n", s, RerunCommand(plan, s).c_str());
+    std::fprintf(stderr, "simulate-mpi: then merge with: simulate merge --reports %s %s\n", opt.reportsDir.c_str(),
+                 JoinPath(StatesDir(plan), "shard-*.state").c_str());
     // With --state-dir the run directory holds nothing that is kept.
     if (plan.stateDir.empty()) KeepAtEnd(plan.runDir);
     else fs::remove_all(plan.runDir);
@@ -218,7 +224,7 @@ int main(int argc, char** argv) {
   }
   const std::string problem = BroadcastInputs(opt, args, argv[0], count, ranks, plan);
   const JobsResult jobs = RunThisRanksShards(plan, count, ranks, problem);
-  const int failures = GatherStates(plan, count, ranks, jobs, problem);
+  const std::vector<std::uint32_t> failures = GatherStates(plan, count, ranks, jobs, problem);
   if (!ranks.Root()) {
     if (!plan.runDir.empty()) fs::remove_all(plan.runDir);
     return Finish(0);

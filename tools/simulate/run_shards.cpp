@@ -37,6 +37,8 @@ std::string Padded(std::uint32_t index) {
   return text;
 }
 
+}  // namespace
+
 // The command that reruns shard index alone: simulate's own arguments without --jobs, --shards and
 // --state-dir, then --shard and --state.
 std::string RerunCommand(const ShardPlan& plan, std::uint32_t index) {
@@ -53,8 +55,6 @@ std::string RerunCommand(const ShardPlan& plan, std::uint32_t index) {
   return text + " --shard " + std::to_string(index) + "/" + std::to_string(plan.count) + " --state " +
          StatePath(plan, index);
 }
-
-}  // namespace
 
 std::string WhyShardFailed(const ShardPlan& plan, const ShardOutcome& o, std::uint32_t index) {
   if (!o.started) return "could not be started: " + o.error;

@@ -53,6 +53,9 @@ std::string LogPath(const ShardPlan& plan, std::uint32_t index);
 // Makes the shard's working directory: the inputs and the extensions of shard index. With
 // endAtStart the shard ends at its first shoe (a run stopped before the shard began).
 std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const std::string& statePath, bool endAtStart);
+// The command that reruns shard index alone: simulate's own arguments without --jobs, --shards and
+// --state-dir, then --shard and --state.
+std::string RerunCommand(const ShardPlan& plan, std::uint32_t index);
 struct ShardOutcome;
 // Why a shard that ran did not leave its state, or an empty text when it did.
 std::string WhyShardFailed(const ShardPlan& plan, const ShardOutcome& outcome, std::uint32_t index);
