@@ -59,10 +59,13 @@ bridge=${id}br
 subnet=10.77.0
 work=$(mktemp -d "${TMPDIR:-/tmp}/cluster-test.XXXXXX") || fail "cannot make a temporary directory"
 
-# Every process still in a namespace of this run is one of its own: killed, then the namespaces,
-# the bridge (the veth pairs go with their namespaces) and the directory removed.
+# Every process still in a namespace of this run is one of its own: killed with the script's
+# background runs, then the namespaces, the bridge (the veth pairs go with their namespaces) and
+# the directory removed.
 teardown() {
   local host pids
+  pids=$(jobs -p)  # the script's own background runs: mpirun's timeout, reruns of shards
+  [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
   for host in "${hosts[@]}"; do
     pids=$(ip netns pids "$host" 2>/dev/null)
     [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
