@@ -7,7 +7,7 @@
 set -euo pipefail
 
 demo=(g++ cmake make nlohmann-json3-dev libcli11-dev librandom123-dev libssl-dev gnuplot-nox)
-test=("${demo[@]}" libgtest-dev libopenmpi-dev openmpi-bin parallel python3-jsonschema)
+test=("${demo[@]}" libgtest-dev libopenmpi-dev openmpi-bin parallel python3-jsonschema iproute2)
 fuzz=(clang libfuzzer-14-dev)
 web=(libcpp-httplib-dev libjs-chart.js chromium nodejs npm)
 

@@ -20,6 +20,7 @@
 #include "run_steps.h"
 #include "settings_input.h"
 #include "shard/shard_mode.h"
+#include "shard/state_file.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,8 @@ std::string Padded(std::uint32_t index) {
   return text;
 }
 
+}  // namespace
+
 // The command that reruns shard index alone: simulate's own arguments without --jobs, --shards and
 // --state-dir, then --shard and --state.
 std::string RerunCommand(const ShardPlan& plan, std::uint32_t index) {
@@ -56,13 +59,11 @@ std::string RerunCommand(const ShardPlan& plan, std::uint32_t index) {
          StatePath(plan, index);
 }
 
-}  // namespace
-
 std::string WhyShardFailed(const ShardPlan& plan, const ShardOutcome& o, std::uint32_t index) {
   if (!o.started) return "could not be started: " + o.error;
   if (o.status > 128) return "was killed by signal " + std::to_string(o.status - 128);
   if (o.status != 0) return "ended with status " + std::to_string(o.status);
-  if (!fs::exists(StatePath(plan, index))) return "wrote no state";
+  if (!fs::exists(CurrentStatePath(plan, index))) return "wrote no state";
   return "";
 }
 
@@ -81,9 +82,19 @@ std::string EngineStatePath(const ShardPlan& plan, std::uint32_t index) {
   return JoinPath(plan.runDir, "shard-" + Padded(index) + ".state");
 }
 
+std::string CurrentStatePath(const ShardPlan& plan, std::uint32_t index) {
+  const std::string kept = StatePath(plan, index);
+  return fs::exists(kept) ? kept : EngineStatePath(plan, index);
+}
+
 std::string KeepFinishedState(const ShardPlan& plan, std::uint32_t index) {
   const std::string from = EngineStatePath(plan, index), to = StatePath(plan, index);
   if (from == to || !fs::exists(from)) return "";
+  // A shard ended early by a signal has not finished: in the state directory its state would pass
+  // for a whole share, and the rerun of the missing shards and their merge would give a report of
+  // fewer shoes. It stays in the run directory, for the merge of what was played.
+  ShardState state;
+  if (!ReadStateFile(from, state).empty() || state.endedEarly) return "";
   std::error_code ec;
   fs::rename(from, to, ec);
   if (ec) {  // another file system
@@ -289,7 +300,7 @@ bool AllShardsDone(const Options& opt, const ShardPlan& plan, const JobsResult& 
 // The shards' states merged into the report; the states are kept when the merge fails.
 int MergeShards(const Options& opt, const ShardPlan& plan) {
   std::vector<std::string> states;
-  for (std::uint32_t i = 0; i < plan.count; ++i) states.push_back(StatePath(plan, i));
+  for (std::uint32_t i = 0; i < plan.count; ++i) states.push_back(CurrentStatePath(plan, i));
   const int status =
       MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, JoinPath(plan.runDir, "merge.log"), opt.figures, true);
   if (status == 0) return 0;
