@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "results/rules_line.h"
 #include "results/twin_figures.h"
 #include "twin_command.h"
 
@@ -13,6 +14,7 @@ int SummaryCommand(const std::vector<std::string>& args, const char*) {
     if (const int status = line.Parse(args); status >= 0) return status;
     if (const int status = line.Load(); status >= 0) return status;
     const DecisionOptions& decisions = line.Figures().decisions;
+    std::printf("%s\n", RulesLineOfTwin(line.Twin()).c_str());
     std::fputs(
         PerformanceText(PerformanceOfTwin(line.Twin(), decisions), OptimalBetsOfTwin(line.Twin(), decisions)).c_str(),
         stdout);
