@@ -8,6 +8,7 @@
 #include "rerun_command.h"
 #include "run_command.h"
 #include "summary_command.h"
+#include "sweep_command.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ const std::vector<Subcommand> kSubcommands = {
     {"summary", "prints the PERFORMANCE block and optimal bets of a run's JSON twin again, for another unit, bank, "
                 "spread or risk",
      SummaryCommand},
+    {"sweep", "runs a simulation at every combination of values of fields, with common random numbers", SweepCommand},
 };
 
 }  // namespace
