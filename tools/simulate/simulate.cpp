@@ -3,6 +3,7 @@
 #include "simulate.h"
 
 #include "command_line.h"
+#include "compare_command.h"
 #include "merge_command.h"
 #include "plot_command.h"
 #include "rerun_command.h"
@@ -14,6 +15,8 @@ namespace {
 
 // Every subcommand of simulate, in name order, as simulate --help lists them.
 const std::vector<Subcommand> kSubcommands = {
+    {"compare", "compares runs from their JSON twins: the inputs that differ, the figures with their differences and z",
+     CompareCommand},
     {"merge", "merges the state files of a run's shards into one report", MergeCommand},
     {"plot", "draws a run's plots with gnuplot and writes its HTML page", PlotCommand},
     {"rerun", "runs a simulation again from the inputs in its JSON twin", RerunCommand},
