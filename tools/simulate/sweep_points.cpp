@@ -5,12 +5,25 @@
 #include <cstdio>
 
 #include "common/settings_text.h"
-#include "common/text.h"
 #include "results/performance.h"
 
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+// Local helpers rather than common/text's, whose SplitLines the tests' support also defines: the
+// tests link this file.
+std::string Trim(const std::string& text) {
+  const std::size_t a = text.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  return text.substr(a, text.find_last_not_of(" \t\r") - a + 1);
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return text;
+}
 
 std::vector<std::string> SplitValues(const std::string& list) {
   const char separator = list.find('|') != std::string::npos ? '|' : ',';
