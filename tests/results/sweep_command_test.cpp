@@ -75,7 +75,7 @@ TEST_F(SweepCommandTest, ScoreRisesWithPenetrationAndTheSweepResumes) {
   // The same directory with other values is another sweep's: refused, its points kept.
   const ProgramResult other = Sweep({"--vary", "penetration=55 %,70 %", "--shoes", "150000", "--out", "pen"});
   EXPECT_EQ(other.status, 1);
-  EXPECT_NE(other.errors.find("holds a point of another sweep"), std::string::npos) << other.errors;
+  EXPECT_NE(other.errors.find("holds a finished point of another sweep"), std::string::npos) << other.errors;
 
   // A run compared with itself differs in nothing.
   const std::string twin = sweep["points"][1]["twin"];

@@ -114,9 +114,13 @@ Json ReadPointRecord(const std::string& dir) {
 std::string TakeFinished(SweepRun& run) {
   const Json record = ReadPointRecord(run.dir);
   if (record.is_null()) return "";
-  if (Member(record, "descriptor") != run.descriptor)
-    return run.dir + " holds a point of another sweep (other inputs or values); name another --out or remove it";
   const Json& twin = Member(record, "twin");
+  // A point that did not finish is run again, whatever it was; a finished one of other inputs
+  // or values is another sweep's work and stays.
+  if (!twin.is_string()) return "";
+  if (Member(record, "descriptor") != run.descriptor)
+    return run.dir + " holds a finished point of another sweep (other inputs or values); name another --out or "
+                     "remove it";
   if (twin.is_string() && fs::exists(JoinPath(run.dir, twin.get<std::string>())))
     run.twin = JoinPath(run.dir, twin.get<std::string>());
   return "";
