@@ -248,7 +248,8 @@ int RunOrTake(SweepRun& run, const Sweep& s, const char* argv0, std::size_t numb
     std::fprintf(stderr,
                  "simulate: sweep: %s ended with status %d; its log is %s; the finished points are kept: run the "
                  "same command again to go on\n",
-                 run.label.c_str(), status, JoinPath(run.dir, "run.log").c_str());
+                 run.label.c_str(), status,
+                 (fs::path(s.o.out) / fs::path(run.dir).filename() / "run.log").string().c_str());
   return status;
 }
 
