@@ -213,9 +213,12 @@ int CompareCommand(const std::vector<std::string>& args, const char*) {
   app.footer(ExitStatusHelp());
   std::vector<std::string> files;
   bool json = false;
-  app.add_option("files", files, "the runs' NAME.nnn.json")->required()->expected(2, 1000)->group("");
+  app.add_option("files", files, "the runs' NAME.nnn.json")->group("");
   app.add_flag("--json", json, "print the comparison as JSON");
   if (const int status = ParseCommandLine(app, args); status >= 0) return status;
+  if (files.size() < 2)
+    return BadCommandLine("simulate compare", "two twins or more are compared (A.json B.json), " +
+                                                  std::to_string(files.size()) + " given");
   std::vector<Json> twins;
   try {
     // Twins of different schemas hold different keys: refused before anything is compared.
