@@ -671,7 +671,8 @@ std::string DifferingFlags(const Field& bitsField, unsigned a, unsigned b) {
   std::string names;
   for (int bit = 0; bit < 16; ++bit)
     if ((((a ^ b) >> bit) & 1u) != 0 && ((kRulesLineBits >> bit) & 1u) != 0)
-      names += (names.empty() ? "" : ", ") + bitsField.bitNames[std::size_t(bit)] + ((a >> bit) & 1u ? " (in the line)" : "");
+      names += (names.empty() ? "" : ", ") + bitsField.bitNames[std::size_t(bit)] +
+               ((a >> bit) & 1u ? " (the line has it, ruleBits not)" : " (ruleBits has it, the line not)");
   return names;
 }
 
@@ -688,8 +689,8 @@ void ApplyRulesLine(const std::string& value, const std::vector<Field>& fields, 
   }
   auto given = [&](const std::string& name) { return extras.lines.count(name) > 0; };
   auto contradicts = [&](const std::string& name, const std::string& token, const std::string& field) {
-    errors.push_back({line, "rules: " + token + " contradicts " + field + " (line " +
-                                std::to_string(extras.lines[name]) + "); give the rule once"});
+    errors.push_back({line, "rules: " + token + " contradicts " + name + " on line " + std::to_string(extras.lines[name]) +
+                                ": " + field + "; give the rule once"});
   };
   auto tokenOf = [&](const std::string& field) {
     for (const std::string& t : words.tokens)
@@ -714,7 +715,7 @@ void ApplyRulesLine(const std::string& value, const std::vector<Field>& fields, 
       const std::string payoff = LowestTerms(*words.payoff);
       for (const char* name : {"blackjackPays", "blackjackPayHalves"})
         if (given(name) && PayoffOf(record, extras) != payoff)
-          return contradicts(name, *words.payoff, std::string(name) + " (blackjack pays " + PayoffOf(record, extras) + ")");
+          return contradicts(name, *words.payoff, "blackjack pays " + PayoffOf(record, extras));
       if (!given("blackjackPays") && !given("blackjackPayHalves")) {
         ApplyBlackjackPays(*words.payoff, record, extras);
         extras.lines["blackjackPays"] = line;
@@ -724,8 +725,8 @@ void ApplyRulesLine(const std::string& value, const std::vector<Field>& fields, 
     const unsigned had = record.ruleBits.Value();
     if (given("ruleBits") &&
         (PlayedRuleBits(had) & kRulesLineBits) != (PlayedRuleBits(words.bits) & kRulesLineBits))
-      return contradicts("ruleBits", "the line's rules",
-                         "ruleBits in " + DifferingFlags(bitsField, PlayedRuleBits(words.bits), PlayedRuleBits(had)));
+      return contradicts("ruleBits", "\"" + value + "\"",
+                         DifferingFlags(bitsField, PlayedRuleBits(words.bits), PlayedRuleBits(had)));
     // The flags the line does not decide stay as ruleBits gives them (or the default: none).
     const unsigned others = given("ruleBits") ? (had & ~kRulesLineBits) : 0;
     record.ruleBits.Assign(Word(others | words.bits));
