@@ -13,6 +13,7 @@
 #include "figure_options.h"
 #include "launch.h"
 #include "results/ramp_block.h"
+#include "results/rules_line.h"
 #include "results/twin_figures.h"
 #include "twin_command.h"
 #include "twins.h"
@@ -180,6 +181,7 @@ std::string HtmlPage(const Json& twin, const std::string& name, const std::strin
        Escaped(TextOf(twin, "version")) + ", generator " + Escaped(TextOf(twin, "generator")) + ", seed " +
        Escaped(twin["seed"].dump()) + ", started " + Escaped(TextOf(twin, "started")) + ", finished " +
        Escaped(TextOf(twin, "finished")) + "</p>\n";
+  h += "<p class=\"rules\"><b>" + Escaped(RulesLineOfTwin(twin)) + "</b></p>\n";
   const Json& main = twin["main"];
   auto m = [&main](const char* key) -> const Json& { return Member(main, key); };
   h += "<h2>Main statistics</h2>\n<table>\n";

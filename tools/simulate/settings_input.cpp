@@ -44,6 +44,7 @@ bool LoadSettingsInput(const Options& opt, SettingsInput& input, std::vector<std
   }
   ChangedSettingsText changed;
   if (!ApplySettingChanges(fileText, opt.settingOverrides, changed, errors)) return false;
+  for (const std::string& note : changed.notes) std::fprintf(stderr, "simulate: note: %s\n", note.c_str());
   input.text = changed.text;
   input.origins = changed.origins;
   input.changed = changed.changed || opt.settingsText == "-";

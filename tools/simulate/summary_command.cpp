@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "results/ramp_block.h"
+#include "results/rules_line.h"
 #include "results/twin_figures.h"
 #include "text_width.h"
 #include "twin_command.h"
@@ -41,6 +42,7 @@ int SummaryCommand(const std::vector<std::string>& args, const char* argv0) {
       std::fputs((j.dump(2) + "\n").c_str(), stdout);
       return 0;
     }
+    std::fputs(WithinWidth(RulesLineOfTwin(line.Twin()) + "\n").c_str(), stdout);
     std::fputs(WithinWidth(PerformanceText(PerformanceOfTwin(line.Twin(), decisions), Json())).c_str(), stdout);
     std::fputs(RampBlockText(block).c_str(), stdout);
     if (verify) std::fputs(VerifyText(block, measured).c_str(), stdout);
