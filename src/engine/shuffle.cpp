@@ -1,5 +1,7 @@
 #include "engine/shuffle.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -69,6 +71,106 @@ std::uint32_t ShuffleOneByOne(std::uint32_t seed, Byte* card, int cards) {
   }
   FromWords(word, cards, card);
   return seed;
+}
+
+// The Philox shuffle's draws: the stream's words from its next unused one, as 16-bit halves.
+class Halves {
+ public:
+  explicit Halves(PhiloxStream& stream) : stream_(stream) {
+    // The current block, when begun, is kept whole so that the buffer starts at a block.
+    if (stream.next < 4) {
+      for (int i = 0; i < 4; ++i) word_[i] = stream.block[i];
+      first_ = stream.counter - 1;
+      words_ = 4;
+      at_ = 2 * stream.next;
+    } else {
+      first_ = stream.counter;
+    }
+  }
+
+  // At least n halves from the next one on, in the buffer.
+  void Need(int n) {
+    if (2 * words_ - at_ >= n) return;
+    const int blocks = std::max(kTopUp, (n - (2 * words_ - at_) + 7) / 8);
+    if (words_ + 4 * blocks > kWords) Drop();
+    PhiloxBlocks(stream_.key, first_ + std::uint64_t(words_ / 4), blocks, word_ + words_);
+    words_ += 4 * blocks;
+  }
+
+  // The next half (Need has made it available).
+  std::uint32_t Take() {
+    const std::uint32_t h = (word_[at_ >> 1] >> (16 * (at_ & 1))) & 0xFFFFu;
+    ++at_;
+    return h;
+  }
+
+  // The halves at the next one on as 16-bit lanes, in order (little-endian words).
+  const Byte* Here() const { return reinterpret_cast<const Byte*>(word_) + 2 * at_; }
+  void Skip(int n) { at_ += n; }
+
+  // Below(n) one draw at a time.
+  std::uint32_t Below(std::uint32_t n) {
+    Need(1);
+    std::uint32_t m = Take() * n;
+    if ((m & 0xFFFFu) < n) {
+      const std::uint32_t threshold = kSurplus[n];
+      while ((m & 0xFFFFu) < threshold) {
+        Need(1);
+        m = Take() * n;
+      }
+    }
+    return m >> 16;
+  }
+
+  // The stream after the last word begun: its block kept when only partly used.
+  void Finish() {
+    const int w = (at_ + 1) / 2;
+    const int block = w / 4;
+    stream_.counter = first_ + std::uint64_t(block);
+    stream_.next = 4;
+    if (w % 4 != 0) {
+      for (int i = 0; i < 4; ++i) stream_.block[i] = word_[4 * block + i];
+      stream_.counter += 1;
+      stream_.next = w % 4;
+    }
+  }
+
+  // 2^16 mod n for n up to the largest shoe, the draws' rejection bounds, without a division at run time.
+  static const std::array<std::uint16_t, kMaxCards + 1> kSurplus;
+
+ private:
+  static constexpr int kTopUp = 8;               // blocks generated at least at a time
+  static constexpr int kWords = kMaxCards / 2 + 68;  // a full shoe's halves, a block begun and a top-up
+
+  // The blocks wholly used up are dropped from the front, to make room (a run of rejections).
+  void Drop() {
+    const int blocks = (at_ / 2) / 4;
+    std::copy(word_ + 4 * blocks, word_ + words_, word_);
+    words_ -= 4 * blocks;
+    at_ -= 8 * blocks;
+    first_ += std::uint64_t(blocks);
+  }
+
+  PhiloxStream& stream_;
+  alignas(32) std::uint32_t word_[kWords];
+  std::uint64_t first_ = 0;  // the stream's block of word_[0]
+  int words_ = 0;            // words generated, whole blocks
+  int at_ = 0;               // the next half
+};
+
+constexpr std::array<std::uint16_t, kMaxCards + 1> SurplusTable() {
+  std::array<std::uint16_t, kMaxCards + 1> t{};
+  for (std::uint32_t n = 1; n <= std::uint32_t(kMaxCards); ++n) t[n] = std::uint16_t(65536u % n);
+  return t;
+}
+
+const std::array<std::uint16_t, kMaxCards + 1> Halves::kSurplus = SurplusTable();
+
+// Draw k (k = 0 .. cards - 2) has bound cards - k and exchanges card[cards - 1 - k] with the card it
+// draws.
+void PhiloxOneByOne(Halves& halves, Byte* card, int cards) {
+  halves.Need(cards - 1);
+  for (int i = cards; i >= 2; --i) std::swap(card[i - 1], card[halves.Below(std::uint32_t(i))]);
 }
 
 #ifdef SIM_VECTOR_SHUFFLE
@@ -203,6 +305,60 @@ __attribute__((target("avx2"))) std::uint32_t ShuffleEightByEight(std::uint32_t 
   return lanes[n - 1 - k];
 }
 
+// Sixteen exchanges: word[top - l] with word[draw l], l = 0 .. 15, in that order.
+__attribute__((target("avx2"))) inline void ExchangeSixteen(std::uint32_t* word, int top, __m256i j) {
+  const __m128i lo = _mm256_castsi256_si128(j);
+  const __m128i hi = _mm256_extracti128_si256(j, 1);
+  ExchangeWords(word[top], word[_mm_extract_epi16(lo, 0)]);
+  ExchangeWords(word[top - 1], word[_mm_extract_epi16(lo, 1)]);
+  ExchangeWords(word[top - 2], word[_mm_extract_epi16(lo, 2)]);
+  ExchangeWords(word[top - 3], word[_mm_extract_epi16(lo, 3)]);
+  ExchangeWords(word[top - 4], word[_mm_extract_epi16(lo, 4)]);
+  ExchangeWords(word[top - 5], word[_mm_extract_epi16(lo, 5)]);
+  ExchangeWords(word[top - 6], word[_mm_extract_epi16(lo, 6)]);
+  ExchangeWords(word[top - 7], word[_mm_extract_epi16(lo, 7)]);
+  ExchangeWords(word[top - 8], word[_mm_extract_epi16(hi, 0)]);
+  ExchangeWords(word[top - 9], word[_mm_extract_epi16(hi, 1)]);
+  ExchangeWords(word[top - 10], word[_mm_extract_epi16(hi, 2)]);
+  ExchangeWords(word[top - 11], word[_mm_extract_epi16(hi, 3)]);
+  ExchangeWords(word[top - 12], word[_mm_extract_epi16(hi, 4)]);
+  ExchangeWords(word[top - 13], word[_mm_extract_epi16(hi, 5)]);
+  ExchangeWords(word[top - 14], word[_mm_extract_epi16(hi, 6)]);
+  ExchangeWords(word[top - 15], word[_mm_extract_epi16(hi, 7)]);
+}
+
+// Sixteen draws at once: lane l holds the half of draw k + l and its bound. When any lane's product
+// has its low half below its bound (which a rejection needs), the sixteen are drawn one by one
+// instead, rejections and all, so that every draw takes the halves the one-by-one way gives it.
+__attribute__((target("avx2"))) void PhiloxSixteenBySixteen(Halves& halves, Byte* card, int cards) {
+  alignas(32) Words word;
+  ToWordsEight(card, cards, word);
+  const int n = cards - 1;  // the draws
+  halves.Need(n);
+  __m256i bounds = _mm256_sub_epi16(_mm256_set1_epi16(short(cards)),
+                                    _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  const __m256i one = _mm256_set1_epi16(1), sixteen = _mm256_set1_epi16(16);
+  int k = 0;
+  for (; k + 16 <= n; k += 16) {
+    halves.Need(16);
+    const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(halves.Here()));
+    const __m256i low = _mm256_mullo_epi16(h, bounds);
+    const __m256i below = _mm256_cmpeq_epi16(_mm256_min_epu16(low, _mm256_sub_epi16(bounds, one)), low);
+    if (_mm256_testz_si256(below, below)) {
+      ExchangeSixteen(word, cards - 1 - k, _mm256_mulhi_epu16(h, bounds));
+      halves.Skip(16);
+    } else {
+      for (int l = 0; l < 16; ++l) {
+        const int i = cards - k - l;
+        ExchangeWords(word[i - 1], word[halves.Below(std::uint32_t(i))]);
+      }
+    }
+    bounds = _mm256_sub_epi16(bounds, sixteen);
+  }
+  for (int i = cards - k; i >= 2; --i) ExchangeWords(word[i - 1], word[halves.Below(std::uint32_t(i))]);
+  FromWordsEight(word, cards, card);
+}
+
 #endif
 
 }  // namespace
@@ -219,4 +375,16 @@ std::uint32_t ShuffleCards(std::uint32_t seed, Byte* card, int cards) {
   if (vectorShuffle) return ShuffleEightByEight(seed, card, cards);
 #endif
   return ShuffleOneByOne(seed, card, cards);
+}
+
+void ShufflePhiloxCards(PhiloxStream& stream, Byte* card, int cards) {
+  if (cards < 2) return;
+  Halves halves(stream);
+#ifdef SIM_VECTOR_SHUFFLE
+  if (vectorShuffle)
+    PhiloxSixteenBySixteen(halves, card, cards);
+  else
+#endif
+    PhiloxOneByOne(halves, card, cards);
+  halves.Finish();
 }
