@@ -2,6 +2,8 @@
 
 #include <Random123/philox.h>
 
+#include <algorithm>
+
 #include "core/sim_state.h"
 #include "engine/shuffle.h"
 
@@ -43,48 +45,62 @@ __attribute__((target("avx2"))) inline void StoreFourBlocks(__m256i x0, __m256i 
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_permute2x128_si256(even, odd, 0x31));
 }
 
-// Philox4x32-10 on eight blocks at a time, two groups of four 64-bit lanes computed side by side so
-// that one group's multiplications overlap the other's. A round: the products of words 0 and 2 by
+constexpr int kRounds = 10;
+
+// The round keys as vectors: key + r x the Weyl constants, in every 64-bit lane.
+struct RoundKeys {
+  __m256i k0[kRounds], k1[kRounds];
+};
+
+// Philox4x32-10 on 4 x G blocks from first, G groups of four 64-bit lanes computed side by side so
+// that one group's multiplications overlap the others'. A round: the products of words 0 and 2 by
 // the two multipliers; word 0 := high(product 2) ^ word 1 ^ key 0, word 1 := low(product 2), word 2
 // := high(product 0) ^ word 3 ^ key 1, word 3 := low(product 0). The products' low halves are kept
 // with their high halves above them, which the next multiplication (of low halves) ignores.
+template <int G>
+__attribute__((target("avx2"))) inline void Pass(const RoundKeys& keys, std::uint64_t first, std::uint32_t* out) {
+  const __m256i m0 = _mm256_set1_epi64x(0xD2511F53), m1 = _mm256_set1_epi64x(0xCD9E8D57);
+  __m256i x0[G], x1[G], x2[G], x3[G];
+  for (int g = 0; g < G; ++g) {
+    const std::uint64_t c = first + std::uint64_t(4 * g);
+    x0[g] = _mm256_setr_epi64x(std::int64_t(c), std::int64_t(c + 1), std::int64_t(c + 2), std::int64_t(c + 3));
+    x1[g] = _mm256_srli_epi64(x0[g], 32);
+    x2[g] = x3[g] = _mm256_setzero_si256();
+  }
+#pragma GCC unroll 10
+  for (int r = 0; r < kRounds; ++r) {
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
+      const __m256i p0 = _mm256_mul_epu32(x0[g], m0);
+      const __m256i p1 = _mm256_mul_epu32(x2[g], m1);
+      x0[g] = _mm256_xor_si256(_mm256_xor_si256(_mm256_srli_epi64(p1, 32), x1[g]), keys.k0[r]);
+      x2[g] = _mm256_xor_si256(_mm256_xor_si256(_mm256_srli_epi64(p0, 32), x3[g]), keys.k1[r]);
+      x1[g] = p1;
+      x3[g] = p0;
+    }
+  }
+  for (int g = 0; g < G; ++g) StoreFourBlocks(x0[g], x1[g], x2[g], x3[g], out + 16 * g);
+}
+
+// Passes of two groups (more groups measured no faster); the last few blocks are computed as a pass
+// too, into a scratch row.
 __attribute__((target("avx2"))) void BlocksAvx2(const std::uint32_t key[2], std::uint64_t first, int blocks,
                                                 std::uint32_t* out) {
-  constexpr int kRounds = 10;
-  const __m256i m0 = _mm256_set1_epi64x(0xD2511F53), m1 = _mm256_set1_epi64x(0xCD9E8D57);
-  __m256i k0[kRounds], k1[kRounds];
+  RoundKeys keys;
   std::uint32_t a = key[0], b = key[1];
   for (int r = 0; r < kRounds; ++r) {
-    k0[r] = _mm256_set1_epi64x(a);
-    k1[r] = _mm256_set1_epi64x(b);
+    keys.k0[r] = _mm256_set1_epi64x(a);
+    keys.k1[r] = _mm256_set1_epi64x(b);
     a += 0x9E3779B9u;
     b += 0xBB67AE85u;
   }
-  constexpr int kGroups = 2;
   int done = 0;
-  for (; done + 4 * kGroups <= blocks; done += 4 * kGroups) {
-    __m256i x0[kGroups], x1[kGroups], x2[kGroups], x3[kGroups];
-    for (int g = 0; g < kGroups; ++g) {
-      const std::uint64_t c = first + std::uint64_t(done + 4 * g);
-      x0[g] = _mm256_setr_epi64x(std::int64_t(c), std::int64_t(c + 1), std::int64_t(c + 2), std::int64_t(c + 3));
-      x1[g] = _mm256_srli_epi64(x0[g], 32);
-      x2[g] = x3[g] = _mm256_setzero_si256();
-    }
-#pragma GCC unroll 10
-    for (int r = 0; r < kRounds; ++r) {
-#pragma GCC unroll 2
-      for (int g = 0; g < kGroups; ++g) {
-        const __m256i p0 = _mm256_mul_epu32(x0[g], m0);
-        const __m256i p1 = _mm256_mul_epu32(x2[g], m1);
-        x0[g] = _mm256_xor_si256(_mm256_xor_si256(_mm256_srli_epi64(p1, 32), x1[g]), k0[r]);
-        x2[g] = _mm256_xor_si256(_mm256_xor_si256(_mm256_srli_epi64(p0, 32), x3[g]), k1[r]);
-        x1[g] = p1;
-        x3[g] = p0;
-      }
-    }
-    for (int g = 0; g < kGroups; ++g) StoreFourBlocks(x0[g], x1[g], x2[g], x3[g], out + 4 * (done + 4 * g));
+  for (; done + 8 <= blocks; done += 8) Pass<2>(keys, first + std::uint64_t(done), out + 4 * done);
+  if (done < blocks) {
+    alignas(32) std::uint32_t scratch[4 * 8];
+    Pass<2>(keys, first + std::uint64_t(done), scratch);
+    std::copy(scratch, scratch + 4 * (blocks - done), out + 4 * done);
   }
-  for (; done < blocks; ++done) OneBlock(key, first + std::uint64_t(done), out + 4 * done);
 }
 
 #endif

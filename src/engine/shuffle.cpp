@@ -327,35 +327,62 @@ __attribute__((target("avx2"))) inline void ExchangeSixteen(std::uint32_t* word,
   ExchangeWords(word[top - 15], word[_mm_extract_epi16(hi, 7)]);
 }
 
-// Sixteen draws at once: lane l holds the half of draw k + l and its bound. When any lane's product
-// has its low half below its bound (which a rejection needs), the sixteen are drawn one by one
-// instead, rejections and all, so that every draw takes the halves the one-by-one way gives it.
+// 2^16 mod b at index kMaxCards - b, for the bounds b from kMaxCards down (0 past the last), so that
+// the rejection bounds of sixteen draws with bounds b, b - 1, ..., b - 15 are one load.
+constexpr std::array<std::uint16_t, kMaxCards + 17> SurplusByDescendingBound() {
+  std::array<std::uint16_t, kMaxCards + 17> t{};
+  for (int i = 0; i < kMaxCards; ++i) t[std::size_t(i)] = std::uint16_t(65536u % std::uint32_t(kMaxCards - i));
+  return t;
+}
+constexpr std::array<std::uint16_t, kMaxCards + 17> kSurplusDescending = SurplusByDescendingBound();
+
+// Sixteen draws at once: lane l holds the half of draw k + l, its bound and its rejection bound. The
+// lanes up to the first whose draw is rejected (or the last draw) are exchanged as they are; the
+// rejected draw is then taken one by one, redraws and all, and the next sixteen start after it, so
+// that every draw takes the halves the one-by-one way gives it. The halves of every draw, and 15
+// more for the last load, are made ready first, and again after a redraw, so that the groups between
+// only read them.
 __attribute__((target("avx2"))) void PhiloxSixteenBySixteen(Halves& halves, Byte* card, int cards) {
   alignas(32) Words word;
   ToWordsEight(card, cards, word);
   const int n = cards - 1;  // the draws
-  halves.Need(n);
-  __m256i bounds = _mm256_sub_epi16(_mm256_set1_epi16(short(cards)),
-                                    _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-  const __m256i one = _mm256_set1_epi16(1), sixteen = _mm256_set1_epi16(16);
+  halves.Need(n + 15);
+  const Byte* next = halves.Here();
+  const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const std::uint16_t* surplus = kSurplusDescending.data() + (kMaxCards - cards);
   int k = 0;
-  for (; k + 16 <= n; k += 16) {
-    halves.Need(16);
-    const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(halves.Here()));
+  while (k < n) {
+    const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next));
+    const __m256i bounds = _mm256_sub_epi16(_mm256_set1_epi16(short(cards - k)), lane);
+    const __m256i least = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(surplus + k));
     const __m256i low = _mm256_mullo_epi16(h, bounds);
-    const __m256i below = _mm256_cmpeq_epi16(_mm256_min_epu16(low, _mm256_sub_epi16(bounds, one)), low);
-    if (_mm256_testz_si256(below, below)) {
-      ExchangeSixteen(word, cards - 1 - k, _mm256_mulhi_epu16(h, bounds));
-      halves.Skip(16);
-    } else {
-      for (int l = 0; l < 16; ++l) {
-        const int i = cards - k - l;
-        ExchangeWords(word[i - 1], word[halves.Below(std::uint32_t(i))]);
-      }
+    // Lanes kept: low half at or above the rejection bound.
+    const unsigned kept = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_max_epu16(low, least), low)));
+    const __m256i draws = _mm256_mulhi_epu16(h, bounds);
+    const int left = n - k;
+    if (kept == 0xFFFFFFFFu && left >= 16) {
+      ExchangeSixteen(word, cards - 1 - k, draws);
+      next += 32;
+      k += 16;
+      continue;
     }
-    bounds = _mm256_sub_epi16(bounds, sixteen);
+    const int rejected = kept == 0xFFFFFFFFu ? 16 : __builtin_ctz(~kept) / 2;
+    const int taken = rejected < left ? rejected : left;
+    alignas(32) std::uint16_t draw[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(draw), draws);
+    for (int l = 0; l < taken; ++l) ExchangeWords(word[cards - 1 - k - l], word[draw[l]]);
+    next += 2 * taken;
+    k += taken;
+    if (k == n) break;
+    // Draw k is rejected: taken one by one from its half on.
+    halves.Skip(int(next - halves.Here()) / 2);
+    const int i = cards - k;
+    ExchangeWords(word[i - 1], word[halves.Below(std::uint32_t(i))]);
+    k += 1;
+    halves.Need(n - k + 15);
+    next = halves.Here();
   }
-  for (int i = cards - k; i >= 2; --i) ExchangeWords(word[i - 1], word[halves.Below(std::uint32_t(i))]);
+  halves.Skip(int(next - halves.Here()) / 2);
   FromWordsEight(word, cards, card);
 }
 
