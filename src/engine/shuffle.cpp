@@ -73,39 +73,62 @@ std::uint32_t ShuffleOneByOne(std::uint32_t seed, Byte* card, int cards) {
   return seed;
 }
 
+// The blocks of the shuffles' draws. A Philox block is a function of the key and its counter alone,
+// so the blocks one shuffle made and did not use serve the next (the stream's own words taken
+// between them, a block at a time, leave them as they are).
+struct BlockCache {
+  static constexpr int kWords = kMaxCards / 2 + 128;  // a full shoe's halves, blocks left over and a top-up
+  std::uint32_t key[2] = {0, 0};
+  std::uint64_t first = 0;  // the stream's block of word[0]
+  int words = 0;            // words held, whole blocks
+  alignas(32) std::uint32_t word[kWords];
+};
+BlockCache blockCache;
+
 // The Philox shuffle's draws: the stream's words from its next unused one, as 16-bit halves.
 class Halves {
  public:
-  explicit Halves(PhiloxStream& stream) : stream_(stream) {
-    // The current block, when begun, is kept whole so that the buffer starts at a block.
-    if (stream.next < 4) {
-      for (int i = 0; i < 4; ++i) word_[i] = stream.block[i];
-      first_ = stream.counter - 1;
-      words_ = 4;
-      at_ = 2 * stream.next;
-    } else {
-      first_ = stream.counter;
+  explicit Halves(PhiloxStream& stream) : stream_(stream), cache_(blockCache) {
+    // The buffer starts at the current block, when begun, so that its used words can be skipped.
+    const std::uint64_t start = stream.next < 4 ? stream.counter - 1 : stream.counter;
+    BlockCache& c = cache_;
+    const bool held = c.key[0] == stream.key[0] && c.key[1] == stream.key[1] && start >= c.first &&
+                      start < c.first + std::uint64_t(c.words / 4);
+    if (!held) {
+      c.key[0] = stream.key[0];
+      c.key[1] = stream.key[1];
+      c.words = 0;
+    } else if (start > c.first) {
+      const int drop = int(start - c.first);
+      std::copy(c.word + 4 * drop, c.word + c.words, c.word);
+      c.words -= 4 * drop;
     }
+    c.first = start;
+    at_ = stream.next < 4 ? 2 * stream.next : 0;
   }
 
-  // At least n halves from the next one on, in the buffer.
+  // At least n halves from the next one on, in the buffer. Blocks are made eight at a time, whole
+  // passes of the vector block function.
   void Need(int n) {
-    if (2 * words_ - at_ >= n) return;
-    const int blocks = std::max(kTopUp, (n - (2 * words_ - at_) + 7) / 8);
-    if (words_ + 4 * blocks > kWords) Drop();
-    PhiloxBlocks(stream_.key, first_ + std::uint64_t(words_ / 4), blocks, word_ + words_);
-    words_ += 4 * blocks;
+    BlockCache& c = cache_;
+    while (2 * c.words - at_ < n) {
+      int blocks = (std::max(kTopUp, (n - (2 * c.words - at_) + 7) / 8) + 7) & ~7;
+      if (c.words + 4 * blocks > BlockCache::kWords) Drop();
+      blocks = std::min(blocks, (BlockCache::kWords - c.words) / 4);
+      PhiloxBlocks(stream_.key, c.first + std::uint64_t(c.words / 4), blocks, c.word + c.words);
+      c.words += 4 * blocks;
+    }
   }
 
   // The next half (Need has made it available).
   std::uint32_t Take() {
-    const std::uint32_t h = (word_[at_ >> 1] >> (16 * (at_ & 1))) & 0xFFFFu;
+    const std::uint32_t h = (cache_.word[at_ >> 1] >> (16 * (at_ & 1))) & 0xFFFFu;
     ++at_;
     return h;
   }
 
   // The halves at the next one on as 16-bit lanes, in order (little-endian words).
-  const Byte* Here() const { return reinterpret_cast<const Byte*>(word_) + 2 * at_; }
+  const Byte* Here() const { return reinterpret_cast<const Byte*>(cache_.word) + 2 * at_; }
   void Skip(int n) { at_ += n; }
 
   // Below(n) one draw at a time.
@@ -126,10 +149,10 @@ class Halves {
   void Finish() {
     const int w = (at_ + 1) / 2;
     const int block = w / 4;
-    stream_.counter = first_ + std::uint64_t(block);
+    stream_.counter = cache_.first + std::uint64_t(block);
     stream_.next = 4;
     if (w % 4 != 0) {
-      for (int i = 0; i < 4; ++i) stream_.block[i] = word_[4 * block + i];
+      for (int i = 0; i < 4; ++i) stream_.block[i] = cache_.word[4 * block + i];
       stream_.counter += 1;
       stream_.next = w % 4;
     }
@@ -139,23 +162,21 @@ class Halves {
   static const std::array<std::uint16_t, kMaxCards + 1> kSurplus;
 
  private:
-  static constexpr int kTopUp = 8;               // blocks generated at least at a time
-  static constexpr int kWords = kMaxCards / 2 + 68;  // a full shoe's halves, a block begun and a top-up
+  static constexpr int kTopUp = 8;  // blocks made at least at a time
 
   // The blocks wholly used up are dropped from the front, to make room (a run of rejections).
   void Drop() {
+    BlockCache& c = cache_;
     const int blocks = (at_ / 2) / 4;
-    std::copy(word_ + 4 * blocks, word_ + words_, word_);
-    words_ -= 4 * blocks;
+    std::copy(c.word + 4 * blocks, c.word + c.words, c.word);
+    c.words -= 4 * blocks;
     at_ -= 8 * blocks;
-    first_ += std::uint64_t(blocks);
+    c.first += std::uint64_t(blocks);
   }
 
   PhiloxStream& stream_;
-  alignas(32) std::uint32_t word_[kWords];
-  std::uint64_t first_ = 0;  // the stream's block of word_[0]
-  int words_ = 0;            // words generated, whole blocks
-  int at_ = 0;               // the next half
+  BlockCache& cache_;
+  int at_ = 0;  // the next half
 };
 
 constexpr std::array<std::uint16_t, kMaxCards + 1> SurplusTable() {
