@@ -180,7 +180,7 @@ std::int64_t ShardShare(std::int64_t maxShoes, std::uint32_t index, std::uint32_
 
 const ShardSpec& CurrentShard() { return spec; }
 const ShardInputs& CapturedInputs() { return inputs; }
-std::string GeneratorName() { return philoxWanted ? "philox" : "lcg"; }
+std::string GeneratorName() { return philoxWanted ? kPhiloxGenerator : "lcg"; }
 
 std::string PrepareShardMode() {
   shardMode = false;

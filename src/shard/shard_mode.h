@@ -35,7 +35,7 @@ std::int64_t ShardShare(std::int64_t maxShoes, std::uint32_t index, std::uint32_
 
 const ShardSpec& CurrentShard();
 const ShardInputs& CapturedInputs();
-// "lcg" or "philox": the generator of this run.
+// "lcg" or kPhiloxGenerator (state_file.h): the generator of this run, as its state names it.
 std::string GeneratorName();
 
 // Called once the extensions are loaded, before the one-shot inputs are read: checks the shard

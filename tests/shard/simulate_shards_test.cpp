@@ -248,10 +248,25 @@ TEST(SimulateShards, StateDirectoryKeepsTheFinishedShardsOfAKilledRun) {
 // A run with --state-dir keeps every shard's state there beside its report.
 TEST(SimulateShards, StateDirectoryKeepsTheStatesBesideTheReport) {
   ShardedGame game(GameText(100));
-  ProgramResult r = game.Simulate({"--jobs", "2", "--state-dir", "kept/states"});
+  ProgramResult r = game.Simulate({"--jobs", "2", "--shards", "2", "--state-dir", "kept/states"});
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(game.Reports(), std::vector<std::string>{"RUN.001"});
   EXPECT_EQ(FilesIn(game.Path("kept/states")), (std::vector<std::string>{"shard-000.state", "shard-001.state"}));
+}
+
+// Without --shards the number of shards is fixed (120, or a shard a shoe for fewer shoes), not the
+// number of jobs: any --jobs gives the report of the same explicit --shards.
+TEST(SimulateShards, DefaultShardsDoNotFollowTheJobs) {
+  ShardedGame game(GameText(40));
+  ProgramResult one = game.Simulate({"--jobs", "1", "--state-dir", "states"});
+  ASSERT_EQ(one.status, 0) << one.errors;
+  EXPECT_EQ(FilesIn(game.Path("states")).size(), 40u);
+  ASSERT_EQ(game.Simulate({"--jobs", "3"}).status, 0);
+  ASSERT_EQ(game.Simulate({"--jobs", "2", "--shards", "40"}).status, 0);
+  ASSERT_EQ(game.Reports(), (std::vector<std::string>{"RUN.001", "RUN.002", "RUN.003"}));
+  const auto first = WithoutTimes(FileLines(game.Path("reports/RUN.001")));
+  EXPECT_EQ(first, WithoutTimes(FileLines(game.Path("reports/RUN.002"))));
+  EXPECT_EQ(first, WithoutTimes(FileLines(game.Path("reports/RUN.003"))));
 }
 
 // simulate-mpi over two and four ranks gives the report of simulate --jobs 4 with the same K.

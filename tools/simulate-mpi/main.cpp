@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
 
   Options opt;
   if (const int status = ParseOnEveryRank(args, ranks, opt); status >= 0) return Finish(status);
-  const std::uint32_t count = std::uint32_t(opt.shards > 0 ? opt.shards : ranks.count);
+  const std::uint32_t count = opt.shards > 0 ? std::uint32_t(opt.shards) : kDefaultShards;
   ShardPlan plan;
   if (const std::string problem = StageOnRoot(opt, args, argv[0], count, ranks, plan); !problem.empty()) {
     if (ranks.Root()) std::fprintf(stderr, "simulate-mpi: %s; the engine was not started\n", problem.c_str());

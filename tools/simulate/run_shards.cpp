@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "config/settings_record.h"
+#include "cores.h"
 #include "job_runner.h"
 #include "launch.h"
 #include "merge_command.h"
@@ -67,11 +68,7 @@ std::string WhyShardFailed(const ShardPlan& plan, const ShardOutcome& o, std::ui
   return "";
 }
 
-int JobCount(int jobs) {
-  if (jobs > 0) return jobs;
-  const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return cores > 0 ? int(cores) : 1;
-}
+int JobCount(int jobs) { return jobs > 0 ? jobs : UsableCores(); }
 
 std::string ShardDir(const ShardPlan& plan, std::uint32_t index) { return JoinPath(plan.runDir, "shard-" + Padded(index)); }
 std::string StatesDir(const ShardPlan& plan) { return plan.stateDir.empty() ? plan.runDir : plan.stateDir; }
@@ -161,6 +158,8 @@ std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>&
   plan.extensions.insert(plan.extensions.end(), payoff.begin(), payoff.end());
   // Every shard must have a shoe to play (0 is no limit).
   const LongInt maxShoes = IntegerValue(plan.settings.record.maxShoes);
+  if (opt.shards <= 0 && opt.jobs >= 0 && maxShoes > 0 && std::uint32_t(maxShoes) < count)
+    plan.count = count = std::uint32_t(maxShoes);  // the default number of shards: a shard a shoe
   if (maxShoes > 0 && std::uint32_t(maxShoes) < count)
     return std::to_string(count) + " shards are more than the run's " + std::to_string(maxShoes) +
            " shoes (maxShoes): every shard needs a shoe to play";
@@ -348,7 +347,7 @@ int RunShardedSimulation(const Options& opt, const std::vector<std::string>& arg
   PostponeSignal postponeSignal;
   if (!opt.resumeShards.empty()) return ResumeShardedSimulation(opt, args, argv0);
   const int jobs = JobCount(opt.jobs < 0 ? 0 : opt.jobs);
-  const std::uint32_t count = std::uint32_t(opt.shards > 0 ? opt.shards : jobs);
+  const std::uint32_t count = opt.shards > 0 ? std::uint32_t(opt.shards) : kDefaultShards;
   ShardPlan plan;
   plan.jobs = jobs;
   std::string problem = PrepareShardPlan(opt, args, argv0, count, plan);
