@@ -42,12 +42,12 @@ class SweepCommandTest : public ::testing::Test {
   ScratchDir dir_{"sweep_command_test"};
 };
 
-// SCORE grows with the penetration: deeper shoes reach the high counts more often. 150,000 shoes
-// a point (about 3 million rounds) put each rise beyond three standard errors of SCORE
+// SCORE grows with the penetration: deeper shoes reach the high counts more often. 600,000 shoes
+// a point (about 12 million rounds) put each rise beyond three standard errors of SCORE
 // (2 x DI x its error), taken as independent although the points share their random numbers.
 TEST_F(SweepCommandTest, ScoreRisesWithPenetrationAndTheSweepResumes) {
   const std::vector<std::string> args = {"--vary", "penetration=50 %,70 %,90 %", "--jobs", "2",
-                                         "--shards", "2", "--shoes", "150000", "--out", "pen"};
+                                         "--shards", "2", "--shoes", "600000", "--out", "pen"};
   const ProgramResult run = Sweep(args);
   ASSERT_EQ(run.status, 0) << run.output << run.errors;
   const Json sweep = Read(dir_.path() / "pen" / "sweep.json");
