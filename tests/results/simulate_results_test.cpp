@@ -136,7 +136,7 @@ TEST(SimulateResults, TheTwinHoldsTheRunsInputsAndPerformanceFollowsTheReport) {
   };
   // A line too long for 80 columns goes on in lines indented further; read as one (a settings line
   // "NAME = VALUE" under a ramp is a line of its own).
-  const std::string blockText = std::regex_replace(r.output.substr(block), std::regex("\n {4,}(?!\\w+ = )"), " ");
+  const std::string blockText = std::regex_replace(r.output.substr(block), std::regex("\n {4,}(?![\\w.]+ = )"), " ");
   for (const auto& [label, values] : lines) {
     const std::size_t at = blockText.find("\n" + label);
     ASSERT_NE(at, std::string::npos) << label << "\n" << blockText;

@@ -117,7 +117,7 @@ TEST(SimulatePostponeShards, PostponedTwiceAndResumedGivesTheUninterruptedReport
 TEST(SimulatePostponeShards, ADamagedOrMismatchedDirectoryIsRefusedNamingTheFile) {
   if (std::getenv("SIM_SKIP_LONG") != nullptr) GTEST_SKIP() << "long runs are off";
   PostponedGame game;
-  ProgramResult postponed = game.Simulate("--jobs 1 --shards 4 --postpone-after 0.2");
+  ProgramResult postponed = game.Simulate("--jobs 1 --shards 4 --postpone-after 0.05");
   ASSERT_EQ(postponed.status, 3) << postponed.errors;
   const std::string dir = "reports/SHARDS.001";
   ASSERT_TRUE(fs::exists(game.Path(dir + "/manifest.json"))) << postponed.errors;
