@@ -1,5 +1,7 @@
 #include "shard/shard_mode.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -10,7 +12,10 @@
 #include "platform/end_request.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "postpone/postpone_file.h"
+#include "postpone/resume.h"
 #include "report/results.h"
+#include "shard/shard_resume.h"
 #include "shard/state_file.h"
 #include "tables/ini_file.h"
 
@@ -22,8 +27,19 @@ ShardSpec spec;
 ShardInputs inputs;
 bool philoxWanted = false;
 std::string stateFile, progressFile;
-unsigned shoesSinceCheck = 0;
+// The file whose existence asks the shard to postpone itself at the next check; a save that failed
+// is not tried again (the shard plays on to its end and writes its state).
+std::string postponeRequest;
+bool postponeFailed = false;
+// The requests and the progress file are looked at every kShoesBetweenChecks shoes, the first shoe
+// included.
+constexpr unsigned kShoesBetweenChecks = 32;
+unsigned shoesSinceCheck = kShoesBetweenChecks - 1;
 std::chrono::steady_clock::time_point lastProgress;
+// A resumed shard keeps the start of the run it continues, for its state and a later postponement.
+bool resumedStart = false;
+ClockTime startTime{};
+ClockDate startDate{};
 
 bool ParseNumber(const std::string& text, std::uint64_t& value) {
   if (text.empty() || text.size() > 9) return false;
@@ -45,21 +61,118 @@ std::vector<std::uint8_t> BytesOf(const std::string& name) {
   EndProgram(1);
 }
 
-// Rewrites the progress file: what the shard has played so far, for the front end's progress line.
+// What the run had played when this engine took it up (a resumed run's earlier sessions), so that
+// the front end's rate and time left count this session alone.
+long long roundsAtStart = 0, shoesAtStart = 0;
+
+// Rewrites the progress file: what the run has played so far, for the front end's progress line.
 void WriteProgress() {
   ComputeResults();
   const Counter rounds = RoundsPlayed();
   const Real stake = rounds > 0 ? sim.averageBet * Real(rounds) : 0;
   const Real net = sim.initialBetAdvantage * stake;
   const Real spread = sim.initialBetAdvantageSe * stake;
-  char text[256];
-  std::snprintf(text, sizeof text, "rounds %lld\nshoes %lld\nmaxShoes %lld\nstake %.10Le\nnet %.10Le\nvariance %.10Le\n",
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "rounds %lld\nshoes %lld\nmaxShoes %lld\nstake %.10Le\nnet %.10Le\nvariance %.10Le\n"
+                "startRounds %lld\nstartShoes %lld\n",
                 static_cast<long long>(rounds), static_cast<long long>(sim.shoesPlayed),
-                static_cast<long long>(sim.maxShoes), stake, net, spread * spread);
+                static_cast<long long>(sim.maxShoes), stake, net, spread * spread, roundsAtStart, shoesAtStart);
   const std::string temporary = progressFile + ".new";
   const std::string body = text;
   if (WriteFileBytes(temporary, std::vector<std::uint8_t>(body.begin(), body.end())))
     std::rename(temporary.c_str(), progressFile.c_str());
+}
+
+// The progress file rewritten when asked for and 0.2 s have passed since the last write.
+void WriteProgressIfDue() {
+  const auto now = std::chrono::steady_clock::now();
+  if (progressFile.empty() || now - lastProgress < std::chrono::milliseconds(200)) return;
+  lastProgress = now;
+  WriteProgress();
+}
+
+// The postponed file of a shard: number 000 in its postpone directory (one shard a directory).
+std::string ShardPostponedPath() { return sim.postponeDir + "POSTPONE.000"; }
+
+// The start of the run this shard plays: the one it was resumed with, or this run's (the moment
+// now when the first shoe is postponed before the round loop has set it).
+void RunStart(ClockTime& time, ClockDate& date) {
+  if (resumedStart) {
+    time = startTime;
+    date = startDate;
+  } else if (sim.startDate.year == 0) {
+    time = GetTime();
+    date = GetDate();
+  } else {
+    time = sim.startTime;
+    date = sim.startDate;
+  }
+}
+
+// The sidecar of the postponed file just saved, written whole under a temporary name and renamed;
+// empty text when done, otherwise what failed.
+std::string WriteShardResumeFile(const std::string& postponedPath) {
+  const auto postponed = ReadFileBytes(postponedPath);
+  if (!postponed) return "the postponed file " + postponedPath + " cannot be read back";
+  ShardResume r;
+  r.spec = spec;
+  r.philox = philox;
+  RunStart(r.startTime, r.startDate);
+  r.tablesName = inputs.tablesName;
+  r.postponedDigest = Fnv1a(postponed->data(), postponed->size());
+  r.postponedSize = postponed->size();
+  const std::string text = EncodeShardResume(r);
+  const std::string path = ShardResumePathOf(postponedPath), temporary = path + ".new";
+  if (!WriteFileBytesSynced(temporary, std::vector<std::uint8_t>(text.begin(), text.end())) ||
+      !RenameFile(temporary, path)) {
+    DeleteFile(temporary);
+    return "the file " + path + " could not be written";
+  }
+  return "";
+}
+
+// The front end asked the shard to postpone itself: the engine's postponed file and its sidecar,
+// then the end of the program with the status of a postponement. When the save fails the shard
+// says why in its log and plays on.
+void PostponeShard() {
+  const std::string path = ShardPostponedPath();
+  const SaveResult saved = SavePostponed(path);
+  std::string problem;
+  if (!saved)
+    for (const std::string& line : saved.reason) problem += line;
+  else
+    problem = WriteShardResumeFile(path);
+  if (problem.empty()) EndProgram(EndStatusWithoutReport(kExitPostponed));
+  postponeFailed = true;
+  std::fprintf(stderr, "%s: shard %u/%u could not be postponed:%s%s; it plays on to its end\n", kProgramName,
+               spec.index, spec.count, saved ? " " : "", problem.c_str());
+}
+
+// A shard resumed from its postponed file: the sidecar saved with it gives the shard's number, its
+// Philox stream, the run's start and the tables' name. Its share of the shoes is in the file.
+void ResumeShard() {
+  const std::string postponed = ResumedFile();
+  const std::string path = ShardResumePathOf(postponed);
+  if (postponed.empty() || !FileExists(path))
+    Refuse("a resumed simulation runs as a shard only with the file " + path + " saved beside its postponed file");
+  const auto bytes = ReadFileBytes(path);
+  ShardResume r;
+  std::string problem = bytes ? DecodeShardResume(std::string(bytes->begin(), bytes->end()), r) : "it cannot be read";
+  if (problem.empty()) {
+    const auto file = ReadFileBytes(postponed);
+    problem = file ? CheckPostponedPartner(r, *file) : "the postponed file cannot be read";
+  }
+  if (problem.empty() && (r.spec.index != spec.index || r.spec.count != spec.count))
+    problem = "it belongs to shard " + std::to_string(r.spec.index) + "/" + std::to_string(r.spec.count) + ", not to " +
+              std::to_string(spec.index) + "/" + std::to_string(spec.count);
+  if (problem.empty() && !philoxWanted) problem = "a postponed shard goes on only with generator = philox";
+  if (!problem.empty()) Refuse(path + ": " + problem + "; the postponed shard is kept");
+  philox = r.philox;
+  inputs.tablesName = r.tablesName;
+  resumedStart = true;
+  startTime = r.startTime;
+  startDate = r.startDate;
 }
 
 }  // namespace
@@ -102,6 +215,9 @@ std::string PrepareShardMode() {
   const auto state = ExtensionValue("stateFile");
   if (!state || state->empty()) return std::string(kExtensionsFile) + ": a shard needs stateFile = PATH";
   stateFile = *state;
+  postponeRequest = ExtensionValue("postponeRequest").value_or("");
+  postponeFailed = false;
+  resumedStart = false;
   shardMode = true;
   // The settings record and the ini file are deleted once read; their bytes go into the state.
   inputs = ShardInputs{};
@@ -115,19 +231,28 @@ void StartShardRun() {
     philoxActive = true;
     SeedPhilox(std::uint32_t(sim.randomSeed), spec.index);
   }
+  // A shard's postponed file goes on only as that shard: resumed as a plain run it would play
+  // another generator's cards for the shard's share alone.
+  if (!shardMode && ParamCount() >= 4 && FileExists(ShardResumePathOf(ResumedFile())))
+    Refuse("the postponed simulation " + ResumedFile() + " is a shard's (beside it is " +
+           ShardResumePathOf(ResumedFile()) + "): it goes on only as that shard, with simulate --resume-shards; "
+           "the file is kept");
   if (!shardMode) {
     StartProgress();
     return;
   }
-  if (ParamCount() >= 4) Refuse("a resumed simulation cannot run as a shard");
-  inputs.tablesName = scrFile;
-  inputs.tables = BytesOf(scrFile);
+  if (ParamCount() >= 4) {
+    ResumeShard();
+  } else {
+    inputs.tablesName = scrFile;
+    const std::int64_t share = ShardShare(sim.maxShoes, spec.index, spec.count);
+    if (share < 1)
+      Refuse("shard " + std::to_string(spec.index) + "/" + std::to_string(spec.count) +
+             " has no shoe to play: maxShoes " + std::to_string(sim.maxShoes) + " is less than the number of shards");
+    sim.maxShoes = LongInt(share);
+  }
+  inputs.tables = BytesOf(inputs.tablesName);
   inputs.counts = BytesOf("COUNTS.DAT");
-  const std::int64_t share = ShardShare(sim.maxShoes, spec.index, spec.count);
-  if (share < 1)
-    Refuse("shard " + std::to_string(spec.index) + "/" + std::to_string(spec.count) + " has no shoe to play: maxShoes " +
-           std::to_string(sim.maxShoes) + " is less than the number of shards");
-  sim.maxShoes = LongInt(share);
   TakeEndSignals();
   // A run stopped before this shard began: it ends at its first shoe with an empty state.
   if (ExtensionValue("endAtStart") == std::optional<std::string>("1")) RequestEnd();
@@ -135,18 +260,18 @@ void StartShardRun() {
 }
 
 void StartProgress() {
-  shoesSinceCheck = 0;
   lastProgress = std::chrono::steady_clock::now();
-  if (!progressFile.empty()) WriteProgress();
+  if (progressFile.empty()) return;
+  ComputeResults();  // the rounds played come from the results
+  roundsAtStart = static_cast<long long>(RoundsPlayed());
+  shoesAtStart = static_cast<long long>(sim.shoesPlayed);
+  WriteProgress();
 }
 
 void PollProgress() {
-  if (progressFile.empty() || ++shoesSinceCheck < 32) return;
+  if (++shoesSinceCheck < kShoesBetweenChecks) return;
   shoesSinceCheck = 0;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastProgress < std::chrono::milliseconds(200)) return;
-  lastProgress = now;
-  WriteProgress();
+  WriteProgressIfDue();
 }
 
 void FinishProgress() {
@@ -154,12 +279,21 @@ void FinishProgress() {
 }
 
 bool ShardEndsAtThisShoe() {
-  PollProgress();
+  if (++shoesSinceCheck >= kShoesBetweenChecks) {
+    shoesSinceCheck = 0;
+    // The path is the front end's own, taken as it is: no search for another letter case.
+    if (!postponeRequest.empty() && !postponeFailed && ::access(postponeRequest.c_str(), F_OK) == 0) PostponeShard();
+    WriteProgressIfDue();
+  }
   return EndRequested();
 }
 
 void FinishShardRun() {
   FinishProgress();
+  if (resumedStart) {
+    sim.startTime = startTime;
+    sim.startDate = startDate;
+  }
   const std::string problem = WriteStateFile(stateFile, BuildShardState(EndRequested()));
   if (!problem.empty()) Refuse(problem);
   EndProgram(0);

@@ -124,7 +124,7 @@ std::string FixedName(const std::string& name) {
 
 bool IsPerShardExtension(const std::string& name) {
   return name == "shard" || name == "stateFile" || name == "progressFile" || name == "endAtStart" ||
-         name == "runInputs";
+         name == "runInputs" || name == "postponeRequest";
 }
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size, std::uint64_t hash) {

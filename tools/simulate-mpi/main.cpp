@@ -57,8 +57,10 @@ int ParseOnEveryRank(const std::vector<std::string>& args, const Ranks& ranks, O
   int status = -1;
   if (ranks.Root()) {
     status = ParseRunOptions(args, opt, "simulate-mpi");
-    if (status < 0 && (opt.resume || !opt.shard.empty() || opt.jobs >= 0))
-      status = BadCommandLine("simulate-mpi", "simulate-mpi runs --shards K over the ranks; it takes no --resume, --shard or --jobs");
+    if (status < 0 && (opt.resume || !opt.shard.empty() || opt.jobs >= 0 || !opt.resumeShards.empty() ||
+                       opt.postponeAfter > 0 || !opt.postponeShardsDir.empty()))
+      status = BadCommandLine("simulate-mpi", "simulate-mpi runs --shards K over the ranks; it takes no --resume, --shard, "
+                                              "--jobs, --resume-shards or postponement (--postpone-after, --postpone-dir)");
   }
   MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
   if (status < 0 && !ranks.Root()) ParseRunOptions(args, opt, "simulate-mpi");

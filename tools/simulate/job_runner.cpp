@@ -8,11 +8,14 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "launch.h"
 #include "progress.h"
+#include "progress_file.h"
 #include "run_steps.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -22,7 +25,32 @@ void OnStopSignal(int) { signalCount.Count(); }
 
 struct sigaction savedInt, savedTerm, savedHup;
 
+volatile sig_atomic_t postponeAsked = 0;
+struct sigaction savedUsr1;
+
+void OnPostponeSignal(int) { postponeAsked = 1; }
+
+// The request file that every shard of the plan looks for; a run that cannot make it says so, and
+// its shards play on.
+void AskShardsToPostpone(const ShardPlan& plan) {
+  std::string error;
+  if (!WriteWholeFile(PostponeRequestPath(plan), "postpone\n", error))
+    std::fprintf(stderr, "\nsimulate: the run cannot be postponed: %s\n", error.c_str());
+}
+
 }  // namespace
+
+PostponeSignal::PostponeSignal() {
+  postponeAsked = 0;
+  struct sigaction action {};
+  action.sa_handler = OnPostponeSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGUSR1, &action, &savedUsr1);
+}
+
+PostponeSignal::~PostponeSignal() { ::sigaction(SIGUSR1, &savedUsr1, nullptr); }
+
+bool PostponeSignal::Requested() { return postponeAsked != 0; }
 
 StopSignals::StopSignals() {
   signalCount = StopCounter{};
@@ -63,6 +91,13 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std
   std::vector<std::uint32_t> order = indices;
   if (order.empty())
     for (std::uint32_t i = 0; i < plan.count; ++i) order.push_back(i);
+  // The shards' progress files summed into the file of --progress-file, when one is asked for.
+  std::optional<ProgressWatch> watch;
+  if (showProgress && ProgressFileActive()) {
+    std::vector<std::string> sources;
+    for (std::uint32_t i = 0; i < plan.count; ++i) sources.push_back(ProgressPath(plan, i));
+    watch.emplace(sources, plan.count, false);
+  }
   std::map<pid_t, std::uint32_t> running;
   std::size_t next = 0;
   int signalsSeen = 0;
@@ -86,6 +121,12 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std
   };
 
   for (;;) {
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (plan.postponable && !result.postponed && !result.abandoned &&
+        (PostponeSignal::Requested() || (plan.postponeAfter > 0 && elapsed >= plan.postponeAfter))) {
+      result.postponed = true;
+      AskShardsToPostpone(plan);
+    }
     const int signals = StopSignals::Count();
     if (signals > signalsSeen) {
       signalsSeen = signals;
@@ -97,7 +138,8 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std
         for (const auto& [pid, index] : running) ::kill(pid, SIGKILL);
       }
     }
-    while (!result.abandoned && running.size() < std::size_t(jobs) && next < order.size()) {
+    // A postponed run begins no more shards: they are left to its resume.
+    while (!result.abandoned && !result.postponed && running.size() < std::size_t(jobs) && next < order.size()) {
       const std::uint32_t index = order[next++];
       ShardOutcome& outcome = result.outcomes[index];
       // A shard not begun when the user stopped the run ends at its first shoe, so that the set
@@ -109,12 +151,12 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std
       how.nullInput = true;
       how.logPath = LogPath(plan, index);
       how.ownGroup = true;
-      const pid_t pid = SpawnProcess(plan.engine, {kIniName, plan.reportsAbs + "/", how.dir + "/"}, how, outcome.error);
+      const pid_t pid = SpawnProcess(plan.engine, EngineArgs(plan, index), how, outcome.error);
       if (pid < 0) continue;
       outcome.started = true;
       running[pid] = index;
     }
-    if (running.empty() && (next >= order.size() || result.abandoned)) break;
+    if (running.empty() && (next >= order.size() || result.abandoned || result.postponed)) break;
     int raw = 0;
     const pid_t done = ::waitpid(-1, &raw, WNOHANG);
     if (done > 0) {

@@ -23,10 +23,12 @@ struct JobsResult {
   std::vector<ShardOutcome> outcomes;  // by shard index
   bool stopped = false;                // a signal asked for the end with a report
   bool abandoned = false;              // a second signal: no report
+  bool postponed = false;              // SIGUSR1 or --postpone-after asked for the postponement
 };
 
 // Runs the shards of the plan with these indices (all when empty), at most jobs at a time, showing
-// the progress line on stderr when asked.
+// the progress line on stderr when asked. When the plan is postponable, SIGUSR1 or the end of its
+// postponeAfter seconds asks every running shard to postpone itself, and no shard begins after.
 JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std::vector<std::uint32_t>& indices = {});
 
 // Signals of the user while shards run: the first asks for the end with a report, the second for
@@ -36,4 +38,13 @@ class StopSignals {
   StopSignals();
   ~StopSignals();
   static int Count();
+};
+
+// SIGUSR1 while a sharded run may be postponed: the request to postpone it. Installed for the life
+// of the object.
+class PostponeSignal {
+ public:
+  PostponeSignal();
+  ~PostponeSignal();
+  static bool Requested();
 };

@@ -107,6 +107,7 @@ std::string UsageOf(const std::string& program) {
   if (program != "simulate") return "Usage: mpirun -np P " + program + " --shards K [options] SETTINGS TABLES COUNTS";
   return "Usage: simulate [options] SETTINGS TABLES COUNTS\n"
          "       simulate [options] --resume N NAME\n"
+         "       simulate [options] --resume-shards DIR\n"
          "       simulate COMMAND [options] ...";
 }
 
@@ -213,7 +214,7 @@ std::string CheckOptions(const CLI::App& app, RawOptions& raw, Options& opt) {
       const std::string problem = group.check(opt);
       if (!problem.empty()) return problem;
     }
-  if (opt.resume) {
+  if (opt.resume || !opt.resumeShards.empty()) {
     if (!raw.positional.empty()) return "a resumed simulation takes no settings text, playing tables or counting systems";
     // Said with the spelling the user gave first.
     if (!opt.variables.empty() || !opt.iniFile.empty())

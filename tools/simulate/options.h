@@ -43,7 +43,12 @@ struct Options {
   std::string shard;        // "I/K" of a single shard
   std::string stateFile;
   std::string stateDir;
-  bool Sharded() const { return jobs >= 0 || shards > 0 || !shard.empty(); }
+  // Postponing a sharded run (shard_options.cpp): --postpone-after SECONDS, --postpone-dir DIR and
+  // --resume-shards DIR.
+  double postponeAfter = 0;  // 0: not given
+  std::string postponeShardsDir;
+  std::string resumeShards;
+  bool Sharded() const { return jobs >= 0 || shards > 0 || !shard.empty() || !resumeShards.empty(); }
   // Figures printed after the report (figure_options.cpp): --unit, --rounds-per-hour, --ror,
   // --spread, --bank.
   FigureOptions figures;

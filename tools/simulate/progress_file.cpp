@@ -127,6 +127,11 @@ std::string StartProgressFile(const std::string& path) {
   return "";
 }
 
+bool ProgressFileActive() {
+  std::lock_guard<std::mutex> hold(state.lock);
+  return !state.path.empty();
+}
+
 void FinishProgressFile(int status) {
   std::lock_guard<std::mutex> hold(state.lock);
   if (state.path.empty()) return;

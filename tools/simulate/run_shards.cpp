@@ -15,6 +15,7 @@
 #include "launch.h"
 #include "merge_command.h"
 #include "progress_file.h"
+#include "resume_shards.h"
 #include "run_inputs_file.h"
 #include "run_steps.h"
 #include "settings_input.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr const char* kInputNames[] = {kSettingsName, kIniName, kTablesName, kCountsName};
 
 // Exit statuses of a sharded run beyond 0, 1 and 2.
+constexpr int kStatusPostponed = 3;
 constexpr int kStatusAbandoned = 4;
 constexpr int kStatusEndedEarly = 5;
 
@@ -110,6 +112,20 @@ std::string PrepareStateDir(const Options& opt, ShardPlan& plan, bool mustHoldNo
 }
 std::string ProgressPath(const ShardPlan& plan, std::uint32_t index) { return JoinPath(ShardDir(plan, index), "progress"); }
 std::string LogPath(const ShardPlan& plan, std::uint32_t index) { return JoinPath(ShardDir(plan, index), "console.log"); }
+std::string PostponeRequestPath(const ShardPlan& plan) { return JoinPath(plan.runDir, "postpone-request"); }
+
+namespace {
+bool ResumedShard(const ShardPlan& plan, std::uint32_t index) {
+  return index < plan.resumed.size() && plan.resumed[index] != 0;
+}
+}  // namespace
+
+std::vector<std::string> EngineArgs(const ShardPlan& plan, std::uint32_t index) {
+  const std::string dir = ShardDir(plan, index);
+  std::vector<std::string> args = {kIniName, plan.reportsAbs + "/", dir + "/"};
+  if (ResumedShard(plan, index)) args.insert(args.end(), {kShardPostponeNumber, "SHARD"});
+  return args;
+}
 
 void SetUpShardPlan(const Options& opt, const std::vector<std::string>& args, const char* argv0,
                     std::uint32_t count, ShardPlan& plan) {
@@ -172,6 +188,11 @@ std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const st
   extensions += "generator = philox\nshard = " + std::to_string(index) + "/" + std::to_string(plan.count) +
                            "\nstateFile = " + statePath + "\nprogressFile = " + ProgressPath(plan, index) + "\n";
   if (endAtStart) extensions += "endAtStart = 1\n";
+  if (plan.postponable) extensions += "postponeRequest = " + PostponeRequestPath(plan) + "\n";
+  if (ResumedShard(plan, index))
+    for (const char* name : kPostponedShardFiles)
+      if (!CopyFileTo(JoinPath(PostponedShardDir(plan.resumeSource, index), name), JoinPath(dir, name), error))
+        return error;
   if (!WriteWholeFile(JoinPath(dir, kExtensionsName), extensions, error)) return error;
   // A shard prepared where the inputs were not made (another MPI rank) asks for the twins alone;
   // the merge takes the inputs from the first shard's state.
@@ -183,12 +204,12 @@ std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const st
   return "";
 }
 
-namespace {
-
 void RemoveRunDir(const ShardPlan& plan) {
   std::error_code ec;
   if (!plan.runDir.empty()) fs::remove_all(plan.runDir, ec);
 }
+
+namespace {
 
 // The absolute path of --state, whose directory must exist; empty text or what is wrong.
 std::string StateFileOf(const Options& opt, fs::path& state) {
@@ -237,10 +258,11 @@ int RunSingleShard(const Options& opt, const std::vector<std::string>& args, con
 }
 
 // The shards that failed, each said with its console log; when any did, how to rerun them and
-// merge. True when every shard left its state.
+// merge (a resumed run is resumed again instead). True when every shard left its state.
 bool AllShardsDone(const Options& opt, const ShardPlan& plan, const JobsResult& jobs) {
   std::vector<std::uint32_t> failed;
   for (std::uint32_t i = 0; i < plan.count; ++i) {
+    if (!plan.resumeSource.empty() && !jobs.outcomes[i].started && fs::exists(StatePath(plan, i))) continue;
     const std::string why = WhyShardFailed(plan, jobs.outcomes[i], i);
     if (why.empty()) continue;
     failed.push_back(i);
@@ -250,6 +272,11 @@ bool AllShardsDone(const Options& opt, const ShardPlan& plan, const JobsResult& 
                    "; no report was written");
   }
   if (failed.empty()) return true;
+  if (!plan.resumeSource.empty()) {
+    std::fprintf(stderr, "simulate: no report was written; the postponed run is kept as it was in %s: resume it "
+                 "again with: simulate --resume-shards %s\n", opt.resumeShards.c_str(), opt.resumeShards.c_str());
+    return false;
+  }
   std::fprintf(stderr, "simulate: no report was written; the states of the other shards are kept in %s\n",
                StatesDir(plan).c_str());
   for (const std::uint32_t i : failed)
@@ -271,39 +298,56 @@ int MergeShards(const Options& opt, const ShardPlan& plan) {
   return 1;
 }
 
+bool EveryShardFinished(const ShardPlan& plan) {
+  for (std::uint32_t i = 0; i < plan.count; ++i)
+    if (!fs::exists(StatePath(plan, i))) return false;
+  return true;
+}
+
 }  // namespace
 
-int RunShardedSimulation(const Options& opt, const std::vector<std::string>& args, const char* argv0) {
-  if (!opt.shard.empty()) return RunSingleShard(opt, args, argv0);
-  const int jobs = JobCount(opt.jobs < 0 ? 0 : opt.jobs);
-  const std::uint32_t count = std::uint32_t(opt.shards > 0 ? opt.shards : jobs);
-  ShardPlan plan;
-  if (const std::string problem = PrepareShardPlan(opt, args, argv0, count, plan); !problem.empty()) {
-    RemoveRunDir(plan);
-    return Fail(problem + "; the engine was not started");
-  }
-  // The handlers stay for the merge too: a late second Ctrl-C then leaves the report whole.
-  StopSignals signals;
-  JobsResult jobsResult;
-  {
-    // The shards' progress files for --progress-file; RunJobs shows the progress line.
-    std::vector<std::string> sources;
-    for (std::uint32_t i = 0; i < plan.count; ++i) sources.push_back(ProgressPath(plan, i));
-    ProgressWatch watch(sources, plan.count, false);
-    jobsResult = RunJobs(plan, jobs, true);
-  }
+int FinishShardedRun(const Options& opt, ShardPlan& plan, const JobsResult& jobsResult) {
   if (jobsResult.abandoned) {
     RemoveRunDir(plan);
-    std::fprintf(stderr, "simulate: the run was abandoned; no report was written\n");
+    std::fprintf(stderr, "simulate: the run was abandoned; no report was written%s%s\n",
+                 plan.resumeSource.empty() ? "" : "; the postponed run is kept in ", opt.resumeShards.c_str());
     return kStatusAbandoned;
+  }
+  if (jobsResult.postponed && !EveryShardFinished(plan)) {
+    const int status = PostponeShardedRun(opt, plan, jobsResult);
+    if (status == kStatusPostponed) RemoveRunDir(plan);
+    return status;
   }
   if (!AllShardsDone(opt, plan, jobsResult)) return 1;
   if (MergeShards(opt, plan) != 0) return 1;
   RemoveRunDir(plan);
+  // Like a resumed postponed file, the postponed run is spent once its report is written.
+  if (!plan.resumeSource.empty()) RetirePostponedRun(plan.resumeSource);
   if (!plan.stateDir.empty()) std::printf("simulate: the shards' states are kept in %s\n", opt.stateDir.c_str());
   if (jobsResult.stopped) {
     std::fprintf(stderr, "simulate: the run was ended early; the report holds the shoes played\n");
     return kStatusEndedEarly;
   }
   return 0;
+}
+
+int RunShardedSimulation(const Options& opt, const std::vector<std::string>& args, const char* argv0) {
+  if (!opt.shard.empty()) return RunSingleShard(opt, args, argv0);
+  // SIGUSR1 asks for the postponement from now on; its default would end simulate.
+  PostponeSignal postponeSignal;
+  if (!opt.resumeShards.empty()) return ResumeShardedSimulation(opt, args, argv0);
+  const int jobs = JobCount(opt.jobs < 0 ? 0 : opt.jobs);
+  const std::uint32_t count = std::uint32_t(opt.shards > 0 ? opt.shards : jobs);
+  ShardPlan plan;
+  plan.jobs = jobs;
+  std::string problem = PrepareShardPlan(opt, args, argv0, count, plan);
+  if (problem.empty()) problem = PreparePostponement(opt, plan);
+  if (!problem.empty()) {
+    RemoveRunDir(plan);
+    return Fail(problem + "; the engine was not started");
+  }
+  // The handlers stay for the merge too: a late second Ctrl-C then leaves the report whole.
+  StopSignals signals;
+  const JobsResult jobsResult = RunJobs(plan, jobs, true);
+  return FinishShardedRun(opt, plan, jobsResult);
 }

@@ -16,9 +16,18 @@ struct ShardPlan {
   std::string runDir;   // holds inputs/, shard-I/ and shard-I.state
   std::string stateDir;  // absolute --state-dir: the finished shards' states go there, and stay
   std::uint32_t count = 1;
+  int jobs = 1;  // shards run at a time
   std::vector<IniVariable> variables;
   SettingsInput settings;               // the settings text, changed by the command line and checked
   std::vector<std::string> extensions;  // extension lines every shard gets (a payoff the record cannot hold)
+  // Postponement (resume_shards.cpp): whether SIGUSR1 or --postpone-after postpones the run, where
+  // the postponed run goes (empty: a new SHARDS.nnn in postponeHome), and for a resumed run the
+  // directory it came from and the shards that go on from their postponed files there.
+  bool postponable = false;
+  double postponeAfter = 0;
+  std::string postponeTarget, postponeHome, postponeHomeArg;
+  std::string resumeSource;
+  std::vector<char> resumed;  // by shard index
 };
 
 // The plan's fields that follow from the command line alone: the options, the number of shards,
@@ -45,9 +54,15 @@ std::string EngineStatePath(const ShardPlan& plan, std::uint32_t index);
 // The state of a shard that finished moved to StatePath; an empty text or what is wrong.
 std::string KeepFinishedState(const ShardPlan& plan, std::uint32_t index);
 std::string ProgressPath(const ShardPlan& plan, std::uint32_t index);
+// The file whose existence asks every shard of the plan to postpone itself at its next shoe.
+std::string PostponeRequestPath(const ShardPlan& plan);
+// The engine's parameters for shard index: those of a new simulation, or of the resume of its
+// postponed file.
+std::vector<std::string> EngineArgs(const ShardPlan& plan, std::uint32_t index);
 std::string LogPath(const ShardPlan& plan, std::uint32_t index);
-// Makes the shard's working directory: the inputs and the extensions of shard index. With
-// endAtStart the shard ends at its first shoe (a run stopped before the shard began).
+// Makes the shard's working directory: the inputs and the extensions of shard index, and for a
+// resumed shard its postponed files. With endAtStart the shard ends at its first shoe (a run
+// stopped before the shard began).
 std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const std::string& statePath, bool endAtStart);
 struct ShardOutcome;
 // Why a shard that ran did not leave its state, or an empty text when it did.
@@ -55,5 +70,13 @@ std::string WhyShardFailed(const ShardPlan& plan, const ShardOutcome& outcome, s
 // The number of jobs that --jobs N means (0: the cores of this machine).
 int JobCount(int jobs);
 
-// simulate --jobs N [--shards K] and simulate --shard I/K --state FILE; the exit status.
+// Removes the plan's run directory and everything in it.
+void RemoveRunDir(const ShardPlan& plan);
+struct JobsResult;
+// After the shards of the plan have run: the report merged from their states, or the run
+// postponed, abandoned or failed, each said on stderr; the exit status.
+int FinishShardedRun(const Options& opt, ShardPlan& plan, const JobsResult& jobsResult);
+
+// simulate --jobs N [--shards K], simulate --shard I/K --state FILE and simulate --resume-shards
+// DIR; the exit status.
 int RunShardedSimulation(const Options& opt, const std::vector<std::string>& args, const char* argv0);

@@ -1,5 +1,7 @@
 #include "shard_options.h"
 
+#include <cstdlib>
+
 #include "shard/shard_mode.h"
 
 namespace {
@@ -22,6 +24,45 @@ CLI::Validator CountInto(int& field, int lo, const std::string& message) {
   return CLI::Validator(
       [&field, lo, message](std::string& text) { return ParseCount(text, lo, field) ? std::string() : message; },
       "");
+}
+
+// Seconds of --postpone-after: a number above 0 (decimals allowed) and at most a year.
+bool ParseSeconds(const std::string& text, double& value) {
+  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !(v > 0) || v > 366.0 * 24 * 3600) return false;
+  value = v;
+  return true;
+}
+
+// The options that postpone a sharded run and resume it.
+void AddPostponeOptions(CLI::App& app, Options& opt) {
+  static std::string secondsText;
+  app.add_option("--postpone-after", secondsText,
+                 "with --jobs or --shards (or --resume-shards): postpones the run once it has run this "
+                 "long (SIGUSR1 postpones it at any time); every running shard saves its whole state at "
+                 "its next shoe, the finished shards keep theirs, and all goes into one directory "
+                 "(status 3), which --resume-shards continues")
+      ->type_name("SECONDS")
+      ->check(CLI::Validator(
+          [&opt](std::string& text) {
+            return ParseSeconds(text, opt.postponeAfter)
+                       ? std::string()
+                       : "the time must be a number of seconds above 0 (decimals allowed), at most a year";
+          },
+          ""));
+  app.add_option("--postpone-dir", opt.postponeShardsDir,
+                 "where a postponed sharded run goes (made when missing, and empty); default: a new "
+                 "SHARDS.nnn in the postpone directory, or, for a resumed run, the directory it was resumed "
+                 "from")
+      ->type_name("DIR");
+  app.add_option("--resume-shards", opt.resumeShards,
+                 "continues the sharded run postponed into DIR, its manifest and files checked first, to "
+                 "the report the uninterrupted run would have written; takes --jobs (default: as many as "
+                 "the run had), --reports, --state-dir and the options of postponement, and removes DIR "
+                 "once the report is written")
+      ->type_name("DIR");
 }
 
 }  // namespace
@@ -58,11 +99,20 @@ void AddShardOptions(CLI::App& app, Options& opt) {
                  "the run does not end with its report, rerun the missing shards with --shard I/K --state "
                  "DIR/shard-III.state and merge DIR/shard-*.state with simulate merge")
       ->type_name("DIR");
+  AddPostponeOptions(app, opt);
 }
 
 std::string CheckShardOptions(const Options& opt) {
-  if (!opt.Sharded() && opt.stateFile.empty() && opt.stateDir.empty()) return "";
-  if (opt.resume) return "a resumed simulation cannot run as shards (--jobs, --shards, --shard)";
+  const bool postponing = opt.postponeAfter > 0 || !opt.postponeShardsDir.empty();
+  if (!opt.Sharded() && opt.stateFile.empty() && opt.stateDir.empty() && !postponing) return "";
+  if (opt.resume) return "a resumed simulation cannot run as shards (--jobs, --shards, --shard, --resume-shards)";
+  if (!opt.resumeShards.empty()) {
+    if (!opt.shard.empty() || opt.shards > 0)
+      return "--resume-shards continues the shards of the postponed run: it takes no --shard or --shards";
+    return "";
+  }
+  if (postponing && (!opt.Sharded() || !opt.shard.empty()))
+    return "--postpone-after and --postpone-dir go with --jobs N, --shards K or --resume-shards DIR";
   if (!opt.shard.empty()) {
     if (opt.jobs >= 0 || opt.shards > 0) return "--shard runs one shard alone: it takes no --jobs or --shards";
     if (opt.stateFile.empty()) return "--shard I/K needs --state FILE, the state file it writes";

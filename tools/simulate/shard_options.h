@@ -1,5 +1,7 @@
-// The options of sharded runs: --jobs, --shards, --shard, --state and --state-dir, one of the run's
-// option groups; their values land in Options (jobs, shards, shard, stateFile, stateDir).
+// The options of sharded runs: --jobs, --shards, --shard, --state and --state-dir, and their
+// postponement: --postpone-after, --postpone-dir and --resume-shards; one of the run's option groups,
+// whose values land in Options (jobs, shards, shard, stateFile, stateDir, postponeAfter,
+// postponeShardsDir, resumeShards).
 #pragma once
 #include <CLI/CLI.hpp>
 #include <string>

@@ -1,0 +1,91 @@
+// The sidecar of a postponed shard: its round trip, the refusal of any changed byte, of another
+// layout version and of a postponed file that is not its partner.
+#include <gtest/gtest.h>
+
+#include <iterator>
+
+#include "shard/shard_resume.h"
+#include "shard/state_file.h"
+
+namespace {
+
+ShardResume SampleResume() {
+  ShardResume r;
+  r.spec = {3, 7};
+  r.philox.key[0] = 4711;
+  r.philox.key[1] = 3;
+  r.philox.counter = (1ull << 40) + 5;
+  for (std::size_t i = 0; i < std::size(r.philox.block); ++i) r.philox.block[i] = 0xfffffff0u + std::uint32_t(i);
+  r.philox.next = 1;
+  r.startDate = {2027, 1, 2, 6};
+  r.startTime = {23, 59, 58, 99};
+  r.tablesName = "MY TABLES.TBL";
+  r.postponedDigest = 0x0123456789abcdefull;
+  r.postponedSize = 61234;
+  return r;
+}
+
+}  // namespace
+
+TEST(ShardResume, EncodedSidecarDecodesToTheSameFields) {
+  const ShardResume r = SampleResume();
+  ShardResume back;
+  ASSERT_EQ(DecodeShardResume(EncodeShardResume(r), back), "");
+  EXPECT_EQ(back.spec.index, 3u);
+  EXPECT_EQ(back.spec.count, 7u);
+  EXPECT_EQ(back.philox.key[0], 4711u);
+  EXPECT_EQ(back.philox.key[1], 3u);
+  EXPECT_EQ(back.philox.counter, (1ull << 40) + 5);
+  EXPECT_EQ(back.philox.next, 1);
+  for (std::size_t i = 0; i < std::size(r.philox.block); ++i) EXPECT_EQ(back.philox.block[i], r.philox.block[i]);
+  EXPECT_EQ(back.startDate.year, 2027);
+  EXPECT_EQ(back.startDate.day, 2);
+  EXPECT_EQ(back.startTime.hour, 23);
+  EXPECT_EQ(back.startTime.hundredths, 99);
+  EXPECT_EQ(back.tablesName, "MY TABLES.TBL");
+  EXPECT_EQ(back.postponedDigest, 0x0123456789abcdefull);
+  EXPECT_EQ(back.postponedSize, 61234u);
+}
+
+TEST(ShardResume, EveryChangedByteIsRefused) {
+  const std::string text = EncodeShardResume(SampleResume());
+  for (std::size_t at = 0; at < text.size(); ++at)
+    for (const char change : {char(1), char(0x20)}) {
+      std::string damaged = text;
+      damaged[at] = char(damaged[at] ^ change);
+      ShardResume back;
+      EXPECT_NE(DecodeShardResume(damaged, back), "") << "byte " << at << " changed by " << int(change);
+    }
+  ShardResume back;
+  EXPECT_NE(DecodeShardResume(text.substr(0, text.size() - 1), back), "") << "cut short";
+  EXPECT_NE(DecodeShardResume(text + "\n", back), "") << "a line more";
+  EXPECT_NE(DecodeShardResume("", back), "");
+}
+
+TEST(ShardResume, AnotherVersionIsRefusedByName) {
+  std::string text = EncodeShardResume(SampleResume());
+  // A file of version 2, its checksum made good: refused for its version.
+  const std::size_t checkAt = text.rfind("check ");
+  std::string body = text.substr(0, checkAt);
+  body.replace(body.find(" 1\n"), 3, " 2\n");
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "%016llx",
+                static_cast<unsigned long long>(Fnv1a(reinterpret_cast<const std::uint8_t*>(body.data()), body.size())));
+  ShardResume back;
+  EXPECT_EQ(DecodeShardResume(body + "check " + hex + "\n", back),
+            "of layout version 2; this program reads version 1");
+}
+
+TEST(ShardResume, OnlyItsOwnPostponedFileIsItsPartner) {
+  const std::vector<std::uint8_t> postponed = {1, 2, 3, 4, 5};
+  ShardResume r = SampleResume();
+  r.postponedDigest = Fnv1a(postponed.data(), postponed.size());
+  r.postponedSize = postponed.size();
+  EXPECT_EQ(CheckPostponedPartner(r, postponed), "");
+  std::vector<std::uint8_t> other = postponed;
+  other[2] ^= 1;
+  EXPECT_NE(CheckPostponedPartner(r, other), "");
+  other = postponed;
+  other.push_back(0);
+  EXPECT_NE(CheckPostponedPartner(r, other), "");
+}
