@@ -4,12 +4,15 @@
 //     and four surrender plays, insurance at +3, a 1-12 spread, leaving the shoe below -1;
 //   - basic strategy heads-up, flat bets, no count;
 //   - seven seats, the Hi-Lo counter in the fourth playing two spots from +2, a 1-8 spread.
-// Prints "scenario<TAB>figure" lines.
+// Prints "scenario<TAB>figure" lines. "clone-states STATE K DIR" instead writes K copies of a shard
+// state as shards 0 .. K-1 of K (for timing merges of many states).
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -22,6 +25,7 @@
 #include "engine/simulation.h"
 #include "engine/statistics.h"
 #include "run/run_engine.h"
+#include "shard/state_file.h"
 
 namespace {
 
@@ -223,12 +227,39 @@ double RoundsPerSecond(LongInt shoes) {
   return double(RoundsDealt()) / seconds;
 }
 
+// The state at statePath as shards 0 .. count - 1 of count, DIR/shard-NNNNNN.state, each with its
+// digest; written without the state writer's fsync, which would make the copies slow to write.
+int CloneStates(const std::string& statePath, long count, const std::string& dir) {
+  ShardState state;
+  const std::string problem = ReadStateFile(statePath, state);
+  if (!problem.empty() || count < 1) {
+    std::fprintf(stderr, "clone-states: %s: %s\n", statePath.c_str(), problem.empty() ? "bad count" : problem.c_str());
+    return 1;
+  }
+  state.shardCount = std::uint32_t(count);
+  for (long i = 0; i < count; ++i) {
+    state.shardIndex = std::uint32_t(i);
+    state.inputsDigest = InputsDigest(state);
+    const std::vector<std::uint8_t> bytes = EncodeState(state);
+    char name[32];
+    std::snprintf(name, sizeof name, "/shard-%06ld.state", i);
+    std::ofstream out(dir + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+      std::fprintf(stderr, "clone-states: %s%s cannot be written\n", dir.c_str(), name);
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 // An optional argument gives the shoes of each scenario (200000 by default), e.g. a few thousand
 // for a run under valgrind --tool=callgrind; with a second argument, the number of a scenario (1 to 3),
 // only that one is run and the rounds it dealt are printed (instructions per round under callgrind).
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "clone-states") return CloneStates(argv[2], std::atol(argv[3]), argv[4]);
   const int shoes = argc > 1 ? std::atoi(argv[1]) : 200000;
   const int only = argc > 2 ? std::atoi(argv[2]) : 0;
   const int count = int(sizeof kScenarios / sizeof kScenarios[0]);

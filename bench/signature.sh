@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The bench signature: a digest of the reports of a fixed set of short seeded runs of each program.
 # Any change that alters a simulated figure changes it; the report's two time lines are left out.
+# The sharded signature is the same of seeded runs as shards (the Philox generator, --shards 3 on
+# two jobs), which a change of the sharded path alone moves without moving the plain one.
 #   bench/signature.sh BIN_DIR          prints "signature <digest>"
 #   bench/signature.sh BIN_DIR --each   also prints the digest of every run, to find the one that moved
 #   bench/signature.sh BIN_DIR --check  fails unless the signature is the one recorded in
-#                                       bench/signature.recorded (a commit that changes figures
-#                                       updates that file and says why)
+#                                       bench/signature.recorded and the sharded one in
+#                                       bench/signature-sharded.recorded (a commit that changes
+#                                       figures updates that file and says why)
 set -euo pipefail
 bin=${1:-build/bin}
 each=${2:-}
@@ -80,11 +83,31 @@ for program in simstd simstdr simcov simcovr; do
   echo "$program hilo-resumed $(digest_report "$report")" >>"$lines"
 done
 
+sharded=$work/sharded
+: >"$sharded"
+for program in simstd simcov; do
+  for scenario in $scenarios; do
+    IFS='|' read -r name settings tables ini <<<"$scenario"
+    case $name in basic-headsup | hilo-full | aceside) ;; *) continue ;; esac
+    dir=$work/$program-$name-sharded
+    mkdir -p "$dir"
+    if ! "$bin/simulate" --bin "$bin" --build "$program" --ini "$examples/$ini" --reports "$dir/rep" --jobs 2 \
+      --shards 3 "$sig/$settings" "$examples/$tables" "$sig/COUNTS.DAT" </dev/null >"$dir/log" 2>&1; then
+      fail "$program $name as shards did not end with a report" "$dir/log"
+    fi
+    report=$(ls "$dir"/rep/* 2>/dev/null | grep -v '\.json$\|\.csv$' | head -n 1)
+    [ -n "$report" ] || fail "$program $name as shards wrote no report" "$dir/log"
+    echo "$program $name-sharded $(digest_report "$report")" >>"$sharded"
+  done
+done
+
 if [ "$each" = "--each" ]; then
-  awk '{ printf "  %-8s %-14s %s\n", $1, $2, substr($3, 1, 16) }' "$lines"
+  awk '{ printf "  %-8s %-14s %s\n", $1, $2, substr($3, 1, 16) }' "$lines" "$sharded"
 fi
 signature=$(sha256sum <"$lines" | cut -c1-16)
+shardedSignature=$(sha256sum <"$sharded" | cut -c1-16)
 echo "signature $signature"
+echo "sharded signature $shardedSignature"
 if [ "$each" = "--check" ]; then
   recorded=$(tr -d ' \n' <"$here/signature.recorded")
   if [ "$signature" != "$recorded" ]; then
@@ -92,5 +115,11 @@ if [ "$each" = "--check" ]; then
       "a simulated figure changed; run bench/signature.sh BIN_DIR --each to see which run moved" >&2
     exit 1
   fi
-  echo "signature: the recorded one"
+  recorded=$(tr -d ' \n' <"$here/signature-sharded.recorded")
+  if [ "$shardedSignature" != "$recorded" ]; then
+    echo "signature: the sharded $shardedSignature differs from the recorded $recorded" \
+      "(bench/signature-sharded.recorded): a figure of the sharded runs changed" >&2
+    exit 1
+  fi
+  echo "signature: the recorded ones"
 fi

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -115,6 +116,20 @@ void KeyboardScript(const std::string& keys) {
 }
 
 bool KeyPressed() { return ByteAvailable(0); }
+
+bool KeyPressedLately() {
+  if (!pending.empty()) return true;
+  if (rawMode) {
+    // The coarse clock is read without a system call (and moves by the scheduler's tick).
+    static long long lastAsked = -kKeyPollMs;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const long long ms = (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+    if (ms - lastAsked < kKeyPollMs) return false;
+    lastAsked = ms;
+  }
+  return FetchByte(0);
+}
 
 int ReadKey() {
   if (!ByteAvailable(-1)) {

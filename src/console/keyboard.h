@@ -16,6 +16,12 @@ void KeyboardRestore();
 void KeyboardScript(const std::string& keys);
 
 bool KeyPressed();
+// KeyPressed for a loop that asks very often (the run's check at every shoe): on a terminal the
+// keyboard itself is asked only when a coarse clock has moved kKeyPollMs since it was last asked, so
+// that a run does not make a system call a shoe; a key then acts at most that much later. Input
+// from a file or a pipe is asked every time, so that its keys act at the same shoes as ever.
+inline constexpr int kKeyPollMs = 20;
+bool KeyPressedLately();
 // The next key (0..255, kFunctionKey) or kEndOfInput.
 int ReadKey();
 // Waits for any key; returns at once when the input has ended.

@@ -26,5 +26,13 @@ std::uint32_t PhiloxWord();
 std::uint32_t PhiloxBelow(std::uint32_t n);
 // A uniform real in [0, 1) with 32 random bits.
 Real PhiloxReal();
-// Fisher-Yates shuffle of the shoe's cards 1..cardsInShoe, every order equally likely.
+// Fisher-Yates shuffle of the shoe's cards 1..cardsInShoe, every order equally likely (shuffle.h's
+// ShufflePhiloxCards, drawing from philox).
 void PhiloxShuffleShoe();
+
+// Whether the block function may use the processor's AVX2 instructions: set on start-up from the
+// processor's features; a test clears it to compare with the portable path.
+extern bool vectorPhilox;
+// Blocks first .. first + blocks - 1 of the stream keyed by key, all four words of each, in the order
+// PhiloxWord gives them: out[4 * blocks]. The AVX2 path computes four blocks an instruction.
+void PhiloxBlocks(const std::uint32_t key[2], std::uint64_t first, int blocks, std::uint32_t* out);

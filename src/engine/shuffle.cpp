@@ -1,5 +1,7 @@
 #include "engine/shuffle.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -69,6 +71,127 @@ std::uint32_t ShuffleOneByOne(std::uint32_t seed, Byte* card, int cards) {
   }
   FromWords(word, cards, card);
   return seed;
+}
+
+// The blocks of the shuffles' draws. A Philox block is a function of the key and its counter alone,
+// so the blocks one shuffle made and did not use serve the next (the stream's own words taken
+// between them, a block at a time, leave them as they are).
+struct BlockCache {
+  static constexpr int kWords = kMaxCards / 2 + 128;  // a full shoe's halves, blocks left over and a top-up
+  std::uint32_t key[2] = {0, 0};
+  std::uint64_t first = 0;  // the stream's block of word[0]
+  int words = 0;            // words held, whole blocks
+  alignas(32) std::uint32_t word[kWords];
+};
+BlockCache blockCache;
+
+// The Philox shuffle's draws: the stream's words from its next unused one, as 16-bit halves.
+class Halves {
+ public:
+  explicit Halves(PhiloxStream& stream) : stream_(stream), cache_(blockCache) {
+    // The buffer starts at the current block, when begun, so that its used words can be skipped.
+    const std::uint64_t start = stream.next < 4 ? stream.counter - 1 : stream.counter;
+    BlockCache& c = cache_;
+    const bool held = c.key[0] == stream.key[0] && c.key[1] == stream.key[1] && start >= c.first &&
+                      start < c.first + std::uint64_t(c.words / 4);
+    if (!held) {
+      c.key[0] = stream.key[0];
+      c.key[1] = stream.key[1];
+      c.words = 0;
+    } else if (start > c.first) {
+      const int drop = int(start - c.first);
+      std::copy(c.word + 4 * drop, c.word + c.words, c.word);
+      c.words -= 4 * drop;
+    }
+    c.first = start;
+    at_ = stream.next < 4 ? 2 * stream.next : 0;
+  }
+
+  // At least n halves from the next one on, in the buffer. Blocks are made eight at a time, whole
+  // passes of the vector block function.
+  void Need(int n) {
+    BlockCache& c = cache_;
+    while (2 * c.words - at_ < n) {
+      int blocks = (std::max(kTopUp, (n - (2 * c.words - at_) + 7) / 8) + 7) & ~7;
+      if (c.words + 4 * blocks > BlockCache::kWords) Drop();
+      blocks = std::min(blocks, (BlockCache::kWords - c.words) / 4);
+      PhiloxBlocks(stream_.key, c.first + std::uint64_t(c.words / 4), blocks, c.word + c.words);
+      c.words += 4 * blocks;
+    }
+  }
+
+  // The next half (Need has made it available).
+  std::uint32_t Take() {
+    const std::uint32_t h = (cache_.word[at_ >> 1] >> (16 * (at_ & 1))) & 0xFFFFu;
+    ++at_;
+    return h;
+  }
+
+  // The halves at the next one on as 16-bit lanes, in order (little-endian words).
+  const Byte* Here() const { return reinterpret_cast<const Byte*>(cache_.word) + 2 * at_; }
+  void Skip(int n) { at_ += n; }
+
+  // Below(n) one draw at a time.
+  std::uint32_t Below(std::uint32_t n) {
+    Need(1);
+    std::uint32_t m = Take() * n;
+    if ((m & 0xFFFFu) < n) {
+      const std::uint32_t threshold = kSurplus[n];
+      while ((m & 0xFFFFu) < threshold) {
+        Need(1);
+        m = Take() * n;
+      }
+    }
+    return m >> 16;
+  }
+
+  // The stream after the last word begun: its block kept when only partly used.
+  void Finish() {
+    const int w = (at_ + 1) / 2;
+    const int block = w / 4;
+    stream_.counter = cache_.first + std::uint64_t(block);
+    stream_.next = 4;
+    if (w % 4 != 0) {
+      for (int i = 0; i < 4; ++i) stream_.block[i] = cache_.word[4 * block + i];
+      stream_.counter += 1;
+      stream_.next = w % 4;
+    }
+  }
+
+  // 2^16 mod n for n up to the largest shoe, the draws' rejection bounds, without a division at run time.
+  static const std::array<std::uint16_t, kMaxCards + 1> kSurplus;
+
+ private:
+  static constexpr int kTopUp = 8;  // blocks made at least at a time
+
+  // The blocks wholly used up are dropped from the front, to make room (a run of rejections).
+  void Drop() {
+    BlockCache& c = cache_;
+    const int blocks = (at_ / 2) / 4;
+    std::copy(c.word + 4 * blocks, c.word + c.words, c.word);
+    c.words -= 4 * blocks;
+    at_ -= 8 * blocks;
+    c.first += std::uint64_t(blocks);
+  }
+
+  PhiloxStream& stream_;
+  BlockCache& cache_;
+  int at_ = 0;  // the next half
+};
+
+constexpr std::array<std::uint16_t, kMaxCards + 1> SurplusTable() {
+  std::array<std::uint16_t, kMaxCards + 1> t{};
+  for (std::uint32_t n = 1; n <= std::uint32_t(kMaxCards); ++n) t[n] = std::uint16_t(65536u % n);
+  return t;
+}
+
+const std::array<std::uint16_t, kMaxCards + 1> Halves::kSurplus = SurplusTable();
+
+// Draw k (k = 0 .. cards - 2) has bound cards - k and exchanges card[cards - 1 - k] with the card it
+// draws.
+void PhiloxOneByOne(Halves& halves, Byte* card, int cards) {
+  halves.Need(cards - 1);
+  for (int i = cards; i >= 2; --i) std::swap(card[i - 1], card[halves.Below(std::uint32_t(i))]);
 }
 
 #ifdef SIM_VECTOR_SHUFFLE
@@ -203,6 +326,87 @@ __attribute__((target("avx2"))) std::uint32_t ShuffleEightByEight(std::uint32_t 
   return lanes[n - 1 - k];
 }
 
+// Sixteen exchanges: word[top - l] with word[draw l], l = 0 .. 15, in that order.
+__attribute__((target("avx2"))) inline void ExchangeSixteen(std::uint32_t* word, int top, __m256i j) {
+  const __m128i lo = _mm256_castsi256_si128(j);
+  const __m128i hi = _mm256_extracti128_si256(j, 1);
+  ExchangeWords(word[top], word[_mm_extract_epi16(lo, 0)]);
+  ExchangeWords(word[top - 1], word[_mm_extract_epi16(lo, 1)]);
+  ExchangeWords(word[top - 2], word[_mm_extract_epi16(lo, 2)]);
+  ExchangeWords(word[top - 3], word[_mm_extract_epi16(lo, 3)]);
+  ExchangeWords(word[top - 4], word[_mm_extract_epi16(lo, 4)]);
+  ExchangeWords(word[top - 5], word[_mm_extract_epi16(lo, 5)]);
+  ExchangeWords(word[top - 6], word[_mm_extract_epi16(lo, 6)]);
+  ExchangeWords(word[top - 7], word[_mm_extract_epi16(lo, 7)]);
+  ExchangeWords(word[top - 8], word[_mm_extract_epi16(hi, 0)]);
+  ExchangeWords(word[top - 9], word[_mm_extract_epi16(hi, 1)]);
+  ExchangeWords(word[top - 10], word[_mm_extract_epi16(hi, 2)]);
+  ExchangeWords(word[top - 11], word[_mm_extract_epi16(hi, 3)]);
+  ExchangeWords(word[top - 12], word[_mm_extract_epi16(hi, 4)]);
+  ExchangeWords(word[top - 13], word[_mm_extract_epi16(hi, 5)]);
+  ExchangeWords(word[top - 14], word[_mm_extract_epi16(hi, 6)]);
+  ExchangeWords(word[top - 15], word[_mm_extract_epi16(hi, 7)]);
+}
+
+// 2^16 mod b at index kMaxCards - b, for the bounds b from kMaxCards down (0 past the last), so that
+// the rejection bounds of sixteen draws with bounds b, b - 1, ..., b - 15 are one load.
+constexpr std::array<std::uint16_t, kMaxCards + 17> SurplusByDescendingBound() {
+  std::array<std::uint16_t, kMaxCards + 17> t{};
+  for (int i = 0; i < kMaxCards; ++i) t[std::size_t(i)] = std::uint16_t(65536u % std::uint32_t(kMaxCards - i));
+  return t;
+}
+constexpr std::array<std::uint16_t, kMaxCards + 17> kSurplusDescending = SurplusByDescendingBound();
+
+// Sixteen draws at once: lane l holds the half of draw k + l, its bound and its rejection bound. The
+// lanes up to the first whose draw is rejected (or the last draw) are exchanged as they are; the
+// rejected draw is then taken one by one, redraws and all, and the next sixteen start after it, so
+// that every draw takes the halves the one-by-one way gives it. The halves of every draw, and 15
+// more for the last load, are made ready first, and again after a redraw, so that the groups between
+// only read them.
+__attribute__((target("avx2"))) void PhiloxSixteenBySixteen(Halves& halves, Byte* card, int cards) {
+  alignas(32) Words word;
+  ToWordsEight(card, cards, word);
+  const int n = cards - 1;  // the draws
+  halves.Need(n + 15);
+  const Byte* next = halves.Here();
+  const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const std::uint16_t* surplus = kSurplusDescending.data() + (kMaxCards - cards);
+  int k = 0;
+  while (k < n) {
+    const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next));
+    const __m256i bounds = _mm256_sub_epi16(_mm256_set1_epi16(short(cards - k)), lane);
+    const __m256i least = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(surplus + k));
+    const __m256i low = _mm256_mullo_epi16(h, bounds);
+    // Lanes kept: low half at or above the rejection bound.
+    const unsigned kept = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_max_epu16(low, least), low)));
+    const __m256i draws = _mm256_mulhi_epu16(h, bounds);
+    const int left = n - k;
+    if (kept == 0xFFFFFFFFu && left >= 16) {
+      ExchangeSixteen(word, cards - 1 - k, draws);
+      next += 32;
+      k += 16;
+      continue;
+    }
+    const int rejected = kept == 0xFFFFFFFFu ? 16 : __builtin_ctz(~kept) / 2;
+    const int taken = rejected < left ? rejected : left;
+    alignas(32) std::uint16_t draw[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(draw), draws);
+    for (int l = 0; l < taken; ++l) ExchangeWords(word[cards - 1 - k - l], word[draw[l]]);
+    next += 2 * taken;
+    k += taken;
+    if (k == n) break;
+    // Draw k is rejected: taken one by one from its half on.
+    halves.Skip(int(next - halves.Here()) / 2);
+    const int i = cards - k;
+    ExchangeWords(word[i - 1], word[halves.Below(std::uint32_t(i))]);
+    k += 1;
+    halves.Need(n - k + 15);
+    next = halves.Here();
+  }
+  halves.Skip(int(next - halves.Here()) / 2);
+  FromWordsEight(word, cards, card);
+}
+
 #endif
 
 }  // namespace
@@ -219,4 +423,16 @@ std::uint32_t ShuffleCards(std::uint32_t seed, Byte* card, int cards) {
   if (vectorShuffle) return ShuffleEightByEight(seed, card, cards);
 #endif
   return ShuffleOneByOne(seed, card, cards);
+}
+
+void ShufflePhiloxCards(PhiloxStream& stream, Byte* card, int cards) {
+  if (cards < 2) return;
+  Halves halves(stream);
+#ifdef SIM_VECTOR_SHUFFLE
+  if (vectorShuffle)
+    PhiloxSixteenBySixteen(halves, card, cards);
+  else
+#endif
+    PhiloxOneByOne(halves, card, cards);
+  halves.Finish();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/sim_state.h"
+#include "engine/philox.h"
 
 // Whether the shuffle may use the processor's eight-lane instructions: set on start-up from the
 // processor's features; a test clears it to compare with the draws taken one at a time.
@@ -14,3 +15,11 @@ extern bool vectorShuffle;
 // Shuffles card[0 .. cards - 1] (cards <= kMaxCards) with the generator stepped from seed once per
 // draw; returns the seed after the last draw.
 std::uint32_t ShuffleCards(std::uint32_t seed, Byte* card, int cards);
+
+// The sharded runs' Fisher-Yates shuffle: for i = cards down to 2, card i (1-based) exchanged with
+// card Below(i) + 1, every order equally likely. Below(n) takes the stream's words as 16-bit halves,
+// low half first (a word begun is used up): h x n / 2^16, the halves whose product's low half is
+// below 2^16 mod n drawn again, so that the draw is exact. The stream goes on after the last word
+// taken. On processors with AVX2 sixteen draws are taken at once; the order and the stream's place
+// do not depend on the way they were computed.
+void ShufflePhiloxCards(PhiloxStream& stream, Byte* card, int cards);

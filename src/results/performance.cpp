@@ -37,12 +37,13 @@ nlohmann::ordered_json PerformanceJson(const PerformanceInputs& in) {
   const std::optional<double> win = in.winPerRound;
   const std::optional<double> sd = in.sdPerRound;
   std::optional<double> di, diSe, score, n0;
+  // DI keeps its sign; SCORE and N0 mean nothing for a game that does not win.
   if (win && Positive(sd)) {
     di = 1000 * *win / *sd;
-    score = *di * *di;
+    if (*win > 0) score = *di * *di;
     if (in.winPerRoundSe) diSe = 1000 * *in.winPerRoundSe / *sd;
   }
-  if (win && sd && *win != 0) n0 = (*sd / *win) * (*sd / *win);
+  if (Positive(win) && sd) n0 = (*sd / *win) * (*sd / *win);
   nlohmann::ordered_json j;
   j["unit"] = in.unit;
   j["roundsPerHour"] = in.roundsPerHour;

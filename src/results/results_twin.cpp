@@ -1,6 +1,7 @@
 // The JSON and CSV twins of the report. Every figure is formed as the report forms it, from the
 // same state, but kept at full precision and without the report's sentinels; a figure the report
 // cannot form (a division by zero) is null.
+#include "results/rules_line.h"
 #include "results/results_twin.h"
 
 #include <charconv>
@@ -540,6 +541,7 @@ Json BuildResultsJson() {
   // Only a run resumed without its postponed file's digest has the key.
   if (resumedUnverified) j["unverified"] = true;
   j["rules"] = Rules();
+  j["rulesLine"] = RulesLineOfTwin(j);
   const bool played = RoundsPlayed() > 0;
   j["played"] = played;
   Json counts = Json::array();

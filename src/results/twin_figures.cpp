@@ -34,6 +34,8 @@ std::string Percent(double risk) {
   return text;
 }
 
+}  // namespace
+
 // The sub-units a betting unit of the settings text: the text's own unitMult when the run's inputs
 // hold the text (a payoff through the extension makes the record's unit finer than the text's),
 // else the record's.
@@ -55,7 +57,6 @@ int TextUnitMult(const Json& twin) {
   return unit > 0 && unit <= 255 ? unit : recordUnit;
 }
 
-}  // namespace
 
 namespace {
 
@@ -368,8 +369,10 @@ std::string PerformanceText(const Json& p, const Json& optimal) {
   const std::string noSpread = "n/a (no spread in the results)";
   line("DI:                   ", Fixed(p["di"], 3, noSpread) +
                                    (p["diSe"].is_number() ? " (st.err. " + Fixed(p["diSe"], 3) + ")" : ""));
-  line("SCORE:                ", Fixed(p["score"], 3, noSpread));
-  line("N0:                   ", p["n0"].is_number() ? Fixed(p["n0"], 0) + " rounds" : "n/a (a win rate of 0)");
+  const bool wins = p["winPerRound"].is_number() && p["winPerRound"].get<double>() > 0;
+  const std::string noAdvantage = "n/a (no advantage)";
+  line("SCORE:                ", Fixed(p["score"], 3, wins ? noSpread : noAdvantage));
+  line("N0:                   ", p["n0"].is_number() ? Fixed(p["n0"], 0) + " rounds" : noAdvantage);
   line("per hour (" + Fixed(p["roundsPerHour"], 0) + " rounds): ",
        "win " + Fixed(p["hourlyWinMoney"], 2) + ", SD " + Fixed(p["hourlySdMoney"], 2) + " money");
   line("risk of ruin:         ", (p["riskOfRuin"].is_number() ? Fixed(Json(p["riskOfRuin"].get<double>() * 100), 3) + " %"

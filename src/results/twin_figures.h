@@ -16,6 +16,9 @@ struct DecisionOptions {
   std::optional<double> bank;            // in units; default the run's start bank
   std::vector<double> risks = {0.135, 0.05};
   std::optional<BetSpread> spread;       // default the run's own smallest and largest bet
+  std::optional<double> wongOutBelow;    // the SCORE ramp leaves below this true count
+  std::optional<double> hours;           // a trip of this many hours (roundsPerHour dealt an hour)
+  std::optional<double> goal;            // a win in units to aim at before ruin
 };
 
 // The deepest nesting of arrays and objects read from a twin or its run inputs: a twin nests five
@@ -37,6 +40,9 @@ const nlohmann::ordered_json& Member(const nlohmann::ordered_json& j, const char
 
 // The per-count figures of the twin's count rows.
 std::vector<CountFigures> CountFiguresOfTwin(const nlohmann::ordered_json& twin);
+// The sub-units of a betting unit in the settings text of the run (its own unitMult when the run's
+// inputs hold the text, else the record's).
+int TextUnitMult(const nlohmann::ordered_json& twin);
 // The run's own smallest and largest bet in whole units over the tracked counts.
 BetSpread RunSpread(const nlohmann::ordered_json& twin);
 

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <tuple>
 
 #include "console/console.h"
@@ -46,12 +45,30 @@ std::vector<std::uint8_t> IniForMerge(const std::vector<std::uint8_t>& ini) {
   return {out.begin(), out.end()};
 }
 
-bool Earlier(const ShardState& a, const ShardState& b) {
-  auto key = [](const ShardState& s) {
-    return std::make_tuple(s.startDate.year, s.startDate.month, s.startDate.day, s.startTime.hour, s.startTime.minute,
-                           s.startTime.second, s.startTime.hundredths);
-  };
-  return key(a) < key(b);
+using StartKey = std::tuple<Word, Word, Word, Word, Word, Word, Word>;
+
+StartKey StartOf(const ShardState& s) {
+  return std::make_tuple(s.startDate.year, s.startDate.month, s.startDate.day, s.startTime.hour, s.startTime.minute,
+                         s.startTime.second, s.startTime.hundredths);
+}
+
+// What differs between a state and the set's first file, or empty text.
+std::string Mismatch(const ShardState& state, const std::string& path, const ShardState& first,
+                     const std::string& firstPath) {
+  if (state.program != kProgramName)
+    return path + ": written by " + state.program + ", not by " + kProgramName + " (merge it with " + state.program +
+           ")";
+  if (state.generator == kOldPhiloxGenerator)
+    return path + ": its shard drew its cards with the first version of the Philox shuffle (generator " +
+           state.generator + "), which this program no longer plays: run the shards again with this program";
+  if (state.shardCount != first.shardCount)
+    return path + ": a shard of " + std::to_string(state.shardCount) + ", " + firstPath + " one of " +
+           std::to_string(first.shardCount);
+  if (state.generator != first.generator)
+    return path + ": generator " + state.generator + ", " + firstPath + " has " + first.generator;
+  if (state.inputsDigest != first.inputsDigest)
+    return path + ": a run of other inputs than " + firstPath + " (the inputs digest differs)";
+  return "";
 }
 
 int Refuse(const std::string& message) {
@@ -61,64 +78,101 @@ int Refuse(const std::string& message) {
 
 }  // namespace
 
-std::string CheckStateSet(const std::vector<std::string>& paths, std::vector<ShardState>& states) {
-  states.clear();
-  std::vector<ShardState> read;
-  std::vector<std::string> fileOfIndex;
+std::string CheckStateSet(const std::vector<std::string>& paths, StateSet& set) {
+  set = StateSet{};
+  if (paths.empty()) return "no state file given";
+  std::error_code ec;
+  set.directory = fs::current_path(ec).string();
+  ShardState head;
   for (const std::string& path : paths) {
     ShardState state;
-    const std::string problem = ReadStateFile(path, state);
+    const std::string problem = ReadStateHeader(path, state);
     if (!problem.empty()) return path + ": " + problem;
-    if (state.program != kProgramName)
-      return path + ": written by " + state.program + ", not by " + kProgramName + " (merge it with " + state.program +
-             ")";
-    if (state.statistics.size() != StatisticsCount())
-      return path + ": holds " + std::to_string(state.statistics.size()) + " statistics, " + kProgramName + " keeps " +
-             std::to_string(StatisticsCount());
-    if (!read.empty()) {
-      const ShardState& first = read.front();
-      if (state.shardCount != first.shardCount)
-        return path + ": a shard of " + std::to_string(state.shardCount) + ", " + paths.front() + " one of " +
-               std::to_string(first.shardCount);
-      if (state.generator != first.generator)
-        return path + ": generator " + state.generator + ", " + paths.front() + " has " + first.generator;
-      if (state.inputsDigest != first.inputsDigest)
-        return path + ": a run of other inputs than " + paths.front() + " (the inputs digest differs)";
-    } else {
-      fileOfIndex.assign(state.shardCount, "");
+    if (set.fileOfIndex.empty()) {
+      head = state;
+      set.fileOfIndex.assign(state.shardCount, "");
     }
-    if (!fileOfIndex[state.shardIndex].empty())
-      return path + ": shard " + std::to_string(state.shardIndex) + " is given twice (also " +
-             fileOfIndex[state.shardIndex] + ")";
-    fileOfIndex[state.shardIndex] = path;
-    read.push_back(std::move(state));
+    if (const std::string differs = Mismatch(state, path, head, paths.front()); !differs.empty()) return differs;
+    std::string& file = set.fileOfIndex[state.shardIndex];
+    if (!file.empty())
+      return path + ": shard " + std::to_string(state.shardIndex) + " is given twice (also " + file + ")";
+    file = path;
   }
-  if (read.empty()) return "no state file given";
   std::string missing;
   int count = 0;
-  for (std::size_t i = 0; i < fileOfIndex.size(); ++i)
-    if (fileOfIndex[i].empty()) {
+  for (std::size_t i = 0; i < set.fileOfIndex.size(); ++i)
+    if (set.fileOfIndex[i].empty()) {
       if (count < 10) missing += (missing.empty() ? "" : ", ") + std::to_string(i);
       ++count;
     }
   if (count > 0)
-    return std::to_string(count) + " of " + std::to_string(fileOfIndex.size()) + " shards missing (" + missing +
+    return std::to_string(count) + " of " + std::to_string(set.fileOfIndex.size()) + " shards missing (" + missing +
            (count > 10 ? ", ..." : "") + ") in the set of " + paths.front();
-  states.resize(read.size());
-  for (ShardState& s : read) states[s.shardIndex] = std::move(s);
+  const std::string& path = set.fileOfIndex.front();
+  if (const std::string problem = ReadStateFile(path, set.first); !problem.empty()) return path + ": " + problem;
+  if (const std::string differs = Mismatch(set.first, path, head, paths.front()); !differs.empty()) return differs;
+  if (set.first.shardIndex != 0) return path + ": changed while it was read (now shard " +
+                                        std::to_string(set.first.shardIndex) + ")";
+  if (set.first.statistics.size() != StatisticsCount())
+    return path + ": holds " + std::to_string(set.first.statistics.size()) + " statistics, " + kProgramName +
+           " keeps " + std::to_string(StatisticsCount());
   return "";
 }
 
-std::string MergeStatistics(const std::vector<ShardState>& states) {
+std::string MergeStatistics(const StateSet& set) {
   sim.session = 0;
-  const ShardState* earliest = &states.front();
-  for (const ShardState& state : states) {
+  const ShardState& first = set.first;
+  StartKey earliest = StartOf(first);
+  ClockTime startTime = first.startTime;
+  ClockDate startDate = first.startDate;
+  ShardState state;
+  for (std::size_t i = 0; i < set.fileOfIndex.size(); ++i) {
+    const std::string& path = set.fileOfIndex[i];
+    if (i > 0) {
+      const std::string problem = ReadStateFile((fs::path(set.directory) / path).string(), state);
+      if (!problem.empty()) return path + ": " + problem;
+      if (const std::string differs = Mismatch(state, path, first, set.fileOfIndex.front()); !differs.empty())
+        return differs;
+      if (state.shardIndex != i) return path + ": changed while it was read (now shard " +
+                                        std::to_string(state.shardIndex) + ")";
+      if (state.statistics.size() != StatisticsCount())
+        return path + ": holds " + std::to_string(state.statistics.size()) + " statistics, " + kProgramName +
+               " keeps " + std::to_string(StatisticsCount());
+    }
+    const ShardState& s = i == 0 ? first : state;
     std::string what;
-    if (!AddStatistics(state.statistics, what)) return what;
-    if (Earlier(state, *earliest)) earliest = &state;
+    if (!AddStatistics(s.statistics, what)) return what;
+    if (StartOf(s) < earliest) {
+      earliest = StartOf(s);
+      startTime = s.startTime;
+      startDate = s.startDate;
+    }
   }
-  sim.startTime = earliest->startTime;
-  sim.startDate = earliest->startDate;
+  sim.startTime = startTime;
+  sim.startDate = startDate;
+  return "";
+}
+
+std::string ExpandStateArguments(const std::vector<std::string>& args, std::vector<std::string>& paths) {
+  paths.clear();
+  for (const std::string& arg : args) {
+    if (arg.size() < 2 || arg[0] != '@') {
+      paths.push_back(arg);
+      continue;
+    }
+    const auto bytes = ReadFileBytes(arg.substr(1));
+    if (!bytes) return "the list of state files " + arg.substr(1) + " cannot be read";
+    std::string line;
+    for (std::uint8_t b : *bytes) {
+      if (b != '\n') {
+        line += char(b);
+      } else if (!line.empty()) {
+        paths.push_back(line);
+        line.clear();
+      }
+    }
+    if (!line.empty()) paths.push_back(line);
+  }
   return "";
 }
 
@@ -140,15 +194,17 @@ int RunMerge(const std::vector<std::string>& given) {
   std::error_code ec;
   if (!fs::is_directory(args[0], ec)) return Refuse("the report directory " + args[0] + " does not exist");
   const std::string reportDir = fs::absolute(args[0], ec).string();
-  std::vector<ShardState> states;
-  const std::string problem = CheckStateSet({args.begin() + 1, args.end()}, states);
-  if (!problem.empty()) return Refuse(problem);
+  std::vector<std::string> paths;
+  if (const std::string problem = ExpandStateArguments({args.begin() + 1, args.end()}, paths); !problem.empty())
+    return Refuse(problem);
+  StateSet set;
+  if (const std::string problem = CheckStateSet(paths, set); !problem.empty()) return Refuse(problem);
 
   // The run is set up again from its own inputs in a private directory, so that the report has
   // the rules, tables and variables of the shards.
   std::string work = (fs::temp_directory_path(ec) / "simmerge-XXXXXX").string();
   if (::mkdtemp(work.data()) == nullptr) return Refuse("no temporary directory can be made");
-  const ShardState& first = states.front();
+  const ShardState& first = set.first;
   const bool written = WriteFileBytes(work + "/Settings.$$$", first.settings) &&
                        WriteFileBytes(work + "/KVT_SC.INI", IniForMerge(first.ini)) &&
                        WriteFileBytes(work + "/" + kMergeTablesName, first.tables) &&
@@ -162,7 +218,7 @@ int RunMerge(const std::vector<std::string>& given) {
   for (const ExtensionEntry& e : first.extensions)
     if (!IsPerShardExtension(e.name)) extensions.push_back(e);
   // The number of shards merged, for the results twins.
-  extensions.push_back({"shards", std::to_string(states.size()), 0});
+  extensions.push_back({"shards", std::to_string(set.fileOfIndex.size()), 0});
   if (!reportNameFile.empty()) extensions.push_back({"reportNameFile", fs::absolute(reportNameFile, ec).string(), 0});
   SetExtensions(extensions);
   runInputsText = first.runInputs;
@@ -178,7 +234,7 @@ int RunMerge(const std::vector<std::string>& given) {
     if (sim.tcType > 0) ComputeCountFactors();
     FinalizeStartCount(false);
     ComputeStartCounts();
-    const std::string unfit = MergeStatistics(states);
+    const std::string unfit = MergeStatistics(set);
     // The states carry the counter's hands by post-deal count, so the insurance shares are those
     // of one run.
     sim.handsByPostDealKnown = true;

@@ -194,7 +194,7 @@ std::int64_t ShardShare(std::int64_t maxShoes, std::uint32_t index, std::uint32_
 
 const ShardSpec& CurrentShard() { return spec; }
 const ShardInputs& CapturedInputs() { return inputs; }
-std::string GeneratorName() { return philoxWanted ? "philox" : "lcg"; }
+std::string GeneratorName() { return philoxWanted ? kPhiloxGenerator : "lcg"; }
 
 std::string PrepareShardMode() {
   shardMode = false;
@@ -260,6 +260,7 @@ void StartShardRun() {
 }
 
 void StartProgress() {
+  shoesSinceCheck = kShoesBetweenChecks - 1;
   lastProgress = std::chrono::steady_clock::now();
   if (progressFile.empty()) return;
   ComputeResults();  // the rounds played come from the results
@@ -269,7 +270,7 @@ void StartProgress() {
 }
 
 void PollProgress() {
-  if (++shoesSinceCheck < kShoesBetweenChecks) return;
+  if (progressFile.empty() || ++shoesSinceCheck < kShoesBetweenChecks) return;
   shoesSinceCheck = 0;
   WriteProgressIfDue();
 }

@@ -1,12 +1,12 @@
 // A run as one shard of a larger simulation, asked for through the extensions "generator",
-// "shard", "stateFile", "endAtStart" and "postponeRequest"; and the progress file of any run, shard
-// or not, through "progressFile" (rounds, shoes, maxShoes, stake, net and variance, one "name
-// value" a line, replaced by a rename). A shard plays its share of the shoes with the Philox stream
-// of its index and ends by writing its state file instead of a report; SIGINT and SIGTERM end it at
-// the next shoe with a state of what was played. Once the file that "postponeRequest" names exists,
-// the shard postpones itself at the next shoe into "POSTPONE.000" of its postpone directory, with
-// the sidecar of shard/shard_resume.h (status 3); resumed from there, it goes on exactly where it
-// stopped.
+// "shard", "stateFile", "endAtStart" and "postponeRequest". A shard plays its share
+// of the shoes with the Philox stream of its index and ends by writing its state file instead of a
+// report; SIGINT and SIGTERM end it at the next shoe with a state of what was played. Once the file
+// that "postponeRequest" names exists, the shard postpones itself at the next shoe into
+// "POSTPONE.000" of its postpone directory, with the sidecar of shard/shard_resume.h (status 3);
+// resumed from there, it goes on exactly where it stopped.
+// The progress file of any run, shard or not, comes through "progressFile" (rounds, shoes,
+// maxShoes, stake, net and variance, one "name value" a line, replaced by a rename).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -35,7 +35,7 @@ std::int64_t ShardShare(std::int64_t maxShoes, std::uint32_t index, std::uint32_
 
 const ShardSpec& CurrentShard();
 const ShardInputs& CapturedInputs();
-// "lcg" or "philox": the generator of this run.
+// "lcg" or kPhiloxGenerator (state_file.h): the generator of this run, as its state names it.
 std::string GeneratorName();
 
 // Called once the extensions are loaded, before the one-shot inputs are read: checks the shard

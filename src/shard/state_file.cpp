@@ -434,3 +434,35 @@ std::string ReadStateFile(const std::string& path, ShardState& state) {
   ::close(fd);
   return problem.empty() ? DecodeState(bytes, state) : problem;
 }
+
+std::string ReadStateHeader(const std::string& path, ShardState& state) {
+  const int fd = ::open(ResolvePath(path).c_str(), O_RDONLY);
+  if (fd < 0) return "cannot be read";
+  struct stat st {};
+  std::string problem;
+  std::uint8_t head[44];
+  if (::fstat(fd, &st) != 0) problem = "cannot be read";
+  else if (!S_ISREG(st.st_mode)) problem = "not a shard state file (not a regular file)";
+  if (problem.empty()) problem = CheckStateLayout(fd, std::uint64_t(st.st_size));
+  if (problem.empty() && !ReadAt(fd, 0, head, sizeof head)) problem = "cannot be read";
+  ::close(fd);
+  if (!problem.empty()) return problem;
+  auto u32 = [&](int at) {
+    return std::uint32_t(head[at]) | std::uint32_t(head[at + 1]) << 8 | std::uint32_t(head[at + 2]) << 16 |
+           std::uint32_t(head[at + 3]) << 24;
+  };
+  auto name = [&](int at) {
+    const std::string text(reinterpret_cast<const char*>(head + at), 8);
+    return text.substr(0, text.find('\0'));
+  };
+  state = ShardState{};
+  state.program = name(12);
+  state.shardIndex = u32(20);
+  state.shardCount = u32(24);
+  state.inputsDigest = std::uint64_t(u32(28)) | std::uint64_t(u32(32)) << 32;
+  state.generator = name(36);
+  if (state.shardCount < 1 || state.shardIndex >= state.shardCount)
+    return "shard index " + std::to_string(state.shardIndex) + " of " + std::to_string(state.shardCount) +
+           " is out of range";
+  return "";
+}

@@ -11,6 +11,10 @@
 
 inline constexpr char kStateMagic[8] = {'B', 'J', 'S', 'H', 'A', 'R', 'D', '\x1a'};
 inline constexpr std::uint32_t kStateLayoutVersion = 3;
+// The generator field of a sharded run's state: the Philox shuffle's version. "philox" (version 1)
+// drew a 32-bit word a card; "philox2" draws 16-bit halves, so the states of the two cannot be merged.
+inline constexpr char kPhiloxGenerator[] = "philox2";
+inline constexpr char kOldPhiloxGenerator[] = "philox";
 // Extension entries a state may hold: far more than any run gives its engine.
 inline constexpr std::uint32_t kMaxStateExtensions = 4096;
 
@@ -18,7 +22,7 @@ struct ShardState {
   std::string program;     // simcov, simcovr, simstd or simstdr
   std::uint32_t shardIndex = 0, shardCount = 1;
   std::uint64_t inputsDigest = 0;
-  std::string generator;   // lcg or philox
+  std::string generator;   // lcg or kPhiloxGenerator
   // The run's inputs: settings record, ini file, playing-tables file and its name, counting
   // systems, the front end's run inputs and the extensions.
   std::vector<std::uint8_t> settings, ini, tables, counts;
@@ -55,6 +59,9 @@ std::string DecodeState(const std::vector<std::uint8_t>& bytes, ShardState& stat
 
 // Writes the state to path through a temporary name; empty text when done, otherwise what failed.
 std::string WriteStateFile(const std::string& path, const ShardState& state);
+// Reads a state file's header (program, index, count, digest, generator) after checking its layout as
+// ReadStateFile does, without taking in the rest; empty text when good, otherwise what is wrong.
+std::string ReadStateHeader(const std::string& path, ShardState& state);
 // Reads and decodes a state file, its header and size checked against its layout before the rest is
 // read; empty text when good, otherwise what is wrong (without the name).
 std::string ReadStateFile(const std::string& path, ShardState& state);

@@ -116,7 +116,7 @@ void ShowRunningScreen() {
 }
 
 KeyOutcome DispatchKey() {
-  if (!KeyPressed()) return KeyOutcome::kContinue;
+  if (!KeyPressedLately()) return KeyOutcome::kContinue;
   const int key = UpCase(ReadKey());
   switch (key) {
     case 'V':

@@ -4,7 +4,7 @@
 enum class KeyOutcome { kContinue, kEndWithReport };
 
 void ShowRunningScreen();
-// Polls the keyboard once; a postponement or an end without a report ends the program.
+// Polls the keyboard (on a terminal at most every kKeyPollMs); a postponement or an end without a report ends the program.
 KeyOutcome DispatchKey();
 char ConfirmInterrupt();
 char AskCreateReport();

@@ -46,17 +46,19 @@ TEST_F(SettingsReferenceTest, TheReferenceAndTheTemplateListTheSameFields) {
   const std::set<std::string> lines = Matches(templ.output, std::regex("\n([A-Za-z.]+) ="));
   EXPECT_FALSE(documented.empty());
   EXPECT_EQ(documented, commented);
-  // Every line of the template has its comment; the one field without a line is the alternative
-  // to blackjackPayHalves, shown as an example.
+  // Every line of the template has its comment; the fields without a line are the alternatives
+  // to blackjackPayHalves, shufflePoint and ruleBits, shown as examples.
   std::set<std::string> withExample = lines;
-  withExample.insert("blackjackPays");
+  withExample.insert({"blackjackPays", "penetration", "rules"});
   EXPECT_EQ(withExample, commented);
   EXPECT_NE(templ.output.find("\n#   blackjackPays = 6:5\n"), std::string::npos);
+  EXPECT_NE(templ.output.find("\n#   penetration = 75 %\n"), std::string::npos);
   // The template is still a settings text of the defaults, and each documented name is a field
   // mksettings reads.
   EXPECT_EQ(Make(templ.output), 0);
   for (const std::string& name : documented) {
     const std::string probe = name == "blackjackPays" ? "blackjackPays = 3:2\n" : name + " = \n";
+    // penetration and rules refuse an empty value, but as a value, not as an unknown name.
     std::ofstream(root_ / "in.txt") << probe;
     const ProgramResult r = RunProgram(kMksettings, {"in.txt", "rec"}, root_.string());
     EXPECT_EQ(r.output.find("unknown setting"), std::string::npos) << name << ": " << r.output;

@@ -6,6 +6,7 @@
 
 #include "engine/philox.h"
 #include "engine/shoe.h"
+#include "engine/shuffle.h"
 #include "shard/shard_mode.h"
 #include "support/test_support.h"
 
@@ -102,6 +103,112 @@ TEST_F(PhiloxTest, RecordGeneratorIsUsedWhenPhiloxIsOff) {
   Random(10);
   RandomReal();
   EXPECT_EQ(sim.randSeed, seedBefore) << "Philox draws must leave the record's generator alone";
+}
+
+// The block function, on either path, against the stream's words taken one at a time (the library's
+// block function, one block after another), from the start and across the counter's 2^32 carry.
+TEST_F(PhiloxTest, BlocksEqualTheWordsTakenOneAtATime) {
+  const bool processorHasVectors = vectorPhilox;
+  for (const std::uint64_t first : {std::uint64_t(0), std::uint64_t(4294967291u)}) {
+    for (const int blocks : {1, 7, 8, 9, 19}) {
+      SeedPhilox(2024, 5);
+      philox.counter = first;
+      std::vector<std::uint32_t> expected;
+      for (int i = 0; i < 4 * blocks; ++i) expected.push_back(PhiloxWord());
+      for (const bool vectors : {false, true}) {
+        if (vectors && !processorHasVectors) continue;
+        vectorPhilox = vectors;
+        std::vector<std::uint32_t> out(std::size_t(4 * blocks));
+        PhiloxBlocks(philox.key, first, blocks, out.data());
+        vectorPhilox = processorHasVectors;
+        EXPECT_EQ(out, expected) << blocks << " blocks from " << first << ", vectors " << vectors;
+      }
+    }
+  }
+}
+
+TEST_F(PhiloxTest, BlocksOfZeroKeyStartWithThePublishedVector) {
+  const bool processorHasVectors = vectorPhilox;
+  const std::uint32_t key[2] = {0, 0};
+  for (const bool vectors : {false, true}) {
+    if (vectors && !processorHasVectors) continue;
+    vectorPhilox = vectors;
+    std::uint32_t out[4 * 8];
+    PhiloxBlocks(key, 0, 8, out);
+    vectorPhilox = processorHasVectors;
+    EXPECT_EQ(out[0], 0x6627e8d5u);
+    EXPECT_EQ(out[1], 0xe169c58du);
+    EXPECT_EQ(out[2], 0xbc57ac4cu);
+    EXPECT_EQ(out[3], 0x9b00dbd8u);
+  }
+}
+
+namespace {
+
+// The shuffle as described, from the words of PhiloxWord: 16-bit halves, low half first; a draw
+// below n is h x n / 2^16, drawn again while the product's low half is below 2^16 mod n; a word begun
+// is used up. Counts the draws taken again.
+void ReferenceShuffle(std::vector<Byte>& card, int& redrawn) {
+  std::uint32_t word = 0;
+  bool highHalfLeft = false;
+  auto half = [&]() {
+    if (highHalfLeft) {
+      highHalfLeft = false;
+      return word >> 16;
+    }
+    word = PhiloxWord();
+    highHalfLeft = true;
+    return word & 0xFFFFu;
+  };
+  const int cards = int(card.size());
+  for (int i = cards; i >= 2; --i) {
+    const std::uint32_t n = std::uint32_t(i);
+    std::uint32_t m = half() * n;
+    while ((m & 0xFFFFu) < 65536u % n) {
+      m = half() * n;
+      ++redrawn;
+    }
+    std::swap(card[std::size_t(i - 1)], card[m >> 16]);
+  }
+}
+
+}  // namespace
+
+// Shoes of many sizes shuffled one after another on one stream, the draws taken sixteen at a time
+// where the processor allows it and one at a time otherwise, against the shuffle as described: the
+// same orders, and the stream goes on at the same word.
+TEST_F(PhiloxTest, ShuffleEitherWayGivesTheDescribedOrderAndStreamPlace) {
+  const bool processorHasVectors = vectorShuffle;
+  int redrawn = 0;
+  for (const bool vectors : {false, true}) {
+    if (vectors && !processorHasVectors) continue;
+    SeedPhilox(77, 3);
+    PhiloxStream reference = philox;
+    for (int shoe = 0; shoe < 40; ++shoe) {
+      for (const int cards : {0, 1, 2, 3, 16, 17, 18, 33, 52, 312, 1000}) {
+        std::vector<Byte> expected(static_cast<std::size_t>(cards)), card(static_cast<std::size_t>(cards));
+        for (int i = 0; i < cards; ++i) expected[std::size_t(i)] = card[std::size_t(i)] = Byte(i % 251);
+        std::swap(philox, reference);
+        ReferenceShuffle(expected, redrawn);
+        std::swap(philox, reference);
+        vectorShuffle = vectors;
+        ShufflePhiloxCards(philox, card.data(), cards);
+        vectorShuffle = processorHasVectors;
+        ASSERT_EQ(card, expected) << cards << " cards, shoe " << shoe << ", vectors " << vectors;
+        ASSERT_EQ(philox.counter, reference.counter) << cards << " cards, shoe " << shoe;
+        ASSERT_EQ(philox.next, reference.next) << cards << " cards, shoe " << shoe;
+      }
+      // A single word taken between shoes leaves the stream in the middle of a block.
+      ASSERT_EQ(PhiloxWord(), [&] {
+        std::swap(philox, reference);
+        const std::uint32_t w = PhiloxWord();
+        std::swap(philox, reference);
+        return w;
+      }());
+    }
+  }
+  // The draws taken again were met (about four a shuffle of 1000 cards).
+  EXPECT_GT(redrawn, 40);
 }
 
 TEST(ShardSpec, ParsesIndexOverCount) {

@@ -179,6 +179,8 @@ TEST_F(SimulateRunTest, EveryCommandTakesVersionAndNamesAnUnknownOption) {
     commands.push_back(name);
   }
   for (const std::string& command : commands) {
+    // simulate serve hands its command line to simulate-serve, which is built only with cpp-httplib.
+    if (command == "serve" && !std::filesystem::exists(kBin + "/simulate-serve")) continue;
     const ProgramResult version = RunProgram(kBin + "/simulate", {command, "--version"}, root_.string());
     EXPECT_EQ(version.status, 0) << command;
     EXPECT_EQ(version.output, std::string("simulate ") + kProjectVersion + "\n") << command;

@@ -69,13 +69,13 @@ TEST_F(SimulateTerminalTest, APlainRunShowsTheProgressLineOnlyBesideTheEnginesSc
 }
 
 // A counter's game with a wide spread, a large bank and a large unit: every line simulate prints
-// after the report, and simulate summary, fits 80 columns (the OPTIMAL BETS line took 124).
+// after the report, and simulate summary, fits 80 columns (the optimal bets line took 124).
 TEST_F(SimulateTerminalTest, ThePerformanceBlockFitsEightyColumns) {
   const std::string figures = "--bank 123456789 --spread 1-1000 --unit 1000000";
   const ProgramResult run = Shell(Command((kExamples / "hilo-1-12.settings").string(), "hilo.tbl",
                                           "--shoes 2000 --reports r " + figures) + " </dev/null");
   ASSERT_EQ(run.status, 0) << run.output << run.errors;
-  ASSERT_NE(run.output.find("OPTIMAL BETS"), std::string::npos) << run.output;
+  ASSERT_NE(run.output.find("BET RAMPS"), std::string::npos) << run.output;
   const ProgramResult summary =
       Shell(kBin + "/simulate summary " + ReportWrittenTo(run.output) + ".json " + figures + " --ror 0.0001");
   ASSERT_EQ(summary.status, 0) << summary.output << summary.errors;

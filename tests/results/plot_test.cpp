@@ -78,9 +78,31 @@ TEST(Plot, EveryTrackedCountIsAPointAndThePageHoldsEveryPlot) {
   ASSERT_GT(played, 8);
   EXPECT_EQ(PointsOfPlot(advantage, 1), played);  // a point at every count where hands were played
   EXPECT_NE(advantage.find("break-even"), std::string::npos);
+  // The x axis runs over the counts seen (dealt or played), one tick a count; the tracked range's
+  // end counts hold every count beyond them, so the top one reads "9+" (and the bottom one "<=-8").
+  std::string ticks;
+  int first = -1, last = -1;
+  for (int i = 0; i < 18; ++i)
+    if (twin["counts"][i]["hands"].get<long long>() > 0 || twin["counts"][i]["roundsDealt"].get<long long>() > 0) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  for (int i = first; i <= last; ++i) {
+    const std::string tc = std::to_string(i - 8);
+    ticks += "<text><tspan font-family=\"Arial\" >" + (i == 17 ? tc + "+" : i == 0 ? "&lt;=" + tc : tc) +
+             "</tspan></text>\n";
+  }
   const std::string ramp = Read(base + ".ramp.svg");
-  EXPECT_EQ(PointsOfPlot(ramp, 1), 18);  // the run's bet at every count
-  EXPECT_EQ(PointsOfPlot(ramp, 2), 18);  // the optimal bet at every count
+  for (const std::string& svg : {advantage, ramp}) {
+    std::string texts;
+    static const std::regex text(R"(<text><tspan font-family="Arial" >[^<]*</tspan></text>\n)");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it)
+      texts += it->str();
+    EXPECT_NE(texts.find(ticks), std::string::npos) << ticks << "\n" << texts;
+  }
+  // The ramps drawn: the run's, the SCORE-optimal and the Kelly bets.
+  for (const char* title : {">run<", ">SCORE-optimal<", ">Kelly (bank 1000)<"})
+    EXPECT_NE(ramp.find(title), std::string::npos) << title;
   // Both axes of every plot are labelled.
   const std::pair<const char*, const char*> labels[] = {{"advantage", "advantage, % of the initial bet"},
                                                         {"share", "% of rounds dealt"},
@@ -112,6 +134,9 @@ TEST(Plot, EveryTrackedCountIsAPointAndThePageHoldsEveryPlot) {
   EXPECT_EQ(parsed.output, "advantage,share,ramp\n");
   const std::string html = Read(page);
   EXPECT_NE(html.find("PERFORMANCE"), std::string::npos);
+  EXPECT_NE(html.find("BET RAMPS"), std::string::npos);
+  // The block's lines wrap inside its box rather than run past it.
+  EXPECT_NE(html.find("white-space:pre-wrap"), std::string::npos);
   EXPECT_NE(html.find("recorded no inputs"), std::string::npos);  // the engine was started without simulate
   EXPECT_EQ(html.find("http://www.w3.org/1999/xlink\" href"), std::string::npos);
   EXPECT_EQ(html.find("<script"), std::string::npos);  // nothing to fetch, nothing to run

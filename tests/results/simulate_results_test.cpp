@@ -92,7 +92,7 @@ TEST(SimulateResults, TheTwinHoldsTheRunsInputsAndPerformanceFollowsTheReport) {
   const std::size_t block = r.output.find("PERFORMANCE", written);
   ASSERT_NE(block, std::string::npos) << r.output;
   for (const char* label : {"win per round:", "SD per 100 rounds:", "DI:", "SCORE:", "N0:", "risk of ruin:",
-                            "bank for 13.5 % risk:", "bank for 5 % risk:", "OPTIMAL BETS"})
+                            "bank for 13.5 % risk:", "bank for 5 % risk:", "BET RAMPS", "SCORE-optimal:"})
     EXPECT_NE(r.output.find(label, block), std::string::npos) << label;
 
   const Json twin = TwinOf(dir.path() + "/reports/HILO.001.json");
@@ -118,8 +118,6 @@ TEST(SimulateResults, TheTwinHoldsTheRunsInputsAndPerformanceFollowsTheReport) {
   const Json& p = twin["performance"];
   const Json& o = twin["optimalBets"];
   const Json percent = p["riskOfRuin"].get<double>() * 100;
-  const Json optimalPercent = o["optimal"]["riskOfRuin"].get<double>() * 100;
-  const Json runPercent = o["run"]["riskOfRuin"].get<double>() * 100;
   const std::vector<std::pair<std::string, std::vector<Json>>> lines = {
       {"  win per round: ", {p["winPerRound"], p["winPerRoundMoney"]}},
       {"  win per 100 rounds: ", {p["winPer100"], p["winPer100Money"]}},
@@ -132,20 +130,29 @@ TEST(SimulateResults, TheTwinHoldsTheRunsInputsAndPerformanceFollowsTheReport) {
       {"  risk of ruin: ", {percent, p["bank"]}},
       {"  bank for 13.5 % risk: ", {p["bankForRisk"][0]["bank"], p["bankForRisk"][0]["bankMoney"]}},
       {"  bank for 5 % risk: ", {p["bankForRisk"][1]["bank"], p["bankForRisk"][1]["bankMoney"]}},
-      {"  optimal ramp: ", {o["optimal"]["di"], o["optimal"]["score"], o["optimal"]["winPerRound"], optimalPercent}},
-      {"  run's ramp: ", {o["run"]["di"], o["run"]["score"], o["run"]["winPerRound"], runPercent}},
+      // The twin's optimal bets are the Kelly ramp of the start bank.
+      {"  Kelly (bank ", {o["bank"], o["optimal"]["di"], o["optimal"]["score"], o["optimal"]["n0"], o["optimal"]["winPerRound"]}},
+      {"  run's own: ", {o["run"]["di"], o["run"]["score"], o["run"]["n0"], o["run"]["winPerRound"]}},
   };
-  // A line too long for 80 columns goes on in lines indented further; read as one.
-  const std::string blockText = std::regex_replace(r.output.substr(block), std::regex("\n {4,}"), " ");
+  // A line too long for 80 columns goes on in lines indented further; read as one (a settings line
+  // "NAME = VALUE" under a ramp is a line of its own).
+  const std::string blockText = std::regex_replace(r.output.substr(block), std::regex("\n {4,}(?![\\w.]+ = )"), " ");
   for (const auto& [label, values] : lines) {
     const std::size_t at = blockText.find("\n" + label);
     ASSERT_NE(at, std::string::npos) << label << "\n" << blockText;
     const std::size_t from = at + 1 + label.size();
-    const std::string line = blockText.substr(from, blockText.find('\n', from) - from);
-    static const std::regex number(R"(-?\d+(\.\d+)?)");
+    // A line too long for 80 columns goes on below, indented by four.
+    std::string line = blockText.substr(from, blockText.find('\n', from) - from);
+    for (std::size_t next = blockText.find('\n', from); blockText.compare(next + 1, 4, "    ") == 0 &&
+                                                        blockText.compare(next + 5, 1, " ") != 0 &&
+                                                        blockText.find(" = ", next + 1) > blockText.find('\n', next + 1);
+         next = blockText.find('\n', next + 1))
+      line += " " + blockText.substr(next + 5, blockText.find('\n', next + 1) - next - 5);
+    // Numbers standing alone (not the 0 of "N0").
+    static const std::regex number(R"((^|[^\w.])(-?\d+(\.\d+)?))");
     std::vector<std::string> printed;
     for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it)
-      printed.push_back(it->str());
+      printed.push_back((*it)[2].str());
     ASSERT_EQ(printed.size(), values.size()) << line;
     for (std::size_t i = 0; i < values.size(); ++i) {
       const std::size_t dot = printed[i].find('.');

@@ -110,6 +110,16 @@ TEST_F(FourShards, OrderOfTheStatesDoesNotChangeTheReport) {
   EXPECT_EQ(WithoutTimes(first), WithoutTimes(second));
 }
 
+// A list file stands for the states it names, one a line, in any order and beside named ones.
+TEST_F(FourShards, ListOfStatesGivesTheReportOfTheStatesNamed) {
+  ASSERT_EQ(Merge("rep", states).status, 0);
+  const std::string list = dir.path() + "/states.list";
+  std::ofstream(list) << states[2] << "\n" << states[0] << "\n\n" << states[3] << "\n";
+  ProgramResult merged = Merge("rep", {"@" + list, states[1]});
+  ASSERT_EQ(merged.status, 0) << merged.errors;
+  EXPECT_EQ(WithoutTimes(FileLines("rep/RUN.001")), WithoutTimes(FileLines("rep/RUN.002")));
+}
+
 TEST_F(FourShards, ShardsPlayDifferentCards) {
   // The same inputs with another index give another stream: the shards' states differ.
   ShardState a, b;
@@ -117,7 +127,7 @@ TEST_F(FourShards, ShardsPlayDifferentCards) {
   ASSERT_EQ(ReadStateFile(states[2], b), "");
   EXPECT_EQ(a.inputsDigest, b.inputsDigest);
   EXPECT_NE(a.statistics, b.statistics);
-  EXPECT_EQ(a.generator, "philox");
+  EXPECT_EQ(a.generator, "philox2");
   EXPECT_FALSE(a.endedEarly);
 }
 
@@ -134,6 +144,13 @@ TEST_F(FourShards, IncompleteForeignOrDamagedSetsAreRefused) {
   forged.inputsDigest = InputsDigest(forged);
   const std::string otherProgram = dir.path() + "/program.state";
   ASSERT_EQ(WriteStateFile(otherProgram, forged), "");
+  // A shard of the first Philox shuffle, which drew other cards for the same seed and index.
+  ShardState older;
+  ASSERT_EQ(ReadStateFile(states[2], older), "");
+  older.generator = "philox";
+  older.inputsDigest = InputsDigest(older);
+  const std::string oldShuffle = dir.path() + "/old.state";
+  ASSERT_EQ(WriteStateFile(oldShuffle, older), "");
   const auto good = *ReadFileBytes(states[2]);
   auto variant = [&](const std::string& name, std::vector<std::uint8_t> bytes) {
     const std::string path = dir.path() + "/" + name;
@@ -162,6 +179,9 @@ TEST_F(FourShards, IncompleteForeignOrDamagedSetsAreRefused) {
       {{states[0], states[1], changed, states[3]}, changed, "checksum"},
       {{states[0], states[1], later, states[3]}, later, "layout version 9"},
       {{states[0], states[1], text, states[3]}, text, "not a shard state file"},
+      {{states[0], states[1], oldShuffle, states[3]}, oldShuffle, "first version of the Philox shuffle"},
+      {{oldShuffle, states[0], states[1], states[3]}, oldShuffle, "first version of the Philox shuffle"},
+      {{states[0], states[1], "@" + dir.path() + "/no-such-list", states[3]}, "no-such-list", "cannot be read"},
   };
   // An earlier report stays as it was.
   std::ofstream("rep/RUN.001") << "earlier\n";

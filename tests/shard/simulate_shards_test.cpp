@@ -248,10 +248,25 @@ TEST(SimulateShards, StateDirectoryKeepsTheFinishedShardsOfAKilledRun) {
 // A run with --state-dir keeps every shard's state there beside its report.
 TEST(SimulateShards, StateDirectoryKeepsTheStatesBesideTheReport) {
   ShardedGame game(GameText(100));
-  ProgramResult r = game.Simulate({"--jobs", "2", "--state-dir", "kept/states"});
+  ProgramResult r = game.Simulate({"--jobs", "2", "--shards", "2", "--state-dir", "kept/states"});
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(game.Reports(), std::vector<std::string>{"RUN.001"});
   EXPECT_EQ(FilesIn(game.Path("kept/states")), (std::vector<std::string>{"shard-000.state", "shard-001.state"}));
+}
+
+// Without --shards the number of shards is fixed (120, or a shard a shoe for fewer shoes), not the
+// number of jobs: any --jobs gives the report of the same explicit --shards.
+TEST(SimulateShards, DefaultShardsDoNotFollowTheJobs) {
+  ShardedGame game(GameText(40));
+  ProgramResult one = game.Simulate({"--jobs", "1", "--state-dir", "states"});
+  ASSERT_EQ(one.status, 0) << one.errors;
+  EXPECT_EQ(FilesIn(game.Path("states")).size(), 40u);
+  ASSERT_EQ(game.Simulate({"--jobs", "3"}).status, 0);
+  ASSERT_EQ(game.Simulate({"--jobs", "2", "--shards", "40"}).status, 0);
+  ASSERT_EQ(game.Reports(), (std::vector<std::string>{"RUN.001", "RUN.002", "RUN.003"}));
+  const auto first = WithoutTimes(FileLines(game.Path("reports/RUN.001")));
+  EXPECT_EQ(first, WithoutTimes(FileLines(game.Path("reports/RUN.002"))));
+  EXPECT_EQ(first, WithoutTimes(FileLines(game.Path("reports/RUN.003"))));
 }
 
 // simulate-mpi over two and four ranks gives the report of simulate --jobs 4 with the same K.
@@ -277,6 +292,54 @@ TEST(SimulateShards, MpiRanksGiveTheReportOfTheJobRunner) {
   EXPECT_EQ(NumberAfter(jobs, "Number of shoes played:"), 301);
   EXPECT_EQ(WithoutTimes(FileLines(game.Path("reports/RUN.002"))), jobs);
   EXPECT_EQ(WithoutTimes(FileLines(game.Path("reports/RUN.003"))), jobs);
+}
+
+// A rank killed outright ends the run without a report, and neither its engine nor any rank's
+// working directory outlives it: the engines end by themselves, the directories go with the ranks'
+// sweepers.
+TEST(SimulateShards, KilledMpiRankLeavesNoEngineAndNoWorkingDirectory) {
+  const std::string mpi = std::string(SIM_BIN_DIR) + "/simulate-mpi";
+  if (!fs::exists(mpi)) GTEST_SKIP() << "simulate-mpi was not built (CMake found no MPI)";
+  if (!fs::exists("/usr/bin/mpirun")) GTEST_SKIP() << "mpirun is not installed";
+  ShardedGame game(GameText(0, 0));
+  fs::create_directory(game.Path("tmp"));
+  std::string command = "/usr/bin/mpirun --oversubscribe --allow-run-as-root -np 2 " + mpi + " --shards 2";
+  for (const auto& i : game.Inputs()) command += " " + i;
+  // mpirun starts the ranks itself; once both play (an engine each), rank 1 is killed, then the
+  // engines and the directories are given 10 s to go.
+  const std::string script =
+      "$MPI >mpi.log 2>&1 & m=$!; (sleep 60; kill -KILL $m) >/dev/null 2>&1 & w=$!; "
+      "engines() { for r in $(pgrep -x -P $m simulate-mpi); do pgrep -x -P $r $NAME; done; }; "
+      "i=0; while [ $(engines | wc -l) -lt 2 ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done; "
+      "e=$(engines | tr '\\n' ' '); [ -n \"$e\" ] || { kill -KILL $m; exit 8; }; "
+      "kill -KILL $(pgrep -x -P $m simulate-mpi | sort -n | tail -n 1); wait $m; s=$?; kill $w; "
+      "left() { for x in $e; do kill -0 $x 2>/dev/null && echo \"engine $x\"; done; ls tmp | grep '^simulate\\.'; }; "
+      "i=0; while [ -n \"$(left)\" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done; "
+      "echo \"status $s; engines $e; left: $(left | tr '\\n' ' ')\"";
+  ProgramResult r = RunProgram("/bin/sh", {"-c", script}, game.Path(""),
+                               ProgramInput{"", {"MPI=" + command, "NAME=" + std::string(kProgramName),
+                                                 "TMPDIR=" + game.Path("tmp"), "ASAN_OPTIONS=detect_leaks=0",
+                                                 "PATH=/usr/bin:/bin"},
+                                            true});
+  ASSERT_EQ(r.status, 0) << r.output << r.errors;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.output, m, std::regex("status (\\d+); engines (\\d+) (\\d+) ; left: (.*)\n")))
+      << r.output;
+  EXPECT_NE(m[1], "0") << r.output;
+  EXPECT_EQ(m[4], "") << r.output;
+  EXPECT_TRUE(game.Reports().empty());
+}
+
+// A run stopped by a signal writes the report of what was played, but keeps in --state-dir only
+// the shards that played their whole share: there the states of shards ended early would pass for
+// whole ones, and a rerun of the missing shards and a merge would give a report of fewer shoes.
+TEST(SimulateShards, StateDirectoryKeepsNoShardEndedEarly) {
+  ShardedGame game(GameText(0, 0));
+  ProgramResult r = game.Shell("$SIM & p=$!; sleep 1; kill -TERM $p; wait $p", {"--jobs", "2", "--state-dir", "states"});
+  ASSERT_EQ(r.status, 5) << r.errors;
+  ASSERT_EQ(game.Reports(), std::vector<std::string>{"RUN.001"});
+  EXPECT_GT(NumberAfter(FileLines(game.Path("reports/RUN.001")), "Number of shoes played:"), 100);
+  EXPECT_TRUE(FilesIn(game.Path("states")).empty());
 }
 
 // The GNU parallel example: four shards as separate simulate processes, then simulate merge, give

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "common/rules_words.h"
 #include "common/settings_text.h"
 
 namespace {
@@ -46,6 +47,11 @@ std::vector<SettingsReferenceEntry> Entries() {
       {"shufflePoint", "The cut card: the cards dealt before the shuffle (234 of 312 is 75 % penetration). A round "
                        "begun before the cut card is finished.",
        "cards", "0 (no cut card) to the cards in the shoe", "shufflePoint", {}},
+      {"penetration", "The cut card as a share of the shoe, instead of shufflePoint: 75 % or 4.5 decks dealt before "
+                      "the shuffle, made into shufflePoint (to the nearest card) for the decks of the settings, so "
+                      "that it keeps its share when decks changes. A --setting of decks also keeps a shufflePoint at "
+                      "its share, and says so.",
+       "per cent of the cards, or decks", "above 0 to 100 %, or above 0 to the decks of the shoe", "shufflePoint", {}},
       {"roundsPerShoe", "Shuffle after this many rounds instead of (or as well as) at the cut card; 1 is a fresh "
                         "shoe every round.",
        "rounds", "0 (no limit by rounds) to 255", "roundsPerShoe", {}},
@@ -61,6 +67,15 @@ std::vector<SettingsReferenceEntry> Entries() {
                    "corrects combinations that contradict each other (doubleAnyTwo implies hardDoubleAnyTwo and "
                    "softDoubling; early surrender implies late surrender).",
        "flags", "any of the flags below", "the sixteen rule flags of the same names", kRuleFlags},
+      {"rules", "The house rules in one line of a counter's tokens, separated by spaces: rules = 6D H17 DAS LS RSA "
+                "6:5. It sets decks (nD), maxSplits (SPn) and the payoff (A:B) when it names them, and always the "
+                "flags of ruleBits for doubling, DAS, H17, the hole card, surrender and resplitting aces. A rule it "
+                "does not name is not offered, except doubling on any two cards and the hole card, which hold unless "
+                "D9, D10 or ENHC says otherwise. The other flags of ruleBits are kept. A field given beside the line "
+                "must agree with it; two tokens for one rule, or an unknown token, are refused. The tokens may be "
+                "written in any letter case.",
+       "tokens", "the tokens below", "decks, maxSplits, blackjackPayHalves or the extension blackjackPays, ruleBits",
+       RulesTokenMeanings()},
       {"insuranceHalves", "The insurance bet in halves of the bet: 1 is the usual half bet.", "half bets", "0 to 9",
        "insuranceHalves", {}},
       {"overUnderHalves", "The over/under 13 side bet in halves of the bet; 0 when it is not offered.", "half bets",
@@ -188,6 +203,8 @@ const SettingsReferenceEntry* FindSettingsReference(const std::string& name) {
 
 std::string SettingsDefault(const std::string& name) {
   if (name == "blackjackPays") return "3:2 (as blackjackPayHalves = 3)";
+  if (name == "penetration") return "(none: shufflePoint gives the cut card)";
+  if (name == "rules") return "(none: the fields give the rules)";
   std::istringstream lines(kDefaultSettingsText);
   for (std::string line; std::getline(lines, line);) {
     if (SettingsLineName(line) != name) continue;
@@ -224,10 +241,18 @@ std::string CommentedTemplate() {
         text += Wrap(meaning, "#   " + flag + ": ", 100, "#   " + std::string(flag.size() + 2, ' '));
     }
     text += line + "\n";
-    if (name == "blackjackPayHalves") {
-      const SettingsReferenceEntry* pays = FindSettingsReference("blackjackPays");
-      text += "\n" + Wrap(pays->name + ": " + pays->meaning + " [" + pays->unit + "; " + pays->range + "]", "# ", 100);
-      text += "#   blackjackPays = 6:5\n";
+    // The fields without a line of their own in the defaults, shown as examples after the field
+    // they stand for.
+    const std::pair<const char*, const char*> examples[] = {
+        {"shufflePoint", "penetration = 75 %"}, {"ruleBits", "rules = 6D H17 DAS LS RSA 3:2"},
+        {"blackjackPayHalves", "blackjackPays = 6:5"}};
+    for (const auto& [after, example] : examples) {
+      if (name != after) continue;
+      const SettingsReferenceEntry* entry = FindSettingsReference(SettingsLineName(example));
+      text += "\n" + Wrap(entry->name + ": " + entry->meaning + " [" + entry->unit + "; " + entry->range + "]", "# ", 100);
+      for (const auto& [token, meaning] : entry->flags)
+        text += Wrap(meaning, "#   " + token + ": ", 100, "#   " + std::string(token.size() + 2, ' '));
+      text += std::string("#   ") + example + "\n";
     }
   }
   return text;

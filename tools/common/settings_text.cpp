@@ -1,10 +1,13 @@
 #include "common/settings_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string_view>
+
+#include "common/rules_words.h"
 
 const char* const kDefaultSettingsText = R"(# A common six-deck game: the counter alone at the table with one spot and flat bets of one unit,
 # basic strategy without a counting system, one session of 1000 shoes.
@@ -634,13 +637,153 @@ void ScaleMoney(SettingsRecord& r, int scale, const SettingsTextExtras& extras, 
   scaleTable(r.coverBets[1], "coverBets.won");
 }
 
+// The other field that sets what name sets, or an empty text.
+std::string AlternativeField(const std::string& name) {
+  if (name == "blackjackPays") return "blackjackPayHalves";
+  if (name == "blackjackPayHalves") return "blackjackPays";
+  if (name == "penetration") return "shufflePoint";
+  if (name == "shufflePoint") return "penetration";
+  return "";
+}
+
+const Field& FieldNamed(const std::vector<Field>& fields, const std::string& name) {
+  for (const Field& f : fields)
+    if (f.name == name) return f;
+  throw Refusal{"no field " + name};
+}
+
+// The payoff as a ratio in lowest terms, "3:2", from the record's halves or the extras.
+std::string PayoffOf(const SettingsRecord& record, const SettingsTextExtras& extras) {
+  if (!extras.blackjackPays.empty()) return extras.blackjackPays;
+  const long halves = IntegerValue(record.blackjackPayHalves);
+  return halves % 2 == 0 ? std::to_string(halves / 2) + ":1" : std::to_string(halves) + ":2";
+}
+
+std::string LowestTerms(const std::string& ratio) {
+  const std::size_t colon = ratio.find(':');
+  const long a = std::stol(ratio.substr(0, colon)), b = std::stol(ratio.substr(colon + 1));
+  const long g = Gcd(a, b) == 0 ? 1 : Gcd(a, b);
+  return std::to_string(a / g) + ":" + std::to_string(b / g);
+}
+
+// The names of the flags set in one and not the other.
+std::string DifferingFlags(const Field& bitsField, unsigned a, unsigned b) {
+  std::string names;
+  for (int bit = 0; bit < 16; ++bit)
+    if ((((a ^ b) >> bit) & 1u) != 0 && ((kRulesLineBits >> bit) & 1u) != 0)
+      names += (names.empty() ? "" : ", ") + bitsField.bitNames[std::size_t(bit)] +
+               ((a >> bit) & 1u ? " (the line has it, ruleBits not)" : " (ruleBits has it, the line not)");
+  return names;
+}
+
+// rules = 6D H17 DAS LS RSA 6:5: the fields the tokens stand for, each checked against the same
+// field given beside the line, which may agree but not contradict it.
+void ApplyRulesLine(const std::string& value, const std::vector<Field>& fields, SettingsRecord& record,
+                    SettingsTextExtras& extras, std::vector<SettingsTextError>& errors) {
+  const int line = extras.lines["rules"];
+  RulesWords words;
+  std::string problem;
+  if (!ParseRulesWords(value, words, problem)) {
+    errors.push_back({line, problem});
+    return;
+  }
+  auto given = [&](const std::string& name) { return extras.lines.count(name) > 0; };
+  auto contradicts = [&](const std::string& name, const std::string& token, const std::string& field) {
+    errors.push_back({line, "rules: " + token + " contradicts " + name + " on line " + std::to_string(extras.lines[name]) +
+                                ": " + field + "; give the rule once"});
+  };
+  auto tokenOf = [&](const std::string& field) {
+    for (const std::string& t : words.tokens)
+      if (RulesTokenField(t) == field) return t;
+    return std::string();
+  };
+  try {
+    if (words.decks) {
+      if (given("decks") && IntegerValue(record.decks) != *words.decks)
+        return contradicts("decks", tokenOf("decks"), "decks = " + std::to_string(IntegerValue(record.decks)));
+      ApplyValue(FieldNamed(fields, "decks"), std::to_string(*words.decks));
+      if (!given("decks")) extras.lines["decks"] = line;
+    }
+    if (words.maxSplits) {
+      if (given("maxSplits") && IntegerValue(record.maxSplits) != *words.maxSplits)
+        return contradicts("maxSplits", tokenOf("maxSplits"),
+                           "maxSplits = " + std::to_string(IntegerValue(record.maxSplits)));
+      ApplyValue(FieldNamed(fields, "maxSplits"), std::to_string(*words.maxSplits));
+      if (!given("maxSplits")) extras.lines["maxSplits"] = line;
+    }
+    if (words.payoff) {
+      const std::string payoff = LowestTerms(*words.payoff);
+      for (const char* name : {"blackjackPays", "blackjackPayHalves"})
+        if (given(name) && PayoffOf(record, extras) != payoff)
+          return contradicts(name, *words.payoff, "blackjack pays " + PayoffOf(record, extras));
+      if (!given("blackjackPays") && !given("blackjackPayHalves")) {
+        ApplyBlackjackPays(*words.payoff, record, extras);
+        extras.lines["blackjackPays"] = line;
+      }
+    }
+    const Field& bitsField = FieldNamed(fields, "ruleBits");
+    const unsigned had = record.ruleBits.Value();
+    if (given("ruleBits") &&
+        (PlayedRuleBits(had) & kRulesLineBits) != (PlayedRuleBits(words.bits) & kRulesLineBits))
+      return contradicts("ruleBits", "\"" + value + "\"",
+                         DifferingFlags(bitsField, PlayedRuleBits(words.bits), PlayedRuleBits(had)));
+    // The flags the line does not decide stay as ruleBits gives them (or the default: none).
+    const unsigned others = given("ruleBits") ? (had & ~kRulesLineBits) : 0;
+    record.ruleBits.Assign(Word(others | words.bits));
+    if (!given("ruleBits")) extras.lines["ruleBits"] = line;
+  } catch (const Refusal& refusal) {
+    errors.push_back({line, "rules: " + refusal.message});
+  }
+}
+
+// penetration = 75 % or 4.5 decks: the cut card at that share of the shoe, in cards.
+void ApplyPenetration(const std::string& value, const std::vector<Field>& fields, SettingsRecord& record,
+                      SettingsTextExtras& extras, std::vector<SettingsTextError>& errors) {
+  const int line = extras.lines["penetration"];
+  const long cards = CardsInShoe(record);
+  std::size_t end = 0;
+  double amount = 0;
+  try {
+    amount = std::stod(value, &end);
+  } catch (const std::exception&) {
+    end = 0;
+  }
+  const std::string unit = Lower(Trim(std::string_view(value).substr(end)));
+  const double perDeck = IntegerValue(record.decks) > 0 ? double(cards) / double(IntegerValue(record.decks)) : 0;
+  double cut = -1;
+  if (end > 0 && unit == "%" && amount > 0 && amount <= 100) cut = amount / 100 * double(cards);
+  if (end > 0 && (unit == "decks" || unit == "deck") && amount > 0 && amount <= double(IntegerValue(record.decks)))
+    cut = amount * perDeck;
+  if (cut < 0 || cards <= 0) {
+    errors.push_back({line, "penetration: " + Quoted(value) + " must be a share of the shoe above 0 % and at most 100 %" +
+                                " (75 %), or the decks dealt, above 0 and at most the " +
+                                std::to_string(IntegerValue(record.decks)) + " decks of the shoe (4.5 decks)"});
+    return;
+  }
+  try {
+    ApplyValue(FieldNamed(fields, "shufflePoint"), std::to_string(std::lround(cut)));
+    extras.lines["shufflePoint"] = line;
+  } catch (const Refusal& refusal) {
+    errors.push_back({line, "penetration: " + refusal.message});
+  }
+}
+
 }  // namespace
+
+long CardsInShoe(const SettingsRecord& record) {
+  long perDeck = 52;
+  if ((record.deckOptions.Value() & 1) != 0) {
+    perDeck = IntegerValue(record.tensPerDeck) + IntegerValue(record.acesPerDeck);
+    for (int v = 2; v <= 9; ++v) perDeck += IntegerValue(record.cardsOfValue[v]);
+  }
+  return IntegerValue(record.decks) * perDeck;
+}
 
 std::vector<std::string> SettingsFieldNames() {
   SettingsRecord record{};
   std::vector<std::string> names;
   for (const Field& f : Fields(record)) names.push_back(f.name);
-  names.push_back("blackjackPays");
+  for (const char* extra : {"blackjackPays", "penetration", "rules"}) names.push_back(extra);
   return names;
 }
 
@@ -667,6 +810,7 @@ bool ApplySettingsText(const std::string& text, SettingsRecord& record, std::vec
   const std::size_t errorsBefore = errors.size();
   std::vector<Field> fields = Fields(record);
   std::map<std::string, int>& seenOn = extras.lines;
+  std::string rulesLine, penetrationLine;
   int lineNumber = 0;
   std::size_t pos = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // a UTF-8 byte order mark
   while (pos <= text.size()) {
@@ -692,8 +836,10 @@ bool ApplySettingsText(const std::string& text, SettingsRecord& record, std::vec
       if (Lower(f.name) == Lower(name)) suggestion = f.name;
     }
     const bool payoff = name == "blackjackPays";
-    if (Lower(name) == "blackjackpays") suggestion = "blackjackPays";
-    if (field == nullptr && !payoff) {
+    const bool words = name == "penetration" || name == "rules";  // applied once every field is read
+    for (const char* extra : {"blackjackPays", "penetration", "rules"})
+      if (Lower(name) == Lower(extra)) suggestion = extra;
+    if (field == nullptr && !payoff && !words) {
       std::string message = name.empty() ? "malformed line: no setting name before \"=\""
                                          : "unknown setting " + Quoted(name);
       if (!suggestion.empty()) message += " (did you mean " + suggestion + "?)";
@@ -705,16 +851,19 @@ bool ApplySettingsText(const std::string& text, SettingsRecord& record, std::vec
       errors.push_back({lineNumber, name + " is given twice (first on line " + std::to_string(seen->second) + ")"});
       continue;
     }
-    // blackjackPays and blackjackPayHalves say the same thing: only one of them may be given.
-    const std::string twin = payoff ? "blackjackPayHalves" : name == "blackjackPayHalves" ? "blackjackPays" : "";
+    // blackjackPays and blackjackPayHalves say the same thing, and so do penetration and
+    // shufflePoint: only one of each pair may be given.
+    const std::string twin = AlternativeField(name);
     if (!twin.empty() && seenOn.count(twin) > 0) {
-      errors.push_back({lineNumber, name + " and " + twin + " (line " + std::to_string(seenOn[twin]) +
-                                        ") both set the blackjack payoff"});
+      errors.push_back({lineNumber, name + " and " + twin + " (line " + std::to_string(seenOn[twin]) + ") both set " +
+                                        (payoff || twin == "blackjackPays" ? "the blackjack payoff" : "the cut card")});
       continue;
     }
     seenOn[name] = lineNumber;
     try {
-      if (payoff)
+      if (words)
+        (name == "rules" ? rulesLine : penetrationLine) = value;
+      else if (payoff)
         ApplyBlackjackPays(value, record, extras);
       else
         ApplyValue(*field, value);
@@ -722,6 +871,9 @@ bool ApplySettingsText(const std::string& text, SettingsRecord& record, std::vec
       errors.push_back({lineNumber, refusal.message});
     }
   }
+  if (errors.size() == errorsBefore && seenOn.count("rules") > 0) ApplyRulesLine(rulesLine, fields, record, extras, errors);
+  if (errors.size() == errorsBefore && seenOn.count("penetration") > 0)
+    ApplyPenetration(penetrationLine, fields, record, extras, errors);
   if (errors.size() == errorsBefore && extras.moneyScale > 1) {
     // Until the engine pays the ratio, the record says the nearest whole payoff below it.
     record.blackjackPayHalves.Assign("2");

@@ -35,7 +35,16 @@ struct SettingsTextExtras {
 bool ApplySettingsText(const std::string& text, SettingsRecord& record, std::vector<SettingsTextError>& errors,
                        SettingsTextExtras& extras);
 
-// The names of the settings text's fields in record order, then blackjackPays.
+// As ApplySettingsText above, the extras version also reads two lines in a counter's words:
+// penetration = 75 % or 4.5 decks (the cut card, shufflePoint, as a share of the shoe, whatever
+// its decks), and rules = 6D H17 DAS LS RSA 6:5 (decks, maxSplits, the payoff and the rule flags
+// the tokens of rules_words.h stand for). A field given beside them may agree, never contradict.
+
+// The cards in the shoe the record builds: decks of 52 cards, or of the custom deck.
+long CardsInShoe(const SettingsRecord& record);
+
+// The names of the settings text's fields in record order, then blackjackPays, penetration and
+// rules.
 std::vector<std::string> SettingsFieldNames();
 
 // The field name a line of settings text sets: empty for a blank line, a comment or a line

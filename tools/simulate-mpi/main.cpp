@@ -2,6 +2,8 @@
 // staged inputs go to every rank, so the ranks need not share a file system. Rank r runs shards
 // r, r + P, r + 2P, ... as engine processes exactly as simulate does, and sends each state file's
 // bytes to rank 0, which writes them into its run directory and merges them into the report.
+// Every rank's run directory goes when the rank ends, killed or not (the sweeper), unless it holds
+// the states of a failed run without --state-dir.
 #include <mpi.h>
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "simulate/run_shards.h"
 #include "simulate/run_steps.h"
 #include "simulate/work_dir.h"
+#include "sweeper.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +75,7 @@ std::string StageOnRoot(const Options& opt, const std::vector<std::string>& args
                         std::uint32_t count, const Ranks& ranks, ShardPlan& plan) {
   std::string problem;
   if (ranks.Root()) problem = PrepareShardPlan(opt, args, argv0, count, plan);
+  if (!plan.runDir.empty()) RemoveAtEnd(plan.runDir);
   Broadcast(problem, ranks);
   return problem;
 }
@@ -82,6 +86,7 @@ std::string MakeRankPlan(const Options& opt, const std::vector<std::string>& arg
   SetUpShardPlan(opt, args, argv0, count, plan);
   std::string problem;
   if (!MakeWorkDir(plan.runDir, problem)) return problem;
+  RemoveAtEnd(plan.runDir);
   // Rank 0 found the state directory free; on a shared file system this rank's shards go there too.
   if (problem = PrepareStateDir(opt, plan, false); !problem.empty()) return problem;
   plan.reportsAbs = plan.runDir;
@@ -128,16 +133,16 @@ JobsResult RunThisRanksShards(const ShardPlan& plan, std::uint32_t count, const 
 }
 
 // Every rank sends rank 0 the bytes of each of its states (an empty text for a shard that failed),
-// with why it failed; rank 0 writes them into its run directory. Returns, on rank 0, the number of
-// shards that failed.
-int GatherStates(const ShardPlan& plan, std::uint32_t count, const Ranks& ranks, const JobsResult& jobs,
-                 std::string problem) {
-  int failures = 0;
+// with why it failed; rank 0 writes them into its run directory. Returns, on rank 0, the shards
+// that failed.
+std::vector<std::uint32_t> GatherStates(const ShardPlan& plan, std::uint32_t count, const Ranks& ranks,
+                                        const JobsResult& jobs, std::string problem) {
+  std::vector<std::uint32_t> failures;
   for (std::uint32_t s = 0; s < count; ++s) {
     const int owner = int(s % std::uint32_t(ranks.count));
     if (ranks.rank == owner) {
       std::string why = !problem.empty() ? problem : WhyShardFailed(plan, jobs.outcomes[s], s);
-      std::string bytes = why.empty() ? ReadBytes(StatePath(plan, s)) : "";
+      std::string bytes = why.empty() ? ReadBytes(CurrentStatePath(plan, s)) : "";
       if (why.empty() && bytes.empty()) why = "its state file cannot be read";
       if (owner != 0) {
         std::uint64_t sizes[2] = {bytes.size(), why.size()};
@@ -146,7 +151,7 @@ int GatherStates(const ShardPlan& plan, std::uint32_t count, const Ranks& ranks,
         if (!why.empty()) MPI_Send(why.data(), int(why.size()), MPI_BYTE, 0, kTagBytes, MPI_COMM_WORLD);
       } else if (!why.empty()) {
         std::fprintf(stderr, "simulate-mpi: shard %u/%u on rank 0 %s\n", s, count, why.c_str());
-        ++failures;
+        failures.push_back(s);
       }
     } else if (ranks.Root()) {
       std::uint64_t sizes[2] = {0, 0};
@@ -156,29 +161,44 @@ int GatherStates(const ShardPlan& plan, std::uint32_t count, const Ranks& ranks,
       if (sizes[1] > 0) MPI_Recv(why.data(), int(sizes[1]), MPI_BYTE, owner, kTagBytes, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
       if (!why.empty()) {
         std::fprintf(stderr, "simulate-mpi: shard %u/%u on rank %d %s\n", s, count, owner, why.c_str());
-        ++failures;
-      } else if (!WriteWholeFile(StatePath(plan, s), bytes, problem)) {
+        failures.push_back(s);
+      } else if (!WriteWholeFile(EngineStatePath(plan, s), bytes, problem) ||
+                 !(problem = KeepFinishedState(plan, s)).empty()) {
+        // Written where this rank's own engine would have written it, and kept alike.
         std::fprintf(stderr, "simulate-mpi: %s\n", problem.c_str());
-        ++failures;
+        failures.push_back(s);
       }
     }
   }
   return failures;
 }
 
-// Merge, on rank 0: the states into the report, unless a shard failed. The exit status.
-int MergeOnRoot(const Options& opt, const ShardPlan& plan, int failures, const JobsResult& jobs) {
-  if (failures > 0) {
+// Merge, on rank 0: the states into the report, unless a shard failed; then how to rerun the
+// failed ones and merge. The exit status.
+int MergeOnRoot(const Options& opt, const ShardPlan& plan, const std::vector<std::uint32_t>& failures,
+                const JobsResult& jobs) {
+  if (!failures.empty()) {
     std::fprintf(stderr, "simulate-mpi: no report was written; the states that arrived are kept in %s\n",
                  StatesDir(plan).c_str());
+    for (const std::uint32_t s : failures)
+      std::fprintf(stderr, "simulate-mpi: rerun shard %u with: %s\n", s, RerunCommand(plan, s).c_str());
+    std::fprintf(stderr, "simulate-mpi: then merge with: simulate merge --reports %s %s\n", opt.reportsDir.c_str(),
+                 JoinPath(StatesDir(plan), "shard-*.state").c_str());
+    // With --state-dir the run directory holds nothing that is kept.
+    if (plan.stateDir.empty()) KeepAtEnd(plan.runDir);
+    else fs::remove_all(plan.runDir);
     return 1;
   }
   std::vector<std::string> states;
-  for (std::uint32_t s = 0; s < plan.count; ++s) states.push_back(StatePath(plan, s));
+  for (std::uint32_t s = 0; s < plan.count; ++s) states.push_back(CurrentStatePath(plan, s));
   int status = MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, JoinPath(plan.runDir, "merge.log"),
                            opt.figures, true);
-  if (status == 0) fs::remove_all(plan.runDir);
-  else status = 1;
+  if (status == 0) {
+    fs::remove_all(plan.runDir);
+  } else {
+    KeepAtEnd(plan.runDir);  // the merge's log, and the states without --state-dir
+    status = 1;
+  }
   if (status == 0 && jobs.stopped) status = exit_status::kEndedEarly;
   return status;
 }
@@ -188,6 +208,7 @@ int MergeOnRoot(const Options& opt, const ShardPlan& plan, int failures, const J
 int main(int argc, char** argv) {
   // A file-size limit makes a write fail, which is reported, instead of killing the program.
   IgnoreFileSizeSignal();
+  StartSweeper();
   MPI_Init(&argc, &argv);
   Ranks ranks;
   MPI_Comm_rank(MPI_COMM_WORLD, &ranks.rank);
@@ -196,7 +217,7 @@ int main(int argc, char** argv) {
 
   Options opt;
   if (const int status = ParseOnEveryRank(args, ranks, opt); status >= 0) return Finish(status);
-  const std::uint32_t count = std::uint32_t(opt.shards > 0 ? opt.shards : ranks.count);
+  const std::uint32_t count = opt.shards > 0 ? std::uint32_t(opt.shards) : kDefaultShards;
   ShardPlan plan;
   if (const std::string problem = StageOnRoot(opt, args, argv[0], count, ranks, plan); !problem.empty()) {
     if (ranks.Root()) std::fprintf(stderr, "simulate-mpi: %s; the engine was not started\n", problem.c_str());
@@ -205,7 +226,7 @@ int main(int argc, char** argv) {
   }
   const std::string problem = BroadcastInputs(opt, args, argv[0], count, ranks, plan);
   const JobsResult jobs = RunThisRanksShards(plan, count, ranks, problem);
-  const int failures = GatherStates(plan, count, ranks, jobs, problem);
+  const std::vector<std::uint32_t> failures = GatherStates(plan, count, ranks, jobs, problem);
   if (!ranks.Root()) {
     if (!plan.runDir.empty()) fs::remove_all(plan.runDir);
     return Finish(0);

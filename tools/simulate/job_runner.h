@@ -9,6 +9,11 @@
 
 #include "run_shards.h"
 
+// The number of shards of a run when --shards is not given: fixed, so that a seed gives one report
+// whatever machine or --jobs runs it, and a multiple of the usual numbers of cores (1 to 6, 8, 10, 12,
+// 15, 20, 24, 30, 40, 60), so that the shards' waves fill them. A run of fewer shoes has a shard a shoe.
+inline constexpr std::uint32_t kDefaultShards = 120;
+
 // Waits for the process while StopSignals are installed, passing each signal of the user on to it
 // as SIGTERM; its status as StatusOfWait gives it.
 int WaitPassingSignals(pid_t pid);

@@ -53,8 +53,17 @@ int MergeStates(const std::string& engine, const std::string& reportsArg, const 
   std::error_code ec;
   fs::remove(nameFile, ec);
   std::vector<std::string> args = {"--merge", "--report-name-file", nameFile, reportsAbs};
-  args.insert(args.end(), states.begin(), states.end());
   std::string error;
+  // Many states go to the engine as a list beside the log: their paths would pass what a command
+  // line holds.
+  if (states.size() > 1000) {
+    std::string list;
+    for (const std::string& state : states) list += state + "\n";
+    std::ofstream(logPath + ".states", std::ios::binary) << list;
+    args.push_back("@" + logPath + ".states");
+  } else {
+    args.insert(args.end(), states.begin(), states.end());
+  }
   std::fflush(stdout);
   SpawnOptions how;
   how.nullInput = true;

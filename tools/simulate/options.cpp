@@ -19,7 +19,7 @@ struct RunOptionGroup {
 };
 
 constexpr RunOptionGroup kRunOptionGroups[] = {
-    {AddFigureOptions, nullptr},                 // figure_options.cpp
+    {AddFigureOptions, CheckFigureOptions},      // figure_options.cpp
     {AddShardOptions, CheckShardOptions},        // shard_options.cpp
 };
 

@@ -39,7 +39,7 @@ struct Options {
   std::vector<std::string> settingOverrides;
   // Sharded runs (shard_options.cpp): --jobs N, --shards K, --shard I/K, --state FILE, --state-dir DIR.
   int jobs = -1;            // -1 not given; 0 every core
-  int shards = 0;           // 0 not given: as many as jobs
+  int shards = 0;           // 0 not given: kDefaultShards (job_runner.h)
   std::string shard;        // "I/K" of a single shard
   std::string stateFile;
   std::string stateDir;

@@ -12,6 +12,8 @@
 #include "command_line.h"
 #include "figure_options.h"
 #include "launch.h"
+#include "results/ramp_block.h"
+#include "results/rules_line.h"
 #include "results/twin_figures.h"
 #include "twin_command.h"
 #include "twins.h"
@@ -68,26 +70,67 @@ struct Plot {
 
 const Plot kPlots[] = {{"advantage", "Advantage by true count (bars: two standard errors)"},
                        {"share", "Share of rounds at each true count"},
-                       {"ramp", "Bet ramp: the run's bets and the optimal (Kelly) bets"}};
+                       {"ramp", "Bet ramp where the counter plays: the run's, the SCORE-optimal and the Kelly bets"}};
+
+bool Played(const Json& row) { return row["hands"].is_number() && row["hands"].get<double>() > 0; }
+
+// A count seen at all: dealt there (watched rounds too) or played.
+bool Seen(const Json& row) {
+  return Played(row) || (row["roundsDealt"].is_number() && row["roundsDealt"].get<double>() > 0);
+}
+
+// The x axis over the true counts seen, one tick a count (every few counts
+// past 30 of them); the tracked range's end counts hold every count beyond them, so the top one
+// reads "10+" and the bottom one "<=-6" when the data reach them.
+std::string CountAxis(const Json& twin) {
+  const Json& rows = twin["counts"];
+  std::vector<std::size_t> played;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (Seen(rows[i])) played.push_back(i);
+  if (played.empty()) return "";
+  const Json& first = rows[played.front()];
+  const Json& last = rows[played.back()];
+  std::string axis = "set xrange [" + Number(Json(first["tc"].get<double>() - 0.5)) + ":" +
+                     Number(Json(last["tc"].get<double>() + 0.5)) + "]\n";
+  const std::size_t from = played.front(), to = played.back(), stride = (to - from) / 30 + 1;
+  std::string tics;
+  for (std::size_t i = from; i <= to; i += stride) {
+    const Json& row = rows[i];
+    std::string label = Number(row["tc"]);
+    if (i + 1 == rows.size()) label += "+";
+    else if (i == 0) label = "<=" + label;
+    if (!tics.empty()) tics += ", ";
+    tics += GnuplotString(label) + " " + Number(row["tc"]);
+  }
+  return axis + "set xtics (" + tics + ")\n";
+}
+
+// The bet of a ramp at count i where the counter plays there at a bet, else NaN (left out).
+std::string PlayedBet(const Json& row, double bet) { return Played(row) && bet > 0 ? Number(Json(bet)) : "NaN"; }
 
 // The data files and the gnuplot script that draws every plot as SVG and PNG into outBase.
-std::string WriteData(const Json& twin, const Json& optimal, const std::string& work, const std::string& outBase,
+std::string WriteData(const Json& twin, const RampBlock& ramps, const std::string& work, const std::string& outBase,
                       std::string& error) {
   std::string counts = "# index tc advantage twoSe percentDealt\n";
   // A count where no hand was played has no advantage to show: its point is left out.
   for (const Json& c : twin["counts"]) {
-    const bool played = c["hands"].is_number() && c["hands"].get<double>() > 0;
     const double se = c["advantageSe"].is_number() ? c["advantageSe"].get<double>() : 0;
-    counts += Number(c["index"]) + " " + Number(c["tc"]) + " " + (played ? Number(c["advantage"]) : "NaN") + " " +
+    counts += Number(c["index"]) + " " + Number(c["tc"]) + " " + (Played(c) ? Number(c["advantage"]) : "NaN") + " " +
               Number(Json(2 * se)) + " " + Number(c["percentDealt"]) + "\n";
   }
-  std::string ramp = "# tc runBet optimalBet\n";
-  for (std::size_t i = 0; i < twin["counts"].size() && optimal.is_object() && i < optimal["bets"].size(); ++i)
-    ramp += Number(twin["counts"][i]["tc"]) + " " + Number(optimal["bets"][i]["runBet"]) + " " +
-            Number(optimal["bets"][i]["bet"]) + "\n";
+  // Each bet holds over its whole count: a level from half a count below it to half above.
+  std::string ramp = "# x runBet scoreOptimalBet kellyBet\n";
+  const Json& rows = twin["counts"];
+  for (std::size_t i = 0; i < rows.size() && i < ramps.run.bets.size(); ++i) {
+    const std::string bets = PlayedBet(rows[i], ramps.run.bets[i]) + " " +
+                             (ramps.best ? PlayedBet(rows[i], ramps.best->bets[i]) : std::string("NaN")) + " " +
+                             PlayedBet(rows[i], ramps.kelly.bets[i]) + "\n";
+    const double tc = rows[i]["tc"].get<double>();
+    ramp += Number(Json(tc - 0.5)) + " " + bets + Number(Json(tc + 0.5)) + " " + bets;
+  }
   const std::string breakEven = "0";
-  std::string script =
-      "set datafile missing 'NaN'\nset grid\nset key top left\nset xlabel 'true count'\nset offsets 0.5, 0.5, 0, 0\n";
+  std::string script = "set encoding utf8\nset datafile missing 'NaN'\nset grid\nset key top left\n"
+                       "set xlabel 'true count'\n" + CountAxis(twin);
   auto both = [&](const std::string& key, const std::string& body) {
     for (const char* format : {"svg", "png"}) {
       script += std::string("set terminal ") + (format[0] == 's' ? "svg size 800,480 dynamic" : "pngcairo size 800,480") +
@@ -99,9 +142,10 @@ std::string WriteData(const Json& twin, const Json& optimal, const std::string& 
                         breakEven + " with lines lw 2 title 'break-even'\n");
   both("share", "set title 'Share of rounds at each true count'\nset ylabel '% of rounds dealt'\nset style fill solid 0.6\n"
                 "set boxwidth 0.8 relative\nplot 'counts.dat' using 2:5 with boxes title 'rounds'\n");
-  both("ramp", "set title 'Bet ramp'\nset ylabel 'bet per spot, units'\n"
-               "plot 'ramp.dat' using 1:2 with linespoints pt 7 title 'run', "
-               "'ramp.dat' using 1:3 with linespoints pt 5 title 'optimal (Kelly)'\n");
+  both("ramp", "set title 'Bet ramp'\nset ylabel 'bet per spot, units'\nset yrange [0:*]\n"
+               "plot 'ramp.dat' using 1:2 with lines lw 3 title 'run', "
+               "'ramp.dat' using 1:3 with lines lw 2 title 'SCORE-optimal', "
+               "'ramp.dat' using 1:4 with lines lw 1 dt 2 title 'Kelly (bank " + Number(Json(ramps.bank)) + ")'\n");
   if (!WriteWholeFile(work + "/counts.dat", counts, error) || !WriteWholeFile(work + "/ramp.dat", ramp, error) ||
       !WriteWholeFile(work + "/plots.gp", script, error))
     return "";
@@ -131,11 +175,13 @@ std::string HtmlPage(const Json& twin, const std::string& name, const std::strin
                   "<meta charset=\"utf-8\"/>\n<title>" +
                   Escaped(name) + "</title>\n<style>body{font-family:sans-serif;max-width:60em;margin:1em auto}"
                                   "table{border-collapse:collapse}th,td{border:1px solid #ccc;padding:2px 6px;"
-                                  "text-align:left}pre{background:#f4f4f4;padding:.5em}</style>\n</head>\n<body>\n";
+                                  "text-align:left}pre{background:#f4f4f4;padding:.5em;overflow-x:auto;"
+                                  "white-space:pre-wrap;overflow-wrap:anywhere}</style>\n</head>\n<body>\n";
   h += "<h1>Simulation " + Escaped(name) + "</h1>\n<p>" + Escaped(TextOf(twin, "program")) + " " +
        Escaped(TextOf(twin, "version")) + ", generator " + Escaped(TextOf(twin, "generator")) + ", seed " +
        Escaped(twin["seed"].dump()) + ", started " + Escaped(TextOf(twin, "started")) + ", finished " +
        Escaped(TextOf(twin, "finished")) + "</p>\n";
+  h += "<p class=\"rules\"><b>" + Escaped(RulesLineOfTwin(twin)) + "</b></p>\n";
   const Json& main = twin["main"];
   auto m = [&main](const char* key) -> const Json& { return Member(main, key); };
   h += "<h2>Main statistics</h2>\n<table>\n";
@@ -196,11 +242,11 @@ std::string OutputBase(const std::string& file, const std::string& outDir, std::
 }
 
 // Draws the plots with gnuplot in a working directory of its own and reads back their SVG texts.
-std::string DrawPlots(const std::string& gnuplot, const Json& twin, const Json& optimal, const std::string& outBase,
+std::string DrawPlots(const std::string& gnuplot, const Json& twin, const RampBlock& ramps, const std::string& outBase,
                       std::vector<std::string>& svgs) {
   std::string work, problem;
   if (!MakeWorkDir(work, problem)) return problem;
-  const std::string script = WriteData(twin, optimal, work, outBase, problem);
+  const std::string script = WriteData(twin, ramps, work, outBase, problem);
   if (script.empty()) {
     RemoveWorkDir(work);
     return problem;
@@ -223,7 +269,7 @@ std::string DrawPlots(const std::string& gnuplot, const Json& twin, const Json& 
 int PlotCommand(const std::vector<std::string>& args, const char*) {
   TwinCommandLine line("simulate plot", "Usage: simulate plot FILE.json [--out DIR] [options]",
                        "Draws SVG and PNG plots of a run's JSON twin with gnuplot (the advantage by true count, the "
-                       "share of rounds at each count, the run's and the optimal bet ramp) and writes one "
+                       "share of rounds at each count, the run's, the SCORE-optimal and the Kelly bet ramps) and writes one "
                        "self-contained HTML page NAME.nnn.html with the run's inputs, main statistics, PERFORMANCE "
                        "block and the plots.");
   std::string outDir;
@@ -237,10 +283,11 @@ int PlotCommand(const std::vector<std::string>& args, const char*) {
     if (problem = NeedGnuplot(gnuplot); !problem.empty()) return Fail(problem);
     const std::string outBase = OutputBase(line.File(), outDir, problem);
     if (outBase.empty()) return Fail(problem);
-    const Json optimal = OptimalBetsOfTwin(line.Twin(), line.Figures().decisions);
+    const RampBlock ramps = RampBlockOfTwin(line.Twin(), line.Figures().decisions);
     std::vector<std::string> svgs;
-    if (problem = DrawPlots(gnuplot, line.Twin(), optimal, outBase, svgs); !problem.empty()) return Fail(problem);
-    const std::string performance = PerformanceText(PerformanceOfTwin(line.Twin(), line.Figures().decisions), optimal);
+    if (problem = DrawPlots(gnuplot, line.Twin(), ramps, outBase, svgs); !problem.empty()) return Fail(problem);
+    const std::string performance =
+        PerformanceText(PerformanceOfTwin(line.Twin(), line.Figures().decisions), Json()) + RampBlockText(ramps);
     const std::string name = fs::path(outBase).filename().string();
     if (!WriteWholeFile(outBase + ".html", HtmlPage(line.Twin(), name, performance, svgs), problem)) return Fail(problem);
     for (const Plot& plot : kPlots)

@@ -17,11 +17,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-// The options of rerun beside the twin's file and the figures.
-struct RerunOptions {
-  std::string shoes, seed, reports = "reports", binDir;
-};
-
 bool WholeNumber(const std::string& text, bool allowSign) {
   if (text.empty() || text.size() > 11) return false;
   for (std::size_t i = 0; i < text.size(); ++i)
@@ -106,6 +101,7 @@ std::vector<std::string> SimulateArguments(const Json& twin, const RerunOptions&
   if (!o.seed.empty()) args.insert(args.end(), {"--seed", o.seed});
   for (const auto& [name, value] : Member(inputs, "iniVariables").items())
     args.push_back("--set=" + name + "=" + (value.get<bool>() ? "TRUE" : "FALSE"));
+  for (const std::string& s : o.settings) args.push_back("--setting=" + s);
   for (const std::string& a : texts.Arguments()) args.push_back(a);
   args.insert(args.end(), {"--", files.settings, files.tables, files.counts});
   return args;
@@ -126,19 +122,35 @@ int RerunCommand(const std::vector<std::string>& args, const char* argv0) {
     if (const int status = line.Parse(args); status >= 0) return status;
     if (const std::string problem = CheckRerunOptions(o); !problem.empty()) return Fail(problem);
     if (const int status = line.Load(); status >= 0) return status;
-    if (const std::string wrong = CheckRunInputs(line.File(), line.Twin()["inputs"]); !wrong.empty()) return Fail(wrong);
-    std::string work, problem;
-    if (!MakeWorkDir(work, problem)) return Fail(problem);
-    RerunFiles files;
-    if (problem = WriteRunFiles(line.Twin()["inputs"], work, files); !problem.empty()) {
-      RemoveWorkDir(work);
-      return Fail(problem);
-    }
-    const std::string self = (fs::path(OwnDirectory(argv0)) / "simulate").string();
-    std::fflush(stdout);
-    const LaunchResult run = RunProgram(self, SimulateArguments(line.Twin(), o, line.Texts(), files), "");
-    RemoveWorkDir(work);
-    if (!run.started) return Fail("cannot start " + self + ": " + run.error);
-    return run.status;
+    return RerunTwin(line.File(), line.Twin(), o, line.Texts(), argv0);
   });
+}
+
+int RerunTwin(const std::string& file, const Json& twin, const RerunOptions& o, const FigureTexts& texts,
+              const char* argv0) {
+  if (const std::string wrong = CheckRunInputs(file, twin["inputs"]); !wrong.empty()) return Fail(wrong);
+  std::string work, problem;
+  if (!MakeWorkDir(work, problem)) return Fail(problem);
+  RerunFiles files;
+  if (problem = WriteRunFiles(twin["inputs"], work, files); !problem.empty()) {
+    RemoveWorkDir(work);
+    return Fail(problem);
+  }
+  const std::string self = (fs::path(OwnDirectory(argv0)) / "simulate").string();
+  std::fflush(stdout);
+  const std::vector<std::string> args = SimulateArguments(twin, o, texts, files);
+  LaunchResult run;
+  if (o.logPath.empty()) {
+    run = RunProgram(self, args, "");
+  } else {
+    SpawnOptions how;
+    how.nullInput = true;
+    how.logPath = o.logPath;
+    const pid_t pid = SpawnProcess(self, args, how, run.error);
+    run.started = pid > 0;
+    if (run.started) run.status = WaitProcess(pid);
+  }
+  RemoveWorkDir(work);
+  if (!run.started) return Fail("cannot start " + self + ": " + run.error);
+  return run.status;
 }

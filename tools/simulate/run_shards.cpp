@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "config/settings_record.h"
+#include "cores.h"
 #include "job_runner.h"
 #include "launch.h"
 #include "merge_command.h"
@@ -20,6 +21,7 @@
 #include "run_steps.h"
 #include "settings_input.h"
 #include "shard/shard_mode.h"
+#include "shard/state_file.h"
 #include "work_dir.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +41,8 @@ std::string Padded(std::uint32_t index) {
   return text;
 }
 
+}  // namespace
+
 // The command that reruns shard index alone: simulate's own arguments without --jobs, --shards and
 // --state-dir, then --shard and --state.
 std::string RerunCommand(const ShardPlan& plan, std::uint32_t index) {
@@ -56,21 +60,15 @@ std::string RerunCommand(const ShardPlan& plan, std::uint32_t index) {
          StatePath(plan, index);
 }
 
-}  // namespace
-
 std::string WhyShardFailed(const ShardPlan& plan, const ShardOutcome& o, std::uint32_t index) {
   if (!o.started) return "could not be started: " + o.error;
   if (o.status > 128) return "was killed by signal " + std::to_string(o.status - 128);
   if (o.status != 0) return "ended with status " + std::to_string(o.status);
-  if (!fs::exists(StatePath(plan, index))) return "wrote no state";
+  if (!fs::exists(CurrentStatePath(plan, index))) return "wrote no state";
   return "";
 }
 
-int JobCount(int jobs) {
-  if (jobs > 0) return jobs;
-  const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return cores > 0 ? int(cores) : 1;
-}
+int JobCount(int jobs) { return jobs > 0 ? jobs : UsableCores(); }
 
 std::string ShardDir(const ShardPlan& plan, std::uint32_t index) { return JoinPath(plan.runDir, "shard-" + Padded(index)); }
 std::string StatesDir(const ShardPlan& plan) { return plan.stateDir.empty() ? plan.runDir : plan.stateDir; }
@@ -81,9 +79,19 @@ std::string EngineStatePath(const ShardPlan& plan, std::uint32_t index) {
   return JoinPath(plan.runDir, "shard-" + Padded(index) + ".state");
 }
 
+std::string CurrentStatePath(const ShardPlan& plan, std::uint32_t index) {
+  const std::string kept = StatePath(plan, index);
+  return fs::exists(kept) ? kept : EngineStatePath(plan, index);
+}
+
 std::string KeepFinishedState(const ShardPlan& plan, std::uint32_t index) {
   const std::string from = EngineStatePath(plan, index), to = StatePath(plan, index);
   if (from == to || !fs::exists(from)) return "";
+  // A shard ended early by a signal has not finished: in the state directory its state would pass
+  // for a whole share, and the rerun of the missing shards and their merge would give a report of
+  // fewer shoes. It stays in the run directory, for the merge of what was played.
+  ShardState state;
+  if (!ReadStateFile(from, state).empty() || state.endedEarly) return "";
   std::error_code ec;
   fs::rename(from, to, ec);
   if (ec) {  // another file system
@@ -150,6 +158,8 @@ std::string PrepareShardPlan(const Options& opt, const std::vector<std::string>&
   plan.extensions.insert(plan.extensions.end(), payoff.begin(), payoff.end());
   // Every shard must have a shoe to play (0 is no limit).
   const LongInt maxShoes = IntegerValue(plan.settings.record.maxShoes);
+  if (opt.shards <= 0 && opt.jobs >= 0 && maxShoes > 0 && std::uint32_t(maxShoes) < count)
+    plan.count = count = std::uint32_t(maxShoes);  // the default number of shards: a shard a shoe
   if (maxShoes > 0 && std::uint32_t(maxShoes) < count)
     return std::to_string(count) + " shards are more than the run's " + std::to_string(maxShoes) +
            " shoes (maxShoes): every shard needs a shoe to play";
@@ -289,7 +299,7 @@ bool AllShardsDone(const Options& opt, const ShardPlan& plan, const JobsResult& 
 // The shards' states merged into the report; the states are kept when the merge fails.
 int MergeShards(const Options& opt, const ShardPlan& plan) {
   std::vector<std::string> states;
-  for (std::uint32_t i = 0; i < plan.count; ++i) states.push_back(StatePath(plan, i));
+  for (std::uint32_t i = 0; i < plan.count; ++i) states.push_back(CurrentStatePath(plan, i));
   const int status =
       MergeStates(plan.engine, opt.reportsDir, plan.reportsAbs, states, JoinPath(plan.runDir, "merge.log"), opt.figures, true);
   if (status == 0) return 0;
@@ -337,7 +347,7 @@ int RunShardedSimulation(const Options& opt, const std::vector<std::string>& arg
   PostponeSignal postponeSignal;
   if (!opt.resumeShards.empty()) return ResumeShardedSimulation(opt, args, argv0);
   const int jobs = JobCount(opt.jobs < 0 ? 0 : opt.jobs);
-  const std::uint32_t count = std::uint32_t(opt.shards > 0 ? opt.shards : jobs);
+  const std::uint32_t count = opt.shards > 0 ? std::uint32_t(opt.shards) : kDefaultShards;
   ShardPlan plan;
   plan.jobs = jobs;
   std::string problem = PrepareShardPlan(opt, args, argv0, count, plan);
@@ -348,6 +358,13 @@ int RunShardedSimulation(const Options& opt, const std::vector<std::string>& arg
   }
   // The handlers stay for the merge too: a late second Ctrl-C then leaves the report whole.
   StopSignals signals;
-  const JobsResult jobsResult = RunJobs(plan, jobs, true);
+  JobsResult jobsResult;
+  {
+    // The shards' progress files for --progress-file; RunJobs shows the progress line.
+    std::vector<std::string> sources;
+    for (std::uint32_t i = 0; i < plan.count; ++i) sources.push_back(ProgressPath(plan, i));
+    ProgressWatch watch(sources, plan.count, false);
+    jobsResult = RunJobs(plan, jobs, true);
+  }
   return FinishShardedRun(opt, plan, jobsResult);
 }

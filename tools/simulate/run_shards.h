@@ -51,7 +51,11 @@ std::string StatePath(const ShardPlan& plan, std::uint32_t index);
 // Where the shard's engine writes it: the run directory, so that a shard ended when its parent was
 // killed leaves nothing in the state directory.
 std::string EngineStatePath(const ShardPlan& plan, std::uint32_t index);
-// The state of a shard that finished moved to StatePath; an empty text or what is wrong.
+// Where the state of shard index is after its run: StatePath when it was kept there, otherwise
+// EngineStatePath.
+std::string CurrentStatePath(const ShardPlan& plan, std::uint32_t index);
+// The state of a shard that played its whole share moved to StatePath (a shard ended early stays
+// where its engine wrote it); an empty text or what is wrong.
 std::string KeepFinishedState(const ShardPlan& plan, std::uint32_t index);
 std::string ProgressPath(const ShardPlan& plan, std::uint32_t index);
 // The file whose existence asks every shard of the plan to postpone itself at its next shoe.
@@ -64,6 +68,9 @@ std::string LogPath(const ShardPlan& plan, std::uint32_t index);
 // resumed shard its postponed files. With endAtStart the shard ends at its first shoe (a run
 // stopped before the shard began).
 std::string PrepareShardDir(const ShardPlan& plan, std::uint32_t index, const std::string& statePath, bool endAtStart);
+// The command that reruns shard index alone: simulate's own arguments without --jobs, --shards and
+// --state-dir, then --shard and --state.
+std::string RerunCommand(const ShardPlan& plan, std::uint32_t index);
 struct ShardOutcome;
 // Why a shard that ran did not leave its state, or an empty text when it did.
 std::string WhyShardFailed(const ShardPlan& plan, const ShardOutcome& outcome, std::uint32_t index);

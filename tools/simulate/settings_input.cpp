@@ -44,6 +44,7 @@ bool LoadSettingsInput(const Options& opt, SettingsInput& input, std::vector<std
   }
   ChangedSettingsText changed;
   if (!ApplySettingChanges(fileText, opt.settingOverrides, changed, errors)) return false;
+  for (const std::string& note : changed.notes) std::fprintf(stderr, "simulate: note: %s\n", note.c_str());
   input.text = changed.text;
   input.origins = changed.origins;
   input.changed = changed.changed || opt.settingsText == "-";
@@ -494,36 +495,36 @@ void PrintLines(const std::vector<std::string>& lines, const char* prefix) {
 }  // namespace
 
 std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, std::vector<IniVariable>& variables,
-                                     std::vector<std::string>& extensions) {
+                                     std::vector<std::string>& extensions, InputFindings& findings) {
+  findings = {};
   if (const std::string problem = CheckInputFiles(opt); !problem.empty()) return problem;
   std::vector<IniVariable> given;
   if (const std::string problem = ReadGivenVariables(opt, given); !problem.empty()) return problem;
 
-  std::vector<std::string> errors, warnings;
   const std::string refused = "the settings were refused; nothing was started";
-  if (!LoadSettingsInput(opt, input, errors)) {
-    PrintLines(errors, "");
-    return refused;
-  }
+  if (!LoadSettingsInput(opt, input, findings.errors)) return refused;
   std::string countsText, tablesText;
   if (!ReadText(opt.countsFile, countsText)) return "the counting-systems file " + opt.countsFile + " cannot be read";
   if (!ReadText(opt.tablesFile, tablesText)) return "the playing-tables file " + opt.tablesFile + " cannot be read";
   // The run's variables: the given ones, and those the tables test from the rules and decks.
-  std::vector<std::string> variableWarnings;
   variables = RunVariables(given, input.record.ruleBits.Value(), int(IntegerValue(input.record.decks)),
-                           TestedVariables(tablesText), input.source, variableWarnings);
+                           TestedVariables(tablesText), input.source, findings.warnings);
   const CountingSystemFacts system = FindCountingSystem(countsText, input.record.systemName.Text());
-  errors = CheckEngineLimits(input, system, FindStartCount(tablesText, variables), opt.build.rfind("simcov", 0) == 0,
-                             warnings);
-  CheckInsuranceDivisor(opt.tablesFile, tablesText, errors);
-  if (!opt.Sharded()) WarnOfGeneratorPeriod(input, warnings);
-  PrintLines(variableWarnings, "simulate: warning: ");
-  PrintLines(warnings, "simulate: warning: ");
-  if (!errors.empty()) {
-    PrintLines(errors, "");
-    return refused;
-  }
+  findings.errors = CheckEngineLimits(input, system, FindStartCount(tablesText, variables),
+                                      opt.build.rfind("simcov", 0) == 0, findings.warnings);
+  CheckInsuranceDivisor(opt.tablesFile, tablesText, findings.errors);
+  if (!opt.Sharded()) WarnOfGeneratorPeriod(input, findings.warnings);
+  if (!findings.errors.empty()) return refused;
   extensions.clear();
   if (!input.extras.blackjackPays.empty()) extensions.push_back("blackjackPays = " + input.extras.blackjackPays);
   return "";
+}
+
+std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, std::vector<IniVariable>& variables,
+                                     std::vector<std::string>& extensions) {
+  InputFindings findings;
+  const std::string problem = CheckNewSimulationInputs(opt, input, variables, extensions, findings);
+  PrintLines(findings.warnings, "simulate: warning: ");
+  PrintLines(findings.errors, "");
+  return problem;
 }

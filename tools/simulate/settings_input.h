@@ -60,6 +60,13 @@ std::vector<std::string> CheckEngineLimits(const SettingsInput& input, const Cou
 // needs for these settings (a payoff the record cannot hold).
 std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, std::vector<IniVariable>& variables,
                                      std::vector<std::string>& extensions);
+// The same, with the faults and warnings given back in findings rather than printed (for a front
+// end that shows them itself): errors hold each fault as FILE:LINE: ..., warnings without a prefix.
+struct InputFindings {
+  std::vector<std::string> errors, warnings;
+};
+std::string CheckNewSimulationInputs(const Options& opt, SettingsInput& input, std::vector<IniVariable>& variables,
+                                     std::vector<std::string>& extensions, InputFindings& findings);
 
 // "FILE:LINE: " for the line that gives field, or "--setting NAME=VALUE: ", or "FILE: " with
 // "(the default)" after the value when no line gives it.

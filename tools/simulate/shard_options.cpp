@@ -71,13 +71,14 @@ void AddShardOptions(CLI::App& app, Options& opt) {
   static std::string jobsText, shardsText;
   app.add_option("--jobs", jobsText,
                  "runs the simulation as shards on N processes of this machine, at most N at a time "
-                 "(0: one per core); the shards' consoles go to logs and one progress line goes to "
+                 "(0: one per core this process may use); the shards' consoles go to logs and one progress line goes to "
                  "stderr; Ctrl-C or SIGTERM ends every shard at its next shoe and writes the report "
                  "of what was played (status 5), a second Ctrl-C abandons the run (status 4)")
       ->type_name("N")
       ->check(CountInto(opt.jobs, 0, "the number of jobs must be a whole number from 1 to 100000, or 0 for every core"));
   app.add_option("--shards", shardsText,
-                 "splits the run into K shards (default: as many as jobs); each plays maxShoes / K "
+                 "splits the run into K shards (default: 120, or one a shoe when maxShoes is less; the same on every "
+                 "machine and for every N); each plays maxShoes / K "
                  "shoes (the first maxShoes mod K one more) with its own sessions and its own Philox "
                  "random stream, keyed by the seed and the shard's number; for a given seed and K the "
                  "report is the same whatever N is")

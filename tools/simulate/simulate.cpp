@@ -3,22 +3,29 @@
 #include "simulate.h"
 
 #include "command_line.h"
+#include "compare_command.h"
 #include "merge_command.h"
 #include "plot_command.h"
 #include "rerun_command.h"
 #include "run_command.h"
+#include "serve_command.h"
 #include "summary_command.h"
+#include "sweep_command.h"
 
 namespace {
 
 // Every subcommand of simulate, in name order, as simulate --help lists them.
 const std::vector<Subcommand> kSubcommands = {
+    {"compare", "compares runs from their JSON twins: the inputs that differ, the figures with their differences and z",
+     CompareCommand},
     {"merge", "merges the state files of a run's shards into one report", MergeCommand},
     {"plot", "draws a run's plots with gnuplot and writes its HTML page", PlotCommand},
     {"rerun", "runs a simulation again from the inputs in its JSON twin", RerunCommand},
+    {"serve", "serves a local web page to set up, run, watch and compare simulations", ServeCommand},
     {"summary", "prints the PERFORMANCE block and optimal bets of a run's JSON twin again, for another unit, bank, "
                 "spread or risk",
      SummaryCommand},
+    {"sweep", "runs a simulation at every combination of values of fields, with common random numbers", SweepCommand},
 };
 
 }  // namespace

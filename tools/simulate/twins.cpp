@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "results/ramp_block.h"
 #include "results/results_twin.h"
 #include "results/twin_figures.h"
 #include "text_width.h"
@@ -57,9 +58,8 @@ bool PrintPerformanceOfReport(const std::string& reportPath, const std::string& 
   }
   // A run without rounds has no figures, and the block says so.
   const bool figuresThere = CheckTwin(twin).empty();
-  std::fputs(WithinWidth(PerformanceText(figuresThere ? PerformanceOfTwin(twin, figures.decisions) : Json(),
-                                         figuresThere ? OptimalBetsOfTwin(twin, figures.decisions) : Json()))
-                 .c_str(),
+  std::fputs(WithinWidth(PerformanceText(figuresThere ? PerformanceOfTwin(twin, figures.decisions) : Json(), Json())).c_str(),
              stdout);
+  if (figuresThere) std::fputs(RampBlockText(RampBlockOfTwin(twin, figures.decisions)).c_str(), stdout);
   return true;
 }

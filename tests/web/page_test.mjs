@@ -1,0 +1,165 @@
+// The page of simulate serve in a real headless Chromium (Debian's chromium, driven by
+// playwright-core): it opens the page, chooses the bundled Hi-Lo game, starts a short run, sees the
+// progress move, waits for the result and checks that the figures shown are those of the run's
+// report and its JSON twin, and that the advantage chart drew a point for every count played.
+//
+//   node page_test.mjs BIN_DIR [--screenshot FILE] [--readme-screenshot FILE]
+//
+// Exits 0 when it passes, 1 when it fails, 77 when it cannot run here (no chromium on the PATH,
+// or playwright-core not installed: `npm ci` in this folder).
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import process from "node:process";
+
+const SKIP = 77;
+const args = process.argv.slice(2);
+const binDir = args[0];
+const option = (name) => { const i = args.indexOf(name); return i > 0 ? args[i + 1] : undefined; };
+
+function skip(why) {
+  console.log(`skipped: ${why}`);
+  process.exit(SKIP);
+}
+
+function findChromium() {
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  return "";
+}
+
+// Starts simulate-serve on a free port of the loopback; resolves with its process and address.
+function startServer(reports) {
+  return new Promise((resolve, reject) => {
+    const server = spawn(join(binDir, "simulate-serve"), ["--port", "0", "--reports", reports], { stdio: ["ignore", "pipe", "inherit"] });
+    let out = "";
+    server.stdout.on("data", (chunk) => {
+      out += chunk;
+      const m = out.match(/open (http:\/\/127\.0\.0\.1:\d+\/)/);
+      if (m) resolve({ server, address: m[1] });
+    });
+    server.on("exit", (code) => reject(new Error(`simulate-serve ended with status ${code} before it listened`)));
+  });
+}
+
+function check(condition, what) {
+  if (!condition) throw new Error(`failed: ${what}`);
+  console.log(`ok: ${what}`);
+}
+
+// A figure of the report's main statistics, "Label:   1.24184%", as a number and its decimals.
+function reportFigure(report, label) {
+  const m = report.match(new RegExp(`${label}:\\s+(-?[0-9.]+)`));
+  if (!m) throw new Error(`the report has no line "${label}"`);
+  return { value: Number(m[1]), decimals: (m[1].split(".")[1] || "").length };
+}
+
+async function main() {
+  if (!binDir) {
+    console.error("usage: node page_test.mjs BIN_DIR [--screenshot FILE] [--readme-screenshot FILE]");
+    process.exit(2);
+  }
+  const chromium = findChromium();
+  if (!chromium) skip("chromium is not on the PATH (apt-get install chromium)");
+  let playwright;
+  try {
+    playwright = await import("playwright-core");
+  } catch {
+    skip("playwright-core is not installed (run npm ci in tests/web)");
+  }
+
+  const work = mkdtempSync(join(tmpdir(), "serve-page-"));
+  let server = null;
+  let browser = null;
+  try {
+    let address;
+    ({ server, address } = await startServer(join(work, "reports")));
+    // A fresh profile of its own (playwright gives it as --user-data-dir, and --no-sandbox as root).
+    browser = await playwright.chromium.launchPersistentContext(join(work, "profile"), {
+      executablePath: chromium,
+      headless: true,
+      viewport: { width: 1400, height: 1000 },
+      args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync"],
+    });
+    const page = await browser.newPage();
+    const pageErrors = [];
+    page.on("pageerror", (e) => pageErrors.push(e.message));
+    await page.goto(address);
+
+    // The bundled Hi-Lo game, long enough for the progress to be seen moving.
+    await page.selectOption("#game", "hilo-1-12.settings");
+    await page.waitForFunction(() => document.getElementById("field-systemName").value === "HILO");
+    check(await page.inputValue("#tables") === "hilo.tbl", "the game's playing tables are chosen with it");
+    await page.fill("#field-maxShoes", "2000000");
+    await page.dispatchEvent("#field-maxShoes", "change");
+    await page.waitForFunction(() => /maxShoes = 2000000/.test(document.getElementById("settings-text").value));
+    await page.waitForFunction(() => !document.getElementById("start").disabled);
+    await page.click("#start");
+
+    // The progress moves: two different round counts, both above zero, while the run goes.
+    const rounds = async () => Number((await page.textContent("#live-rounds")).replace(/[^0-9]/g, "") || 0);
+    await page.waitForFunction(() => Number(document.getElementById("live-rounds").textContent.replace(/[^0-9]/g, "")) > 0, null, { timeout: 60000 });
+    const first = await rounds();
+    await page.waitForFunction((n) => Number(document.getElementById("live-rounds").textContent.replace(/[^0-9]/g, "")) > n, first, { timeout: 60000 });
+    check(await rounds() > first, `the progress moves (${first} rounds, then ${await rounds()})`);
+
+    await page.waitForSelector("#main-figures", { timeout: 120000 });
+    const id = await page.textContent("#run-id");
+    const state = await page.textContent("#run-state");
+    check(state === "finished", `the run finished (${state})`);
+
+    // The figures on the page are the twin's, at the decimals shown, and the report's.
+    const twin = await page.evaluate(async (run) => (await fetch(`/api/runs/${run}/json`)).json(), id);
+    const report = await page.evaluate(async (run) => (await fetch(`/api/runs/${run}/report`)).text(), id);
+    const shown = async (key) => page.$eval(`[data-figure="${key}"]`, (td) => ({ text: td.textContent, value: Number(td.dataset.value) }));
+    for (const [key, digits] of [["initialBetAdvantage", 4], ["initialBetAdvantageSe", 4], ["sdPerRound", 4], ["averageBet", 4]]) {
+      const figure = await shown(key);
+      check(figure.value === twin.main[key] && figure.text === twin.main[key].toFixed(digits), `${key} is the twin's ${twin.main[key]}`);
+    }
+    const played = await shown("roundsPlayed");
+    check(played.value === twin.main.roundsPlayed && played.text === twin.main.roundsPlayed.toLocaleString("en-US"), "rounds played are the twin's");
+    for (const [label, key] of [["Initial bet advantage", "initialBetAdvantage"], ["Average st.dev. per round", "sdPerRound"],
+      ["Number of rounds played", "roundsPlayed"]]) {
+      const inReport = reportFigure(report, label.replace(/\./g, "\\."));
+      const onPage = (await shown(key)).value;
+      check(Math.abs(onPage - inReport.value) <= 0.5 * 10 ** -inReport.decimals, `${key} on the page is the report's ${inReport.value}`);
+    }
+
+    // The advantage chart drew one point a count played, each at that count's advantage.
+    const points = await page.evaluate(() => {
+      const chart = Charts.drawn.advantage;
+      const meta = chart.getDatasetMeta(0);
+      return { drawn: meta.data.filter((p) => Number.isFinite(p.x) && Number.isFinite(p.y)).length, data: chart.data.datasets[0].data };
+    });
+    const rows = twin.counts.filter((r) => r.rounds > 0 && r.advantage !== null);
+    check(rows.length > 5 && points.drawn === rows.length, `the advantage chart drew its ${rows.length} points`);
+    check(points.data.every((p, i) => p.x === rows[i].tc && p.y === rows[i].advantage), "each point is its count's advantage");
+    check(pageErrors.length === 0, `no error on the page${pageErrors.length ? ": " + pageErrors.join("; ") : ""}`);
+
+    const shot = option("--screenshot");
+    if (shot) await page.screenshot({ path: shot, fullPage: true });
+    const readme = option("--readme-screenshot");
+    if (readme) await page.screenshot({ path: readme });
+  } finally {
+    if (browser) await browser.close();
+    if (server && server.exitCode === null) {
+      const ended = new Promise((resolve) => server.on("exit", resolve));
+      server.kill("SIGINT");
+      await ended;
+    }
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+main().then(() => { console.log("1 passed, 0 failed"); }, (e) => {
+  console.error(e.message);
+  console.log("0 passed, 1 failed");
+  process.exit(1);
+});
