@@ -61,21 +61,35 @@ std::vector<std::uint8_t> BytesOf(const std::string& name) {
   EndProgram(1);
 }
 
-// Rewrites the progress file: what the shard has played so far, for the front end's progress line.
+// What the run had played when this engine took it up (a resumed run's earlier sessions), so that
+// the front end's rate and time left count this session alone.
+long long roundsAtStart = 0, shoesAtStart = 0;
+
+// Rewrites the progress file: what the run has played so far, for the front end's progress line.
 void WriteProgress() {
   ComputeResults();
   const Counter rounds = RoundsPlayed();
   const Real stake = rounds > 0 ? sim.averageBet * Real(rounds) : 0;
   const Real net = sim.initialBetAdvantage * stake;
   const Real spread = sim.initialBetAdvantageSe * stake;
-  char text[256];
-  std::snprintf(text, sizeof text, "rounds %lld\nshoes %lld\nmaxShoes %lld\nstake %.10Le\nnet %.10Le\nvariance %.10Le\n",
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "rounds %lld\nshoes %lld\nmaxShoes %lld\nstake %.10Le\nnet %.10Le\nvariance %.10Le\n"
+                "startRounds %lld\nstartShoes %lld\n",
                 static_cast<long long>(rounds), static_cast<long long>(sim.shoesPlayed),
-                static_cast<long long>(sim.maxShoes), stake, net, spread * spread);
+                static_cast<long long>(sim.maxShoes), stake, net, spread * spread, roundsAtStart, shoesAtStart);
   const std::string temporary = progressFile + ".new";
   const std::string body = text;
   if (WriteFileBytes(temporary, std::vector<std::uint8_t>(body.begin(), body.end())))
     std::rename(temporary.c_str(), progressFile.c_str());
+}
+
+// The progress file rewritten when asked for and 0.2 s have passed since the last write.
+void WriteProgressIfDue() {
+  const auto now = std::chrono::steady_clock::now();
+  if (progressFile.empty() || now - lastProgress < std::chrono::milliseconds(200)) return;
+  lastProgress = now;
+  WriteProgress();
 }
 
 // The postponed file of a shard: number 000 in its postpone directory (one shard a directory).
@@ -248,16 +262,17 @@ void StartShardRun() {
 void StartProgress() {
   shoesSinceCheck = kShoesBetweenChecks - 1;
   lastProgress = std::chrono::steady_clock::now();
-  if (!progressFile.empty()) WriteProgress();
+  if (progressFile.empty()) return;
+  ComputeResults();  // the rounds played come from the results
+  roundsAtStart = static_cast<long long>(RoundsPlayed());
+  shoesAtStart = static_cast<long long>(sim.shoesPlayed);
+  WriteProgress();
 }
 
 void PollProgress() {
   if (progressFile.empty() || ++shoesSinceCheck < kShoesBetweenChecks) return;
   shoesSinceCheck = 0;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastProgress < std::chrono::milliseconds(200)) return;
-  lastProgress = now;
-  WriteProgress();
+  WriteProgressIfDue();
 }
 
 void FinishProgress() {
@@ -269,11 +284,7 @@ bool ShardEndsAtThisShoe() {
     shoesSinceCheck = 0;
     // The path is the front end's own, taken as it is: no search for another letter case.
     if (!postponeRequest.empty() && !postponeFailed && ::access(postponeRequest.c_str(), F_OK) == 0) PostponeShard();
-    const auto now = std::chrono::steady_clock::now();
-    if (!progressFile.empty() && now - lastProgress >= std::chrono::milliseconds(200)) {
-      lastProgress = now;
-      WriteProgress();
-    }
+    WriteProgressIfDue();
   }
   return EndRequested();
 }

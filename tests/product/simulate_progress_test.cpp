@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -110,6 +111,32 @@ TEST_F(SimulateProgressTest, APostponedRunAndItsResume) {
   EXPECT_EQ(r["state"], "finished");
   EXPECT_EQ(Announced(resumed), fs::weakly_canonical(root_ / "reports" / "LATER.001").string());
   ExpectFinishedWithReport(r, Announced(resumed));
+}
+
+// A sharded run postponed after half a second, then continued with --resume-shards: the file
+// of each says how it ended, the second names its own report, of all the rounds of both sessions.
+TEST_F(SimulateProgressTest, APostponedShardedRunAndItsResume) {
+  if (std::getenv("SIM_SKIP_LONG") != nullptr) GTEST_SKIP() << "a run of some seconds";
+  if (kCoverBetting || kRoundTrueCount) GTEST_SKIP() << "run by the plain build only";
+  std::ofstream(root_ / "many.settings") << "decks = 2\nshufflePoint = 78\nmaxShoes = 3000000\nmaxSessions = 0\n"
+                                             "reportName = MANY\n";
+  const ProgramResult postponed = Shell(Command("many.settings", {"--jobs", "2", "--postpone-after", "0.5",
+                                                                  "--postpone-dir", "later", "--progress-file",
+                                                                  "progress.json"}) + " </dev/null");
+  ASSERT_EQ(postponed.status, 3) << postponed.output << postponed.errors;
+  const Json p = ReadJson("progress.json");
+  EXPECT_EQ(p["state"], "postponed");
+  EXPECT_EQ(p["status"], 3);
+  EXPECT_TRUE(p["report"].is_null());
+  EXPECT_GT(p["rounds"].get<long long>(), 0);
+  EXPECT_EQ(p["maxShoes"], 3000000);
+
+  const ProgramResult resumed = Shell(kBin + "/simulate --resume-shards later --progress-file resumed.json </dev/null");
+  ASSERT_EQ(resumed.status, 0) << resumed.output << resumed.errors;
+  const Json r = ReadJson("resumed.json");
+  EXPECT_EQ(r["state"], "finished");
+  ExpectFinishedWithReport(r, Announced(resumed));
+  EXPECT_EQ(r["shoes"], 3000000);
 }
 
 // While a run without a limit goes, the file is read and parsed as fast as possible: every read

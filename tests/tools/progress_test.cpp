@@ -79,6 +79,14 @@ TEST(SumProgress, TotalsOfTheShards) {
   EXPECT_DOUBLE_EQ(t.se, 0.5);
   // One of four shards known: its 1000 shoes stand for each of the others.
   EXPECT_EQ(SumProgress({shards[0]}, 4, 10).maxShoes, 4000);
+  // Resumed with 6000 rounds and 250 shoes played before: the rate and the time left count the
+  // 6000 rounds and 250 shoes of these 10 s, so the 1500 shoes left take 60 s.
+  std::vector<ShardProgress> resumed = shards;
+  resumed[0].startRounds = 6000;
+  resumed[0].startShoes = 250;
+  const ProgressTotals again = SumProgress(resumed, 2, 10);
+  EXPECT_DOUBLE_EQ(again.rate, 600);
+  EXPECT_DOUBLE_EQ(again.timeLeft, 60);
   const ProgressTotals unlimited = SumProgress({Shard(7000, 300, 2147483647.0, 0, 0, 0)}, 1, 10);
   EXPECT_FALSE(unlimited.limited);
   EXPECT_FALSE(unlimited.timeLeftKnown);

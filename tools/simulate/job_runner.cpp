@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "launch.h"
 #include "progress.h"
+#include "progress_file.h"
 #include "run_steps.h"
 #include "work_dir.h"
 
@@ -89,6 +91,13 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std
   std::vector<std::uint32_t> order = indices;
   if (order.empty())
     for (std::uint32_t i = 0; i < plan.count; ++i) order.push_back(i);
+  // The shards' progress files summed into the file of --progress-file, when one is asked for.
+  std::optional<ProgressWatch> watch;
+  if (showProgress && ProgressFileActive()) {
+    std::vector<std::string> sources;
+    for (std::uint32_t i = 0; i < plan.count; ++i) sources.push_back(ProgressPath(plan, i));
+    watch.emplace(sources, plan.count, false);
+  }
   std::map<pid_t, std::uint32_t> running;
   std::size_t next = 0;
   int signalsSeen = 0;

@@ -17,6 +17,8 @@ ShardProgress ReadProgress(const std::string& path) {
     else if (key == "stake") p.stake = value;
     else if (key == "net") p.net = value;
     else if (key == "variance") p.variance = value;
+    else if (key == "startRounds") p.startRounds = value;
+    else if (key == "startShoes") p.startShoes = value;
   }
   return p;
 }
@@ -52,7 +54,7 @@ std::string Millions(double value) {
 
 ProgressTotals SumProgress(const std::vector<ShardProgress>& shards, std::size_t count, double seconds) {
   ProgressTotals t;
-  double knownShares = 0, stake = 0, net = 0, variance = 0;
+  double knownShares = 0, stake = 0, net = 0, variance = 0, startRounds = 0, startShoes = 0;
   std::size_t known = 0;
   for (const ShardProgress& p : shards) {
     if (!p.known) continue;
@@ -63,6 +65,8 @@ ProgressTotals SumProgress(const std::vector<ShardProgress>& shards, std::size_t
     stake += p.stake;
     net += p.net;
     variance += p.variance;
+    startRounds += p.startRounds;
+    startShoes += p.startShoes;
   }
   const double totalShoes = known > 0 ? knownShares * double(count) / double(known) : 0;
   t.seconds = seconds;
@@ -71,9 +75,10 @@ ProgressTotals SumProgress(const std::vector<ShardProgress>& shards, std::size_t
     t.maxShoes = totalShoes;
     t.share = std::fmin(t.shoes / totalShoes, 1.0);
   }
-  t.rate = seconds > 0 ? t.rounds / seconds : 0;
-  t.timeLeftKnown = t.limited && t.share > 0;
-  if (t.timeLeftKnown) t.timeLeft = seconds * (1 - t.share) / t.share;
+  t.rate = seconds > 0 ? std::fmax(t.rounds - startRounds, 0.0) / seconds : 0;
+  const double playedShare = t.limited ? (t.shoes - startShoes) / totalShoes : 0;
+  t.timeLeftKnown = t.limited && playedShare > 0;
+  if (t.timeLeftKnown) t.timeLeft = seconds * (1 - t.share) / playedShare;
   t.advantageKnown = stake > 0;
   if (t.advantageKnown) {
     t.advantage = 100 * net / stake;

@@ -6,6 +6,8 @@
 struct ShardProgress {
   bool known = false;
   double rounds = 0, shoes = 0, maxShoes = 0, stake = 0, net = 0, variance = 0;
+  // What the run had played when the engine took it up: a resumed run's earlier sessions.
+  double startRounds = 0, startShoes = 0;
 };
 
 // Reads a progress file; known is false when there is none yet.
@@ -20,7 +22,8 @@ struct ProgressTotals {
   bool advantageKnown = false;  // a bet has been staked
   double advantage = 0, se = 0;  // on initial bets so far, in percent of the initial bets
 };
-// The shoes of the shards not yet started (count in all) are taken to be like those of the others.
+// The shoes of the shards not yet started (count in all) are taken to be like those of the others;
+// the rate and the time left count what was played since the engines took the run up.
 ProgressTotals SumProgress(const std::vector<ShardProgress>& shards, std::size_t count, double seconds);
 
 // The widest progress line: an 80-column terminal shows it without wrapping.

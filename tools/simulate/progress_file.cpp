@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -127,6 +128,35 @@ std::string StartProgressFile(const std::string& path) {
   return "";
 }
 
+bool ProgressFileActive() {
+  std::lock_guard<std::mutex> hold(state.lock);
+  return !state.path.empty();
+}
+
+namespace {
+
+// The figures of the whole run from its report's JSON twin, where there is one: they hold the
+// shards a resumed run did not play again, which no progress file watched showed.
+void TakeFiguresOfTwin(const std::string& jsonPath, ProgressTotals& t) {
+  std::ifstream in(jsonPath);
+  const Json twin = Json::parse(in, nullptr, false);
+  if (twin.is_discarded() || !twin.is_object() || !twin.contains("main") || !twin["main"].is_object()) return;
+  const Json& main = twin["main"];
+  auto number = [&main](const char* key, double& into) {
+    if (main.contains(key) && main[key].is_number()) into = main[key].get<double>();
+  };
+  number("roundsPlayed", t.rounds);
+  number("shoesPlayed", t.shoes);
+  if (t.limited) t.share = std::fmin(t.shoes / t.maxShoes, 1.0);
+  if (main.contains("initialBetAdvantage") && main["initialBetAdvantage"].is_number() && t.rounds > 0) {
+    t.advantageKnown = true;
+    number("initialBetAdvantage", t.advantage);
+    number("initialBetAdvantageSe", t.se);
+  }
+}
+
+}  // namespace
+
 void FinishProgressFile(int status) {
   std::lock_guard<std::mutex> hold(state.lock);
   if (state.path.empty()) return;
@@ -134,6 +164,7 @@ void FinishProgressFile(int status) {
   const std::string report = IfThere(state.report);
   const std::string json = report.empty() ? "" : IfThere(report + ".json");
   const std::string csv = report.empty() ? "" : IfThere(report + ".counts.csv");
+  if (!json.empty()) TakeFiguresOfTwin(json, state.last);
   ReplaceFile(state.path, EndProgressJson(state.last, status, state.message, report, json, csv), state.writeFailed);
   state.path.clear();
 }

@@ -24,6 +24,8 @@
 // Starts the progress file at path with a first "running" write; an empty text, or what is wrong
 // (its directory missing or not writable). Without a call, the other functions write no file.
 std::string StartProgressFile(const std::string& path);
+// Whether a progress file was started and not yet finished.
+bool ProgressFileActive();
 // The last write, with simulate's exit status; the file stays.
 void FinishProgressFile(int status);
 
