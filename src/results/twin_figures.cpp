@@ -357,7 +357,7 @@ Json OptimalBetsOfTwin(const Json& twin, const DecisionOptions& options) {
   return j;
 }
 
-std::string PerformanceText(const Json& p, const Json& optimal) {
+std::string PerformanceText(const Json& p) {
   if (!p.is_object()) return "PERFORMANCE: no round was played at a bet, so there are no figures\n";
   const std::string unit = Fixed(p["unit"], 2);
   std::string t = "PERFORMANCE (per round played; units of the run's bets, one unit = " + unit + ")\n";
@@ -382,17 +382,5 @@ std::string PerformanceText(const Json& p, const Json& optimal) {
     line("bank for " + Percent(b["risk"].get<double>()) + " risk: ",
          b["bank"].is_number() ? Fixed(b["bank"], 0) + " units (" + Fixed(b["bankMoney"], 2) + " money)"
                                : "n/a (the game does not win)");
-  if (optimal.is_object()) {
-    t += "OPTIMAL BETS (Kelly, bank " + Fixed(optimal["bank"], 0) + " units, spread " +
-         std::to_string(optimal["spread"]["min"].get<int>()) + "-" + std::to_string(optimal["spread"]["max"].get<int>()) +
-         "; from the run's own figures by count, as good as the rounds at each count)\n";
-    for (const Json& l : optimal["settingsLines"]) t += "  " + l.get<std::string>() + "\n";
-    for (const char* which : {"optimal", "run"}) {
-      const Json& f = optimal[which];
-      t += std::string("  ") + (which[0] == 'o' ? "optimal ramp: " : "run's ramp:   ") + "DI " + Fixed(f["di"], 3) +
-           ", SCORE " + Fixed(f["score"], 3) + ", win per round " + Fixed(f["winPerRound"], 5) + ", risk of ruin " +
-           (f["riskOfRuin"].is_number() ? Fixed(Json(f["riskOfRuin"].get<double>() * 100), 3) + " %" : "n/a") + "\n";
-    }
-  }
   return t;
 }

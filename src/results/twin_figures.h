@@ -54,6 +54,6 @@ nlohmann::ordered_json PerformanceOfTwin(const nlohmann::ordered_json& twin, con
 // by the same model.
 nlohmann::ordered_json OptimalBetsOfTwin(const nlohmann::ordered_json& twin, const DecisionOptions& options);
 
-// The PERFORMANCE block and the optimal bets as text lines, for simulate; a null figure reads
-// "n/a" with the reason.
-std::string PerformanceText(const nlohmann::ordered_json& performance, const nlohmann::ordered_json& optimal);
+// The PERFORMANCE block as text lines, for simulate (the ramps follow it: results/ramp_block.h); a
+// null figure reads "n/a" with the reason.
+std::string PerformanceText(const nlohmann::ordered_json& performance);

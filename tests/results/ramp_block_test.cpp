@@ -119,7 +119,7 @@ TEST(RampBlock, ALosingGameHasNoScoreNoN0AndNoOptimalRamp) {
     EXPECT_EQ(text.find("--verify"), std::string::npos) << text;  // there is no optimum to measure
     ExpectWithin80Columns(text);
   }
-  const std::string performance = PerformanceText(PerformanceOfTwin(twin, DecisionOptions{}), Json());
+  const std::string performance = PerformanceText(PerformanceOfTwin(twin, DecisionOptions{}));
   EXPECT_NE(performance.find("SCORE:                n/a (no advantage)"), std::string::npos) << performance;
   EXPECT_NE(performance.find("N0:                   n/a (no advantage)"), std::string::npos) << performance;
   EXPECT_NE(performance.find("DI:                   -4.000"), std::string::npos) << performance;

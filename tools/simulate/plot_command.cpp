@@ -287,7 +287,7 @@ int PlotCommand(const std::vector<std::string>& args, const char*) {
     std::vector<std::string> svgs;
     if (problem = DrawPlots(gnuplot, line.Twin(), ramps, outBase, svgs); !problem.empty()) return Fail(problem);
     const std::string performance =
-        PerformanceText(PerformanceOfTwin(line.Twin(), line.Figures().decisions), Json()) + RampBlockText(ramps);
+        PerformanceText(PerformanceOfTwin(line.Twin(), line.Figures().decisions)) + RampBlockText(ramps);
     const std::string name = fs::path(outBase).filename().string();
     if (!WriteWholeFile(outBase + ".html", HtmlPage(line.Twin(), name, performance, svgs), problem)) return Fail(problem);
     for (const Plot& plot : kPlots)

@@ -43,7 +43,7 @@ int SummaryCommand(const std::vector<std::string>& args, const char* argv0) {
       return 0;
     }
     std::fputs(WithinWidth(RulesLineOfTwin(line.Twin()) + "\n").c_str(), stdout);
-    std::fputs(WithinWidth(PerformanceText(PerformanceOfTwin(line.Twin(), decisions), Json())).c_str(), stdout);
+    std::fputs(WithinWidth(PerformanceText(PerformanceOfTwin(line.Twin(), decisions))).c_str(), stdout);
     std::fputs(RampBlockText(block).c_str(), stdout);
     if (verify) std::fputs(VerifyText(block, measured).c_str(), stdout);
     return 0;

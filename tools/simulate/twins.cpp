@@ -58,7 +58,7 @@ bool PrintPerformanceOfReport(const std::string& reportPath, const std::string& 
   }
   // A run without rounds has no figures, and the block says so.
   const bool figuresThere = CheckTwin(twin).empty();
-  std::fputs(WithinWidth(PerformanceText(figuresThere ? PerformanceOfTwin(twin, figures.decisions) : Json(), Json())).c_str(),
+  std::fputs(WithinWidth(PerformanceText(figuresThere ? PerformanceOfTwin(twin, figures.decisions) : Json())).c_str(),
              stdout);
   if (figuresThere) std::fputs(RampBlockText(RampBlockOfTwin(twin, figures.decisions)).c_str(), stdout);
   return true;
