@@ -239,7 +239,13 @@ Json SweepBook::StateOf(const Sweep& sweep, bool withRows) {
   j["files"] = {{"csv", done}, {"json", done}};
   if (withRows) {
     const Json table = done ? ReadJsonFile(JoinPath(JoinPath(sweep.dir, kOutName), "sweep.json")) : Json(nullptr);
-    j["rows"] = table.is_object() ? table.value("points", Json(nullptr)) : Json(nullptr);
+    Json rows = table.is_object() ? table.value("points", Json(nullptr)) : Json(nullptr);
+    // A point's twin named within the reports directory, not by the server's own path.
+    if (rows.is_array())
+      for (Json& row : rows)
+        if (row.value("twin", Json()).is_string())
+          row["twin"] = fs::path(row["twin"].get<std::string>()).lexically_relative(reportsDir_).string();
+    j["rows"] = rows;
   }
   return j;
 }
