@@ -352,5 +352,111 @@ class Queue(unittest.TestCase):
             self.assertEqual(server.stop(), 0)
 
 
+def penetrations(values, shoes=2000, **more):
+    """A sweep of the short Hi-Lo game over these penetrations."""
+    return {"settings": SHORT, "tables": "hilo.tbl", "vary": [{"field": "penetration", "values": values}],
+            "shoes": shoes, "jobs": 2, **more}
+
+
+class Sweeps(ServeTest):
+    def wait_for_sweep(self, sweep, states, seconds=60):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            status, state, _ = self.server.request("GET", "/api/sweeps/" + sweep)
+            if status == 200 and state["state"] in states:
+                return state
+            time.sleep(0.1)
+        raise AssertionError(f"sweep {sweep} did not reach {states}: {state}")
+
+    def test_a_sweep_of_two_penetrations_from_start_to_table(self):
+        status, answer, headers = self.server.request("POST", "/api/sweeps", penetrations(["65 %", "85 %"]))
+        self.assertEqual(status, 201, answer)
+        self.assertEqual(answer["points"], 2)
+        sweep = answer["id"]
+        self.assertEqual(headers.getheader("Location"), "/api/sweeps/" + sweep)
+        state = self.wait_for_sweep(sweep, ["finished", "failed", "stopped"])
+        self.assertEqual(state["state"], "finished", state["message"])
+        self.assertEqual(state["points"], {"done": 2, "total": 2})
+        self.assertEqual(state["varied"], ["penetration"])
+        rows = state["rows"]
+        self.assertEqual([r["penetration"] for r in rows], ["65 %", "85 %"])
+        # 2000 shoes each: a deeper cut card deals more rounds from the same shoes.
+        self.assertGreater(rows[1]["rounds"], rows[0]["rounds"])
+        for row in rows:
+            self.assertFalse(os.path.isabs(row["twin"]), row["twin"])
+            self.assertTrue(os.path.isfile(os.path.join(self.reports, row["twin"])), row["twin"])
+        # The CSV's columns: the varied field, then the figures of every point.
+        status, csv, _ = self.server.request("GET", f"/api/sweeps/{sweep}/csv")
+        self.assertEqual(status, 200)
+        lines = csv.strip().split("\n")
+        self.assertEqual(lines[0], "penetration,rounds,advantage,advantage_se,win_per_round,sd_per_round,di,score,n0,ror")
+        self.assertEqual([line.split(",")[:2] for line in lines[1:]], [[r["penetration"], str(r["rounds"])] for r in rows])
+        status, table, _ = self.server.request("GET", f"/api/sweeps/{sweep}/json")
+        self.assertEqual(status, 200)
+        self.assertEqual([p["rounds"] for p in table["points"]], [r["rounds"] for r in rows])
+        listed = self.server.request("GET", "/api/sweeps")[1]["sweeps"]
+        self.assertEqual([(s["id"], s["state"]) for s in listed], [(sweep, "finished")])
+        self.assertNotIn("rows", listed[0])
+
+    def test_bad_sweeps_name_what_is_wrong(self):
+        many = [{"field": "penetration", "values": ["60 %", "65 %", "70 %", "75 %", "80 %"]},
+                {"field": "decks", "values": [1, 2, 4, 6, 8]}]
+        cases = [
+            (penetrations(["65 %"], vary=[{"field": "decs", "values": [4, 6]}]), "vary", "decs"),
+            (penetrations(["65 %"], vary=[{"field": "decks", "values": []}]), "vary", "empty"),
+            (penetrations(["65 %"], vary=[]), "vary", "vary"),
+            (penetrations(["65 %"], vary=[{"field": "decks"}]), "vary", "values"),
+            (penetrations(["65 %"], vary=many), "vary", "25 points"),
+            (penetrations(["65 %"], shoes=0), "shoes", "shoes"),
+            (penetrations(["65 %"], tables="../../etc/passwd"), "tables", "plain file name"),
+            (penetrations(["65 %"], settings=SHORT.replace("decks = 6", "decks = 0")), "decks", "decks"),
+            (penetrations(["65 %"], colour="red"), "colour", "unknown key"),
+        ]
+        for body, field, words in cases:
+            with self.subTest(field=field, words=words):
+                status, answer, _ = self.server.request("POST", "/api/sweeps", body)
+                self.assertEqual(status, 400, answer)
+                self.assertEqual(answer["field"], field, answer)
+                self.assertIn(words, answer["error"])
+        self.assertEqual(self.server.request("GET", "/api/sweeps")[1]["sweeps"], [])
+        self.assertFalse(os.path.exists(os.path.join(self.reports, "sweeps")) and
+                         os.listdir(os.path.join(self.reports, "sweeps")))
+
+    def test_an_unknown_sweep_and_a_foreign_host(self):
+        for method, path in [("GET", "/api/sweeps/sweep-none"), ("POST", "/api/sweeps/sweep-none/stop"),
+                             ("GET", "/api/sweeps/sweep-none/csv"), ("GET", "/api/sweeps/sweep-none/json")]:
+            status, answer, _ = self.server.request(method, path, {} if method == "POST" else None)
+            self.assertEqual(status, 404, path)
+            self.assertIn("sweep-none", answer["error"])
+        status, _, _ = self.server.request("POST", "/api/sweeps", penetrations(["65 %"]),
+                                           headers={"Host": f"attacker.example:{self.server.port}"})
+        self.assertEqual(status, 403)
+        status, _, _ = self.server.request("POST", "/api/sweeps", raw=b"{" + b" " * (1 << 20) + b"}",
+                                           headers={"Content-Type": "application/json"})
+        self.assertEqual(status, 413)
+        self.assertEqual(self.server.request("GET", "/api/sweeps")[1]["sweeps"], [])
+
+    def test_stop_ends_a_sweep_and_keeps_no_table(self):
+        status, answer, _ = self.server.request("POST", "/api/sweeps", penetrations(["65 %", "85 %"], shoes=50000000))
+        self.assertEqual(status, 201, answer)
+        sweep = answer["id"]
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            state = self.server.request("GET", "/api/sweeps/" + sweep)[1]
+            progress = (state["current"] or {}).get("progress")
+            if progress and progress["rounds"]:
+                break
+            time.sleep(0.1)
+        self.assertEqual(state["current"]["point"], 1, state)
+        self.assertEqual(state["current"]["label"], "penetration=65 %")
+        self.assertGreater(state["current"]["progress"]["rounds"], 0)
+        self.assertEqual(self.server.request("POST", f"/api/sweeps/{sweep}/stop", {})[0], 202)
+        state = self.wait_for_sweep(sweep, ["stopped", "failed", "finished"])
+        self.assertEqual(state["state"], "stopped", state)
+        self.assertEqual(state["points"]["done"], 0)
+        self.assertIsNone(state["rows"])
+        self.assertEqual(self.server.request("GET", f"/api/sweeps/{sweep}/csv")[0], 404)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

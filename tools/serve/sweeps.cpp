@@ -20,6 +20,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 constexpr const char* kLogName = "sweep.log";
+constexpr const char* kProgressName = "progress.json";
 
 std::string NowText(const char* format) {
   const std::time_t now = std::time(nullptr);
@@ -109,7 +110,7 @@ int SweepBook::Waiting() {
 void SweepBook::Start(Sweep& sweep) {
   std::vector<std::string> args = {"sweep"};
   args.insert(args.end(), sweep.args.begin(), sweep.args.end());
-  args.insert(args.end(), {"--out", JoinPath(sweep.dir, kOutName)});
+  args.insert(args.end(), {"--out", JoinPath(sweep.dir, kOutName), "--progress-file", JoinPath(sweep.dir, kProgressName)});
   SpawnOptions how;
   how.dir = sweep.dir;
   how.nullInput = true;
@@ -125,30 +126,34 @@ void SweepBook::Start(Sweep& sweep) {
   sweep.state = "running";
 }
 
-// The point the sweep is at ("simulate: sweep K/T: LABEL", "taken from" when it was finished
-// before) and the last progress line of that point's run.
+// The point the sweep is at, from its log ("simulate: sweep K/T: LABEL", "taken from" when it was
+// finished before), and that point's progress from the progress file its run writes (while it
+// says running: the file still holds the last point's end until the next one starts).
 void SweepBook::ReadLog(Sweep& sweep) {
   bool ok = true;
   const std::vector<std::string> lines = LogLines(ReadWholeFile(JoinPath(sweep.dir, kLogName), ok));
   static const std::regex kPoint(R"(^simulate: sweep ([0-9]+)/([0-9]+): (.*)$)");
-  static const std::regex kRounds(R"(rounds ([0-9,]+) \(([0-9.]+)%\))");
   std::smatch m;
-  Json progress = nullptr;
-  for (const std::string& line : lines) {
+  bool taken = false;
+  for (const std::string& line : lines)
     if (std::regex_match(line, m, kPoint)) {
       sweep.current = std::stoi(m[1]);
       sweep.total = std::stoi(m[2]);
       sweep.currentLabel = m[3];
-      const bool taken = sweep.currentLabel.find(": taken from ") != std::string::npos;
+      taken = sweep.currentLabel.find(": taken from ") != std::string::npos;
       sweep.done = taken ? sweep.current : sweep.current - 1;
-      progress = taken ? Json{{"rounds", nullptr}, {"percent", 100.0}} : Json(nullptr);
-    } else if (sweep.current > 0 && std::regex_search(line, m, kRounds)) {
-      std::string digits = m[1];
-      digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-      progress = {{"rounds", std::stoll(digits)}, {"percent", std::stod(m[2])}};
     }
+  const Json p = ReadJsonFile(JoinPath(sweep.dir, kProgressName));
+  sweep.currentProgress = nullptr;
+  if (!taken && p.is_object() && p.value("state", "") == "running") {
+    Json progress = Json::object();
+    for (const char* key : {"rounds", "shoes", "maxShoes", "rate", "eta", "advantage", "se"}) progress[key] = p.value(key, Json());
+    const Json shoes = p.value("shoes", Json()), most = p.value("maxShoes", Json());
+    progress["percent"] = shoes.is_number() && most.is_number() && most.get<double>() > 0
+                              ? Json(100.0 * shoes.get<double>() / most.get<double>())
+                              : Json(nullptr);
+    sweep.currentProgress = progress;
   }
-  sweep.currentProgress = progress;
 }
 
 void SweepBook::Finish(Sweep& sweep, int status) {

@@ -1,6 +1,6 @@
 // The sweeps of the server: each one simulate sweep, started as a child process in a directory of
 // its own inside the reports directory (its inputs, then the points and sweep.csv/sweep.json in
-// its out directory), watched through its log (the point it is at, that point's progress), stopped
+// its out directory), watched through its log (the point it is at) and its progress file, stopped
 // with SIGINT, and one at a time, the rest queued.
 #pragma once
 #include <sys/types.h>
@@ -51,7 +51,7 @@ class SweepBook {
     std::vector<std::string> args, varied, warnings;
     int total = 0, done = 0, current = 0;
     std::string currentLabel;
-    nlohmann::ordered_json currentProgress;  // {"rounds", "percent"} of the point being run, or null
+    nlohmann::ordered_json currentProgress;  // the progress of the point being run, or null
     pid_t pid = -1;
     int status = -1;
     bool stopAsked = false;
