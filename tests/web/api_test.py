@@ -224,6 +224,32 @@ class Runs(ServeTest):
         self.assertEqual([(r["id"], r["state"]) for r in listed], [(run, "finished")])
         self.assertEqual(listed[0]["summary"]["advantage"], twin["main"]["initialBetAdvantage"])
 
+    def test_summary_gives_the_ramps_beside_the_run(self):
+        run = self.start(SHORT)
+        twin = self.server.wait_for(run, ["finished", "failed"])["results"]
+        status, summary, _ = self.server.request("GET", f"/api/runs/{run}/summary")
+        self.assertEqual(status, 200, summary)
+        self.assertEqual(set(summary["ramps"]), {"score", "kelly", "run"})
+        self.assertAlmostEqual(summary["di"], twin["performance"]["di"], places=9)
+        # The SCORE-optimal ramp within the spread is at least as good as the run's own (1-12 too).
+        self.assertGreaterEqual(summary["ramps"]["score"]["di"], summary["ramps"]["run"]["di"] - 1e-9)
+        self.assertEqual(self.server.request("GET", "/api/runs/run-none/summary")[0], 404)
+
+    def test_a_losing_game_has_no_optimal_ramp(self):
+        # A flat bet of one unit where a blackjack pays 6:5, which costs some 1.4 % of the bet: more
+        # than the count's plays win back at a flat bet, so that no ramp within 1-1 wins.
+        flat = re.sub(r"(?m)^betsByCount = .*$", "betsByCount = -90..90: 1", SHORT)
+        flat = re.sub(r"(?m)^maxShoes = .*$", "maxShoes = 20000", flat)
+        flat = re.sub(r"(?m)^blackjackPayHalves = .*$", "blackjackPays = 6:5", flat)
+        run = self.start(flat)
+        self.assertEqual(self.server.wait_for(run, ["finished", "failed"])["state"], "finished")
+        status, summary, _ = self.server.request("GET", f"/api/runs/{run}/summary")
+        self.assertEqual(status, 200, summary)
+        self.assertLess(summary["win_per_round"], 0)
+        self.assertIsNone(summary["score"])
+        self.assertIsNone(summary["n0"])
+        self.assertIsNone(summary["ramps"]["score"])
+
     def test_events_stream_the_state_until_the_end(self):
         run = self.start(SHORT)
         connection = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=60)

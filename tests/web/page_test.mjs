@@ -92,6 +92,19 @@ async function main() {
     const rows = twin.counts.filter((r) => r.rounds > 0 && r.advantage !== null);
     check(rows.length > 5 && points.drawn === rows.length, `the advantage chart drew its ${rows.length} points`);
     check(points.data.every((p, i) => p.x === rows[i].tc && p.y === rows[i].advantage), "each point is its count's advantage");
+    // The ramps: the run's own, the SCORE-optimal within its spread and Kelly's, as simulate
+    // summary gives them, in the table and as the bets chart's three labelled series.
+    const summary = await page.evaluate(async (run) => (await fetch(`/api/runs/${run}/summary`)).json(), id);
+    await page.waitForSelector('#ramps td[data-ramp="score"][data-figure="di"]');
+    for (const ramp of ["run", "score", "kelly"]) {
+      for (const key of ["di", "score", "n0", "win_per_round"]) {
+        const value = await page.$eval(`#ramps td[data-ramp="${ramp}"][data-figure="${key}"]`, (td) => Number(td.dataset.value));
+        check(value === summary.ramps[ramp][key], `the ${ramp} ramp's ${key} is simulate summary's`);
+      }
+    }
+    const series = await page.evaluate(() => Charts.drawn.bets.data.datasets.map((d) => d.label));
+    check(series.length === 3 && /run's/.test(series[0]) && /SCORE-optimal/.test(series[1]) && /Kelly/.test(series[2]),
+      `the bets chart shows the three ramps, labelled (${series.join("; ")})`);
     check(pageErrors.length === 0, `no error on the page${pageErrors.length ? ": " + pageErrors.join("; ") : ""}`);
 
     const shot = option("--screenshot");

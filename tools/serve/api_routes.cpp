@@ -12,6 +12,7 @@
 #include "api_answers.h"
 #include "examples.h"
 #include "run_inputs.h"
+#include "run_summary.h"
 #include "served_files.h"
 #include "sweep_routes.h"
 #include "simulate/work_dir.h"
@@ -132,6 +133,20 @@ void SetUpRunRoutes(httplib::Server& server, RunBook& runs, const ServedDirs& di
     std::string state;
     if (!runs.Stop(id, state)) return SendError(res, 404, "there is no run " + id + " of this server to stop");
     SendJson(res, 202, {{"id", id}, {"state", state}});
+  });
+  // GET /api/runs/ID/summary: simulate summary's figures and ramps of the run's twin.
+  server.Get(R"(/api/runs/([A-Za-z0-9._-]+)/summary)", [&runs, &dirs](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.matches[1];
+    const std::string twin = runs.FileOf(id, "json");
+    if (twin.empty()) {
+      if (runs.State(id).is_null()) return SendError(res, 404, "there is no run " + id);
+      return SendError(res, 404, "the run " + id + " has no results twin (yet)");
+    }
+    Json summary;
+    std::string error;
+    if (!SummaryOfTwin(dirs.simulate, twin, JoinPath(dirs.reports, ".serve"), summary, error))
+      return SendError(res, 422, "the run's twin has no summary: " + error);
+    SendJson(res, 200, summary);
   });
   server.Get(R"(/api/runs/([A-Za-z0-9._-]+)/(report|json|csv))", [&runs](const httplib::Request& req,
                                                                          httplib::Response& res) {

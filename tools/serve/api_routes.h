@@ -20,6 +20,7 @@ struct ServedDirs {
   std::string web, examples, reports;  // absolute
   std::string chartJs;                 // the installed Chart.js, or empty
   int maxJobs = 0;                     // the most shards one run may use (0: no cap)
+  std::string simulate;                // the program simulate (summary of a twin)
 };
 
 // Sets up every route of the server on server. guard, runs and sweeps outlive the server.

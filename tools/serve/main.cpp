@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   if (!PrepareDirectory(opt.reportsDir, "the reports directory", dirs.reports, error)) return Fail(error);
   dirs.chartJs = FindChartJs();
   dirs.maxJobs = opt.jobs;
+  dirs.simulate = simulate;
   if (dirs.chartJs.empty())
     std::fprintf(stderr, "simulate serve: warning: Chart.js is not installed (apt-get install libjs-chart.js): "
                          "the page draws no charts\n");
