@@ -433,6 +433,8 @@ class Sweeps(ServeTest):
             (penetrations(["65 %"], vary=[]), "vary", "vary"),
             (penetrations(["65 %"], vary=[{"field": "decks"}]), "vary", "values"),
             (penetrations(["65 %"], vary=many), "vary", "25 points"),
+            (penetrations(["65 %"], vary=[{"field": "decks", "values": [6, None]}]), "vary", "a text, a number"),
+            (penetrations(["65 %"], vary=[{"field": "H17", "values": [True, "sometimes"]}]), "vary", "TRUE or FALSE"),
             (penetrations(["65 %"], shoes=0), "shoes", "shoes"),
             (penetrations(["65 %"], tables="../../etc/passwd"), "tables", "plain file name"),
             (penetrations(["65 %"], settings=SHORT.replace("decks = 6", "decks = 0")), "decks", "decks"),

@@ -9,9 +9,11 @@ namespace {
 
 InputFault Fault(std::string error, std::string field) { return {std::move(error), std::move(field), 0}; }
 
-// A value of the list as text: a text as it is, a number as JSON writes it.
+// A value of the list as text: a text as it is, a number as JSON writes it, true and false as
+// the TRUE and FALSE of a logical variable.
 bool ValueText(const Json& value, std::string& text) {
   if (value.is_string()) text = value.get<std::string>();
+  else if (value.is_boolean()) text = value.get<bool>() ? "TRUE" : "FALSE";
   else if (value.is_number()) text = value.dump();
   else return false;
   return true;
@@ -31,7 +33,7 @@ bool ReadVary(const Json& item, std::size_t index, const std::set<std::string>& 
   for (const Json& v : item["values"]) {
     std::string value;
     if (!ValueText(v, value) || value.find('|') != std::string::npos) {
-      fault = Fault(where + ": each value must be a text or a number, without '|'", "vary");
+      fault = Fault(where + ": each value must be a text, a number, true or false, without '|'", "vary");
       return false;
     }
     comma = comma || value.find(',') != std::string::npos;
