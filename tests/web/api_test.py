@@ -464,6 +464,19 @@ class Sweeps(ServeTest):
         self.assertEqual(status, 413)
         self.assertEqual(self.server.request("GET", "/api/sweeps")[1]["sweeps"], [])
 
+    def test_one_sweep_at_a_time(self):
+        long = penetrations(["65 %", "85 %"], shoes=50000000)
+        first = self.server.request("POST", "/api/sweeps", long)[1]["id"]
+        second = self.server.request("POST", "/api/sweeps", long)[1]["id"]
+        self.wait_for_sweep(first, ["running"])
+        time.sleep(0.5)  # a few looks of the server at its sweeps
+        self.assertEqual(self.server.request("GET", "/api/sweeps/" + second)[1]["state"], "queued")
+        self.assertEqual(self.server.request("POST", f"/api/sweeps/{second}/stop", {})[1]["state"], "stopped")
+        self.server.request("POST", f"/api/sweeps/{first}/stop", {})
+        self.assertEqual(self.wait_for_sweep(first, ["stopped", "failed", "finished"])["state"], "stopped")
+        state = self.server.request("GET", "/api/sweeps/" + second)[1]
+        self.assertEqual((state["state"], state["message"]), ("stopped", "stopped before it started"))
+
     def test_stop_ends_a_sweep_and_keeps_no_table(self):
         status, answer, _ = self.server.request("POST", "/api/sweeps", penetrations(["65 %", "85 %"], shoes=50000000))
         self.assertEqual(status, 201, answer)
