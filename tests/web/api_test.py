@@ -423,6 +423,14 @@ class Sweeps(ServeTest):
         listed = self.server.request("GET", "/api/sweeps")[1]["sweeps"]
         self.assertEqual([(s["id"], s["state"]) for s in listed], [(sweep, "finished")])
         self.assertNotIn("rows", listed[0])
+        # A server started later on the same reports directory lists the finished sweep too.
+        self.server.stop()
+        self.server = Server(self.reports)
+        listed = self.server.request("GET", "/api/sweeps")[1]["sweeps"]
+        self.assertEqual([(s["id"], s["state"], s["varied"], s["points"]) for s in listed],
+                         [(sweep, "finished", ["penetration"], {"done": 2, "total": 2})])
+        self.assertEqual(self.server.request("GET", f"/api/sweeps/{sweep}")[1]["rows"], rows)
+        self.assertEqual(self.server.request("GET", f"/api/sweeps/{sweep}/csv")[1], csv)
 
     def test_bad_sweeps_name_what_is_wrong(self):
         many = [{"field": "penetration", "values": ["60 %", "65 %", "70 %", "75 %", "80 %"]},

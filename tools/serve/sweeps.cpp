@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "served_files.h"
 #include "simulate/launch.h"
 #include "simulate/work_dir.h"
 
@@ -255,23 +256,57 @@ Json SweepBook::StateOf(const Sweep& sweep, bool withRows) {
   return j;
 }
 
+std::vector<SweepBook::Sweep> SweepBook::SweepsOnDisk() {
+  std::vector<Sweep> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root_, ec)) {
+    const std::string id = entry.path().filename().string();
+    if (sweeps_.count(id) != 0 || id.rfind("sweep-", 0) != 0 || fs::is_symlink(entry.path(), ec)) continue;
+    const Json table = ReadJsonFile(JoinPath(JoinPath(entry.path().string(), kOutName), "sweep.json"));
+    if (!table.is_object() || !table.value("points", Json()).is_array()) continue;
+    Sweep sweep;
+    sweep.id = id;
+    sweep.dir = entry.path().string();
+    sweep.state = "finished";
+    sweep.status = 0;
+    for (const Json& name : table.value("varied", Json::array()))
+      if (name.is_string()) sweep.varied.push_back(name.get<std::string>());
+    sweep.total = sweep.done = int(table["points"].size());
+    found.push_back(std::move(sweep));
+  }
+  // The ids hold their start time: newest first.
+  std::sort(found.begin(), found.end(), [](const Sweep& a, const Sweep& b) { return a.id > b.id; });
+  return found;
+}
+
 Json SweepBook::State(const std::string& id) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = sweeps_.find(id);
-  return it == sweeps_.end() ? Json(nullptr) : StateOf(it->second, true);
+  if (it != sweeps_.end()) return StateOf(it->second, true);
+  for (const Sweep& sweep : SweepsOnDisk())
+    if (sweep.id == id) return StateOf(sweep, true);
+  return nullptr;
 }
 
 Json SweepBook::List() {
   std::lock_guard<std::mutex> lock(mutex_);
   Json list = Json::array();
   for (auto it = order_.rbegin(); it != order_.rend(); ++it) list.push_back(StateOf(sweeps_[*it], false));
+  for (const Sweep& sweep : SweepsOnDisk()) list.push_back(StateOf(sweep, false));
   return list;
 }
 
 std::string SweepBook::FileOf(const std::string& id, const std::string& kind) {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto it = sweeps_.find(id);
-  if (it == sweeps_.end() || it->second.state != "finished" || (kind != "csv" && kind != "json")) return "";
-  const std::string path = JoinPath(JoinPath(it->second.dir, kOutName), "sweep." + kind);
-  return fs::exists(path) ? path : "";
+  if (kind != "csv" && kind != "json") return "";
+  std::string dir;
+  if (auto it = sweeps_.find(id); it != sweeps_.end()) {
+    if (it->second.state == "finished") dir = it->second.dir;
+  } else {
+    for (const Sweep& sweep : SweepsOnDisk())
+      if (sweep.id == id) dir = sweep.dir;
+  }
+  if (dir.empty()) return "";
+  const std::string path = JoinPath(JoinPath(dir, kOutName), "sweep." + kind);
+  return fs::is_regular_file(path) && IsInside(reportsDir_, path) ? path : "";
 }

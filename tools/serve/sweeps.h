@@ -28,7 +28,8 @@ class SweepBook {
 
   // The sweep's state as the API gives it (its rows once it has finished); null when there is none.
   nlohmann::ordered_json State(const std::string& id);
-  // Every sweep, newest first, without their rows.
+  // Every sweep, newest first, without their rows; then the finished sweeps an earlier server left
+  // in the reports directory.
   nlohmann::ordered_json List();
   // Asks a sweep to stop (a queued one never starts); false when there is no such sweep.
   bool Stop(const std::string& id, std::string& state);
@@ -61,6 +62,8 @@ class SweepBook {
   void ReadLog(Sweep& sweep);
   void Finish(Sweep& sweep, int status);
   nlohmann::ordered_json StateOf(const Sweep& sweep, bool withRows);
+  // The finished sweeps of the directory that this server did not start (an earlier server's).
+  std::vector<Sweep> SweepsOnDisk();
 
   std::string simulate_, reportsDir_, root_;
   int serial_ = 0;
