@@ -1,6 +1,7 @@
 // The charts of a run's results with Chart.js (served by the server from the system's copy):
 // the advantage by count with its error bars, the share of rounds by count, and the bets beside
-// the optimal ramp. Each drawn chart is kept in Charts.drawn by its name.
+// the run's ramp, the SCORE-optimal one within its spread and the Kelly one. Each drawn chart is
+// kept in Charts.drawn by its name.
 "use strict";
 
 const Charts = {
@@ -95,24 +96,46 @@ const Charts = {
     });
   },
 
-  // The run's mean bet beside the optimal (Kelly) bet at each count.
-  bets(name, canvas, twin) {
-    const optimal = twin.optimalBets;
-    if (!optimal || !optimal.bets) return null;
-    const rows = optimal.bets.filter((b) => {
-      const row = (twin.counts || []).find((r) => r.index === b.index);
-      return row && row.roundsDealt > 0;
-    });
-    const tcOf = (index) => ((twin.counts || []).find((r) => r.index === index) || {}).tc;
+  // The bet of a ramp's text ("-90..0: 1, 1: 2, 7..90: 12") at a count's index, or null.
+  betAt(rampText, index) {
+    const row = SettingsText.parseTable(rampText).find((r) => r.from <= index && index <= r.to);
+    return row ? row.value : null;
+  },
+
+  // The ramps a run is compared with, each labelled: the run's own, the SCORE-optimal within its
+  // spread and the Kelly ramp for its bank, from simulate summary's ramps (null where the game
+  // loses) or, without them, the twin's optimal bets.
+  rampsOf(twin, summary) {
+    const optimal = twin.optimalBets || {};
+    const spread = optimal.spread ? `${optimal.spread.min}-${optimal.spread.max}` : "";
+    const ramps = (summary && summary.ramps) || {};
+    const fromTwin = (key) => (index) => {
+      const b = (optimal.bets || []).find((x) => x.index === index);
+      return b ? b[key] : null;
+    };
+    const ramp = (key, label, fallback) => {
+      const r = ramps[key];
+      if (r && r.betsByCount) return { key, label, figures: r, bet: (index) => this.betAt(r.betsByCount, index) };
+      if (summary && summary.ramps) return { key, label, figures: null, bet: null };
+      return { key, label, figures: null, bet: fallback };
+    };
+    return [
+      ramp("run", "the run's ramp", fromTwin("runBet")),
+      ramp("score", `SCORE-optimal ramp within the spread ${spread}`.trim(), null),
+      ramp("kelly", `Kelly ramp for the bank of ${optimal.bank === undefined ? "–" : optimal.bank}`, fromTwin("bet")),
+    ];
+  },
+
+  // The run's bets beside the SCORE-optimal and the Kelly ramps at each count dealt.
+  bets(name, canvas, twin, summary) {
+    const rows = (twin.counts || []).filter((r) => r.roundsDealt > 0);
+    const datasets = this.rampsOf(twin, summary).filter((r) => r.bet).map((r, i) => ({
+      label: r.label, data: rows.map((row) => r.bet(row.index)), backgroundColor: this.colours[[0, 2, 3][i] ?? i],
+    }));
+    if (!datasets.length) return null;
     return this.draw(name, canvas, {
       type: "bar",
-      data: {
-        labels: rows.map((b) => tcOf(b.index)),
-        datasets: [
-          { label: "the run's bet", data: rows.map((b) => b.runBet), backgroundColor: this.colours[0] },
-          { label: "optimal bet", data: rows.map((b) => b.bet), backgroundColor: this.colours[2] },
-        ],
-      },
+      data: { labels: rows.map((r) => r.tc), datasets },
       options: { scales: { x: { title: { display: true, text: "true count" } }, y: { title: { display: true, text: "units" } } } },
     });
   },

@@ -131,12 +131,38 @@ const Run = {
         e("div", { class: "chart" }, e("h4", {}, "Advantage by true count (± one standard error)"), e("canvas", { id: "chart-advantage" })),
         e("div", { class: "chart" }, e("h4", {}, "Share of rounds by true count"), e("canvas", { id: "chart-share" })),
         e("div", { class: "chart" }, e("h4", {}, "Bets beside the optimal ramp"), e("canvas", { id: "chart-bets" }))),
+      e("table", { class: "figures", id: "ramps" }, e("caption", {}, "The ramps (from simulate summary)"),
+        e("thead", {}, e("tr", {}, ["ramp", "bets by count", "DI", "SCORE", "N0, rounds", "win per round, units"].map((h) => e("th", {}, h)))),
+        e("tbody", {}, e("tr", {}, e("td", { colspan: 6 }, "…")))),
       this.countTable(twin),
       e("details", {}, e("summary", {}, "The report"), e("pre", { id: "report-text" }, "…"))].filter((node) => node !== null));
     Charts.advantage("advantage", document.getElementById("chart-advantage"), [twin], [twin.report]);
     Charts.share("share", document.getElementById("chart-share"), twin);
-    Charts.bets("bets", document.getElementById("chart-bets"), twin);
+    Charts.bets("bets", document.getElementById("chart-bets"), twin, null);
+    App.api("GET", `/api/runs/${id}/summary`).then((summary) => {
+      Charts.bets("bets", document.getElementById("chart-bets"), twin, summary);
+      this.showRamps(twin, summary);
+    }, (error) => { document.querySelector("#ramps tbody").replaceChildren(App.el("tr", {}, App.el("td", { colspan: 6, class: "fault" }, error.message))); });
     fetch(`/api/runs/${id}/report`).then((r) => r.text()).then((t) => { document.getElementById("report-text").textContent = t; });
+  },
+
+  // Each ramp's DI, SCORE, N0 and win per round; SCORE and N0 are "n/a (no advantage)" where the
+  // ramp does not win, and a ramp the game gives none (a losing game) says so.
+  showRamps(twin, summary) {
+    const e = App.el, none = "n/a (no advantage)";
+    const cell = (key, ramp, value, text) => e("td", { "data-ramp": ramp, "data-figure": key, "data-value": value === null || value === undefined ? "" : value }, text);
+    const rows = Charts.rampsOf(twin, summary).map((r) => {
+      const f = r.figures;
+      if (!f) return e("tr", { "data-ramp": r.key }, e("th", {}, r.label), cell("betsByCount", r.key, null, none), e("td", { colspan: 4 }, ""));
+      const wins = typeof f.win_per_round === "number" && f.win_per_round > 0;
+      return e("tr", { "data-ramp": r.key }, e("th", {}, r.label),
+        cell("betsByCount", r.key, f.betsByCount, f.betsByCount),
+        cell("di", r.key, f.di, App.fixed(f.di, 3)),
+        cell("score", r.key, f.score, wins && f.score !== null ? App.fixed(f.score, 3) : none),
+        cell("n0", r.key, f.n0, wins && f.n0 !== null ? App.whole(f.n0) : none),
+        cell("win_per_round", r.key, f.win_per_round, App.fixed(f.win_per_round, 5)));
+    });
+    document.querySelector("#ramps tbody").replaceChildren(...rows);
   },
 
   countTable(twin) {

@@ -224,6 +224,32 @@ class Runs(ServeTest):
         self.assertEqual([(r["id"], r["state"]) for r in listed], [(run, "finished")])
         self.assertEqual(listed[0]["summary"]["advantage"], twin["main"]["initialBetAdvantage"])
 
+    def test_summary_gives_the_ramps_beside_the_run(self):
+        run = self.start(SHORT)
+        twin = self.server.wait_for(run, ["finished", "failed"])["results"]
+        status, summary, _ = self.server.request("GET", f"/api/runs/{run}/summary")
+        self.assertEqual(status, 200, summary)
+        self.assertEqual(set(summary["ramps"]), {"score", "kelly", "run"})
+        self.assertAlmostEqual(summary["di"], twin["performance"]["di"], places=9)
+        # The SCORE-optimal ramp within the spread is at least as good as the run's own (1-12 too).
+        self.assertGreaterEqual(summary["ramps"]["score"]["di"], summary["ramps"]["run"]["di"] - 1e-9)
+        self.assertEqual(self.server.request("GET", "/api/runs/run-none/summary")[0], 404)
+
+    def test_a_losing_game_has_no_optimal_ramp(self):
+        # A flat bet of one unit where a blackjack pays 6:5, which costs some 1.4 % of the bet: more
+        # than the count's plays win back at a flat bet, so that no ramp within 1-1 wins.
+        flat = re.sub(r"(?m)^betsByCount = .*$", "betsByCount = -90..90: 1", SHORT)
+        flat = re.sub(r"(?m)^maxShoes = .*$", "maxShoes = 20000", flat)
+        flat = re.sub(r"(?m)^blackjackPayHalves = .*$", "blackjackPays = 6:5", flat)
+        run = self.start(flat)
+        self.assertEqual(self.server.wait_for(run, ["finished", "failed"])["state"], "finished")
+        status, summary, _ = self.server.request("GET", f"/api/runs/{run}/summary")
+        self.assertEqual(status, 200, summary)
+        self.assertLess(summary["win_per_round"], 0)
+        self.assertIsNone(summary["score"])
+        self.assertIsNone(summary["n0"])
+        self.assertIsNone(summary["ramps"]["score"])
+
     def test_events_stream_the_state_until_the_end(self):
         run = self.start(SHORT)
         connection = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=60)
@@ -350,6 +376,135 @@ class Queue(unittest.TestCase):
             self.assertEqual(server.request("POST", "/api/runs", {"settings": SHORT, "tables": "hilo.tbl"})[0], 201)
         finally:
             self.assertEqual(server.stop(), 0)
+
+
+def penetrations(values, shoes=2000, **more):
+    """A sweep of the short Hi-Lo game over these penetrations."""
+    return {"settings": SHORT, "tables": "hilo.tbl", "vary": [{"field": "penetration", "values": values}],
+            "shoes": shoes, "jobs": 2, **more}
+
+
+class Sweeps(ServeTest):
+    def wait_for_sweep(self, sweep, states, seconds=60):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            status, state, _ = self.server.request("GET", "/api/sweeps/" + sweep)
+            if status == 200 and state["state"] in states:
+                return state
+            time.sleep(0.1)
+        raise AssertionError(f"sweep {sweep} did not reach {states}: {state}")
+
+    def test_a_sweep_of_two_penetrations_from_start_to_table(self):
+        status, answer, headers = self.server.request("POST", "/api/sweeps", penetrations(["65 %", "85 %"]))
+        self.assertEqual(status, 201, answer)
+        self.assertEqual(answer["points"], 2)
+        sweep = answer["id"]
+        self.assertEqual(headers.getheader("Location"), "/api/sweeps/" + sweep)
+        state = self.wait_for_sweep(sweep, ["finished", "failed", "stopped"])
+        self.assertEqual(state["state"], "finished", state["message"])
+        self.assertEqual(state["points"], {"done": 2, "total": 2})
+        self.assertEqual(state["varied"], ["penetration"])
+        rows = state["rows"]
+        self.assertEqual([r["penetration"] for r in rows], ["65 %", "85 %"])
+        # 2000 shoes each: a deeper cut card deals more rounds from the same shoes.
+        self.assertGreater(rows[1]["rounds"], rows[0]["rounds"])
+        for row in rows:
+            self.assertFalse(os.path.isabs(row["twin"]), row["twin"])
+            self.assertTrue(os.path.isfile(os.path.join(self.reports, row["twin"])), row["twin"])
+        # The CSV's columns: the varied field, then the figures of every point.
+        status, csv, _ = self.server.request("GET", f"/api/sweeps/{sweep}/csv")
+        self.assertEqual(status, 200)
+        lines = csv.strip().split("\n")
+        self.assertEqual(lines[0], "penetration,rounds,advantage,advantage_se,win_per_round,sd_per_round,di,score,n0,ror")
+        self.assertEqual([line.split(",")[:2] for line in lines[1:]], [[r["penetration"], str(r["rounds"])] for r in rows])
+        status, table, _ = self.server.request("GET", f"/api/sweeps/{sweep}/json")
+        self.assertEqual(status, 200)
+        self.assertEqual([p["rounds"] for p in table["points"]], [r["rounds"] for r in rows])
+        listed = self.server.request("GET", "/api/sweeps")[1]["sweeps"]
+        self.assertEqual([(s["id"], s["state"]) for s in listed], [(sweep, "finished")])
+        self.assertNotIn("rows", listed[0])
+        # A server started later on the same reports directory lists the finished sweep too.
+        self.server.stop()
+        self.server = Server(self.reports)
+        listed = self.server.request("GET", "/api/sweeps")[1]["sweeps"]
+        self.assertEqual([(s["id"], s["state"], s["varied"], s["points"]) for s in listed],
+                         [(sweep, "finished", ["penetration"], {"done": 2, "total": 2})])
+        self.assertEqual(self.server.request("GET", f"/api/sweeps/{sweep}")[1]["rows"], rows)
+        self.assertEqual(self.server.request("GET", f"/api/sweeps/{sweep}/csv")[1], csv)
+
+    def test_bad_sweeps_name_what_is_wrong(self):
+        many = [{"field": "penetration", "values": ["60 %", "65 %", "70 %", "75 %", "80 %"]},
+                {"field": "decks", "values": [1, 2, 4, 6, 8]}]
+        cases = [
+            (penetrations(["65 %"], vary=[{"field": "decs", "values": [4, 6]}]), "vary", "decs"),
+            (penetrations(["65 %"], vary=[{"field": "decks", "values": []}]), "vary", "empty"),
+            (penetrations(["65 %"], vary=[]), "vary", "vary"),
+            (penetrations(["65 %"], vary=[{"field": "decks"}]), "vary", "values"),
+            (penetrations(["65 %"], vary=many), "vary", "25 points"),
+            (penetrations(["65 %"], vary=[{"field": "decks", "values": [6, None]}]), "vary", "a text, a number"),
+            (penetrations(["65 %"], vary=[{"field": "H17", "values": [True, "sometimes"]}]), "vary", "TRUE or FALSE"),
+            (penetrations(["65 %"], shoes=0), "shoes", "shoes"),
+            (penetrations(["65 %"], tables="../../etc/passwd"), "tables", "plain file name"),
+            (penetrations(["65 %"], settings=SHORT.replace("decks = 6", "decks = 0")), "decks", "decks"),
+            (penetrations(["65 %"], colour="red"), "colour", "unknown key"),
+        ]
+        for body, field, words in cases:
+            with self.subTest(field=field, words=words):
+                status, answer, _ = self.server.request("POST", "/api/sweeps", body)
+                self.assertEqual(status, 400, answer)
+                self.assertEqual(answer["field"], field, answer)
+                self.assertIn(words, answer["error"])
+        self.assertEqual(self.server.request("GET", "/api/sweeps")[1]["sweeps"], [])
+        self.assertFalse(os.path.exists(os.path.join(self.reports, "sweeps")) and
+                         os.listdir(os.path.join(self.reports, "sweeps")))
+
+    def test_an_unknown_sweep_and_a_foreign_host(self):
+        for method, path in [("GET", "/api/sweeps/sweep-none"), ("POST", "/api/sweeps/sweep-none/stop"),
+                             ("GET", "/api/sweeps/sweep-none/csv"), ("GET", "/api/sweeps/sweep-none/json")]:
+            status, answer, _ = self.server.request(method, path, {} if method == "POST" else None)
+            self.assertEqual(status, 404, path)
+            self.assertIn("sweep-none", answer["error"])
+        status, _, _ = self.server.request("POST", "/api/sweeps", penetrations(["65 %"]),
+                                           headers={"Host": f"attacker.example:{self.server.port}"})
+        self.assertEqual(status, 403)
+        status, _, _ = self.server.request("POST", "/api/sweeps", raw=b"{" + b" " * (1 << 20) + b"}",
+                                           headers={"Content-Type": "application/json"})
+        self.assertEqual(status, 413)
+        self.assertEqual(self.server.request("GET", "/api/sweeps")[1]["sweeps"], [])
+
+    def test_one_sweep_at_a_time(self):
+        long = penetrations(["65 %", "85 %"], shoes=50000000)
+        first = self.server.request("POST", "/api/sweeps", long)[1]["id"]
+        second = self.server.request("POST", "/api/sweeps", long)[1]["id"]
+        self.wait_for_sweep(first, ["running"])
+        time.sleep(0.5)  # a few looks of the server at its sweeps
+        self.assertEqual(self.server.request("GET", "/api/sweeps/" + second)[1]["state"], "queued")
+        self.assertEqual(self.server.request("POST", f"/api/sweeps/{second}/stop", {})[1]["state"], "stopped")
+        self.server.request("POST", f"/api/sweeps/{first}/stop", {})
+        self.assertEqual(self.wait_for_sweep(first, ["stopped", "failed", "finished"])["state"], "stopped")
+        state = self.server.request("GET", "/api/sweeps/" + second)[1]
+        self.assertEqual((state["state"], state["message"]), ("stopped", "stopped before it started"))
+
+    def test_stop_ends_a_sweep_and_keeps_no_table(self):
+        status, answer, _ = self.server.request("POST", "/api/sweeps", penetrations(["65 %", "85 %"], shoes=50000000))
+        self.assertEqual(status, 201, answer)
+        sweep = answer["id"]
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            state = self.server.request("GET", "/api/sweeps/" + sweep)[1]
+            progress = (state["current"] or {}).get("progress")
+            if progress and progress["rounds"]:
+                break
+            time.sleep(0.1)
+        self.assertEqual(state["current"]["point"], 1, state)
+        self.assertEqual(state["current"]["label"], "penetration=65 %")
+        self.assertGreater(state["current"]["progress"]["rounds"], 0)
+        self.assertEqual(self.server.request("POST", f"/api/sweeps/{sweep}/stop", {})[0], 202)
+        state = self.wait_for_sweep(sweep, ["stopped", "failed", "finished"])
+        self.assertEqual(state["state"], "stopped", state)
+        self.assertEqual(state["points"]["done"], 0)
+        self.assertIsNone(state["rows"])
+        self.assertEqual(self.server.request("GET", f"/api/sweeps/{sweep}/csv")[0], 404)
 
 
 if __name__ == "__main__":

@@ -7,51 +7,16 @@
 //
 // Exits 0 when it passes, 1 when it fails, 77 when it cannot run here (no chromium on the PATH,
 // or playwright-core not installed: `npm ci` in this folder).
-import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import process from "node:process";
 
-const SKIP = 77;
+import { browserTools, check, openBrowser, startServer, stopServer } from "./harness.mjs";
+
 const args = process.argv.slice(2);
 const binDir = args[0];
 const option = (name) => { const i = args.indexOf(name); return i > 0 ? args[i + 1] : undefined; };
-
-function skip(why) {
-  console.log(`skipped: ${why}`);
-  process.exit(SKIP);
-}
-
-function findChromium() {
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-    } catch {
-      // not this one
-    }
-  }
-  return "";
-}
-
-// Starts simulate-serve on a free port of the loopback; resolves with its process and address.
-function startServer(reports) {
-  return new Promise((resolve, reject) => {
-    const server = spawn(join(binDir, "simulate-serve"), ["--port", "0", "--reports", reports], { stdio: ["ignore", "pipe", "inherit"] });
-    let out = "";
-    server.stdout.on("data", (chunk) => {
-      out += chunk;
-      const m = out.match(/open (http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (m) resolve({ server, address: m[1] });
-    });
-    server.on("exit", (code) => reject(new Error(`simulate-serve ended with status ${code} before it listened`)));
-  });
-}
-
-function check(condition, what) {
-  if (!condition) throw new Error(`failed: ${what}`);
-  console.log(`ok: ${what}`);
-}
 
 // A figure of the report's main statistics, "Label:   1.24184%", as a number and its decimals.
 function reportFigure(report, label) {
@@ -65,29 +30,15 @@ async function main() {
     console.error("usage: node page_test.mjs BIN_DIR [--screenshot FILE] [--readme-screenshot FILE]");
     process.exit(2);
   }
-  const chromium = findChromium();
-  if (!chromium) skip("chromium is not on the PATH (apt-get install chromium)");
-  let playwright;
-  try {
-    playwright = await import("playwright-core");
-  } catch {
-    skip("playwright-core is not installed (run npm ci in tests/web)");
-  }
+  const tools = await browserTools();
 
   const work = mkdtempSync(join(tmpdir(), "serve-page-"));
   let server = null;
   let browser = null;
   try {
     let address;
-    ({ server, address } = await startServer(join(work, "reports")));
-    // A fresh profile of its own (playwright gives it as --user-data-dir, and --no-sandbox as root).
-    browser = await playwright.chromium.launchPersistentContext(join(work, "profile"), {
-      executablePath: chromium,
-      headless: true,
-      viewport: { width: 1400, height: 1000 },
-      args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-        "--disable-component-update", "--disable-sync"],
-    });
+    ({ server, address } = await startServer(binDir, join(work, "reports")));
+    browser = await openBrowser(tools, join(work, "profile"));
     const page = await browser.newPage();
     const pageErrors = [];
     page.on("pageerror", (e) => pageErrors.push(e.message));
@@ -141,6 +92,19 @@ async function main() {
     const rows = twin.counts.filter((r) => r.rounds > 0 && r.advantage !== null);
     check(rows.length > 5 && points.drawn === rows.length, `the advantage chart drew its ${rows.length} points`);
     check(points.data.every((p, i) => p.x === rows[i].tc && p.y === rows[i].advantage), "each point is its count's advantage");
+    // The ramps: the run's own, the SCORE-optimal within its spread and Kelly's, as simulate
+    // summary gives them, in the table and as the bets chart's three labelled series.
+    const summary = await page.evaluate(async (run) => (await fetch(`/api/runs/${run}/summary`)).json(), id);
+    await page.waitForSelector('#ramps td[data-ramp="score"][data-figure="di"]');
+    for (const ramp of ["run", "score", "kelly"]) {
+      for (const key of ["di", "score", "n0", "win_per_round"]) {
+        const value = await page.$eval(`#ramps td[data-ramp="${ramp}"][data-figure="${key}"]`, (td) => Number(td.dataset.value));
+        check(value === summary.ramps[ramp][key], `the ${ramp} ramp's ${key} is simulate summary's`);
+      }
+    }
+    const series = await page.evaluate(() => Charts.drawn.bets.data.datasets.map((d) => d.label));
+    check(series.length === 3 && /run's/.test(series[0]) && /SCORE-optimal/.test(series[1]) && /Kelly/.test(series[2]),
+      `the bets chart shows the three ramps, labelled (${series.join("; ")})`);
     check(pageErrors.length === 0, `no error on the page${pageErrors.length ? ": " + pageErrors.join("; ") : ""}`);
 
     const shot = option("--screenshot");
@@ -149,11 +113,7 @@ async function main() {
     if (readme) await page.screenshot({ path: readme });
   } finally {
     if (browser) await browser.close();
-    if (server && server.exitCode === null) {
-      const ended = new Promise((resolve) => server.on("exit", resolve));
-      server.kill("SIGINT");
-      await ended;
-    }
+    await stopServer(server);
     rmSync(work, { recursive: true, force: true });
   }
 }

@@ -9,43 +9,18 @@
 #include <nlohmann/json.hpp>
 
 #include "core/version.h"
+#include "api_answers.h"
 #include "examples.h"
 #include "run_inputs.h"
+#include "run_summary.h"
 #include "served_files.h"
+#include "sweep_routes.h"
 #include "simulate/work_dir.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-void SendJson(httplib::Response& res, int status, const Json& body) {
-  res.status = status;
-  res.set_content(body.dump(), "application/json");
-}
-
-void SendError(httplib::Response& res, int status, const std::string& error) {
-  SendJson(res, status, {{"error", error}});
-}
-
-// A file of the server's own as the response (the path was resolved inside its directory).
-void SendFile(httplib::Response& res, const std::string& path, const std::string& name, bool download) {
-  bool ok = true;
-  std::string bytes = ReadWholeFile(path, ok);
-  if (!ok) return SendError(res, 404, "the file " + name + " cannot be read");
-  res.set_content(std::move(bytes), ContentTypeOf(name).c_str());
-  if (download) res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
-}
-
-// The body as JSON, or a 400 answer.
-bool ReadBody(const httplib::Request& req, httplib::Response& res, Json& body) {
-  body = Json::parse(req.body, nullptr, false);
-  if (body.is_discarded()) {
-    SendJson(res, 400, {{"error", "the body is not JSON"}, {"field", "body"}, {"line", nullptr}});
-    return false;
-  }
-  return true;
-}
 
 Json FaultsBody(const std::vector<InputFault>& faults) {
   Json body = faults.front().ToJson();
@@ -159,6 +134,20 @@ void SetUpRunRoutes(httplib::Server& server, RunBook& runs, const ServedDirs& di
     if (!runs.Stop(id, state)) return SendError(res, 404, "there is no run " + id + " of this server to stop");
     SendJson(res, 202, {{"id", id}, {"state", state}});
   });
+  // GET /api/runs/ID/summary: simulate summary's figures and ramps of the run's twin.
+  server.Get(R"(/api/runs/([A-Za-z0-9._-]+)/summary)", [&runs, &dirs](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.matches[1];
+    const std::string twin = runs.FileOf(id, "json");
+    if (twin.empty()) {
+      if (runs.State(id).is_null()) return SendError(res, 404, "there is no run " + id);
+      return SendError(res, 404, "the run " + id + " has no results twin (yet)");
+    }
+    Json summary;
+    std::string error;
+    if (!SummaryOfTwin(dirs.simulate, twin, JoinPath(dirs.reports, ".serve"), summary, error))
+      return SendError(res, 422, "the run's twin has no summary: " + error);
+    SendJson(res, 200, summary);
+  });
   server.Get(R"(/api/runs/([A-Za-z0-9._-]+)/(report|json|csv))", [&runs](const httplib::Request& req,
                                                                          httplib::Response& res) {
     const std::string id = req.matches[1], kind = req.matches[2];
@@ -203,7 +192,8 @@ void SetUpPageRoutes(httplib::Server& server, const ServedDirs& dirs) {
 
 }  // namespace
 
-void SetUpRoutes(httplib::Server& server, const RequestGuard& guard, RunBook& runs, const ServedDirs& dirs) {
+void SetUpRoutes(httplib::Server& server, const RequestGuard& guard, RunBook& runs, SweepBook& sweeps,
+                 const ServedDirs& dirs) {
   server.set_payload_max_length(kMaxBodyBytes);
   // The page loads only the server's own scripts and styles, and no other site may frame it.
   server.set_default_headers({{"Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'"},
@@ -224,5 +214,6 @@ void SetUpRoutes(httplib::Server& server, const RequestGuard& guard, RunBook& ru
     SendError(res, 500, "the server failed to answer this request");
   });
   SetUpRunRoutes(server, runs, dirs);
+  SetUpSweepRoutes(server, sweeps, dirs);
   SetUpPageRoutes(server, dirs);
 }

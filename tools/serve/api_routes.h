@@ -7,6 +7,7 @@
 
 #include "request_guard.h"
 #include "runs.h"
+#include "sweeps.h"
 
 // The most a request's body may hold; a larger one is refused with 413.
 inline constexpr std::size_t kMaxBodyBytes = 1 << 20;
@@ -19,7 +20,9 @@ struct ServedDirs {
   std::string web, examples, reports;  // absolute
   std::string chartJs;                 // the installed Chart.js, or empty
   int maxJobs = 0;                     // the most shards one run may use (0: no cap)
+  std::string simulate;                // the program simulate (summary of a twin)
 };
 
-// Sets up every route of the server on server. guard and runs outlive the server.
-void SetUpRoutes(httplib::Server& server, const RequestGuard& guard, RunBook& runs, const ServedDirs& dirs);
+// Sets up every route of the server on server. guard, runs and sweeps outlive the server.
+void SetUpRoutes(httplib::Server& server, const RequestGuard& guard, RunBook& runs, SweepBook& sweeps,
+                 const ServedDirs& dirs);

@@ -12,6 +12,7 @@
 #include "request_guard.h"
 #include "runs.h"
 #include "serve_options.h"
+#include "sweeps.h"
 #include "served_files.h"
 #include "simulate/command_line.h"
 #include "simulate/work_dir.h"
@@ -40,13 +41,15 @@ std::string Absolute(const std::string& dir) {
 // Looks at the runs until Ctrl-C or SIGTERM, then stops every run with its report, then the
 // server. The runs are started from this thread, which lives as long as the server: the signal a
 // child gets when its parent ends follows the thread that started it.
-void WatchRuns(httplib::Server& server, RunBook& runs) {
+void WatchRuns(httplib::Server& server, RunBook& runs, SweepBook& sweeps) {
   while (gStopSignals.load() == 0) {
     runs.Tick();
+    sweeps.Tick();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   std::fprintf(stderr, "simulate serve: stopping the runs (each writes the report of what was played)\n");
   runs.StopAll();
+  sweeps.StopAll();
   server.stop();
 }
 
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
   if (!PrepareDirectory(opt.reportsDir, "the reports directory", dirs.reports, error)) return Fail(error);
   dirs.chartJs = FindChartJs();
   dirs.maxJobs = opt.jobs;
+  dirs.simulate = simulate;
   if (dirs.chartJs.empty())
     std::fprintf(stderr, "simulate serve: warning: Chart.js is not installed (apt-get install libjs-chart.js): "
                          "the page draws no charts\n");
@@ -93,12 +97,13 @@ int main(int argc, char** argv) {
 
   RequestGuard guard(opt.host, port);
   RunBook runs(simulate, dirs.reports, opt.runs);
-  SetUpRoutes(server, guard, runs, dirs);
+  SweepBook sweeps(simulate, dirs.reports);
+  SetUpRoutes(server, guard, runs, sweeps, dirs);
   std::printf("simulate serve: open %s  (reports in %s; Ctrl-C stops the server and its runs)\n",
               guard.Address().c_str(), dirs.reports.c_str());
   std::fflush(stdout);
 
-  std::thread watcher(WatchRuns, std::ref(server), std::ref(runs));
+  std::thread watcher(WatchRuns, std::ref(server), std::ref(runs), std::ref(sweeps));
   const bool listened = server.listen_after_bind();
   gStopSignals.fetch_add(listened ? 0 : 1);
   watcher.join();

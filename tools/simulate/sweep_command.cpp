@@ -33,7 +33,7 @@ namespace {
 struct SweepOptions {
   std::string settings, tables, counts;
   std::vector<std::string> vary, settingChanges, variables;
-  std::string ini, build = "simstd", binDir, seed, shoes, out = "sweep", plot;
+  std::string ini, build = "simstd", binDir, seed, shoes, out = "sweep", plot, progressFile;
   int jobs = 0, shards = 0;
   bool yes = false;
 };
@@ -60,6 +60,7 @@ void DeclareOptions(CLI::App& app, SweepOptions& o) {
   app.add_option("--shoes", o.shoes, "the shoes of every point (maxShoes)");
   app.add_option("--build", o.build, "simstd (default), simstdr, simcov or simcovr");
   app.add_option("--bin", o.binDir, "the directory of the engine programs (default simulate's own)");
+  app.add_option("--progress-file", o.progressFile, "the progress of the point being run as JSON (as for a run), for a front end");
 }
 
 // The run's arguments shared by every point, without the jobs (which do not change the figures).
@@ -136,6 +137,7 @@ int RunPoint(SweepRun& run, const std::vector<std::string>& base, const SweepOpt
   if (ec || !WriteWholeFile(JoinPath(run.dir, "point.json"), record.dump(2) + "\n", error))
     return Fail(ec ? "cannot create " + run.dir + ": " + ec.message() : error);
   std::vector<std::string> args = {"--jobs", std::to_string(jobs), "--reports", run.dir};
+  if (!o.progressFile.empty()) args.insert(args.end(), {"--progress-file", o.progressFile});
   args.insert(args.end(), base.begin(), base.end());
   args.insert(args.end(), run.changes.begin(), run.changes.end());
   args.insert(args.end(), {"--", o.settings, o.tables, o.counts});
