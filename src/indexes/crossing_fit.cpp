@@ -1,6 +1,7 @@
 #include "indexes/crossing_fit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -9,14 +10,71 @@ struct Point {
   double x, y, s;
 };
 
+// A weighted polynomial y = a + b (x - xc) + c (x - xc)^2 (c = 0 for a straight line), with the
+// covariance of its coefficients.
 struct Line {
   bool ok = false;
-  double xc = 0, a = 0, b = 0;  // y = a + b (x - xc)
-  double va = 0, vb = 0;        // variances (a and b are uncorrelated about the weighted centre)
+  double xc = 0;
+  std::array<double, 3> k{};                  // a, b, c
+  std::array<std::array<double, 3>, 3> cov{};  // of a, b, c
   double chi2 = 0;
-  int n = 0;
+  int n = 0, terms = 2;
+
+  double At(double x) const {
+    const double d = x - xc;
+    return k[0] + k[1] * d + k[2] * d * d;
+  }
+  double Slope(double x) const { return k[1] + 2 * k[2] * (x - xc); }
+  // The zero nearest the centre, or NaN.
+  double Zero() const {
+    if (terms == 2 || std::fabs(k[2]) < 1e-15) return k[1] != 0 ? xc - k[0] / k[1] : NAN;
+    const double disc = k[1] * k[1] - 4 * k[2] * k[0];
+    if (disc < 0) return NAN;
+    const double q = -0.5 * (k[1] + std::copysign(std::sqrt(disc), k[1]));
+    const double r1 = q / k[2], r2 = q != 0 ? k[0] / q : NAN;
+    const double r = std::isnan(r2) || std::fabs(r1) < std::fabs(r2) ? r1 : r2;
+    return xc + r;
+  }
+  // The delta-method variance of the zero x0.
+  double ZeroVariance(double x0) const {
+    const double d = x0 - xc;
+    const std::array<double, 3> g{1, d, d * d};
+    double v = 0;
+    for (int i = 0; i < terms; ++i)
+      for (int j = 0; j < terms; ++j) v += g[size_t(i)] * cov[size_t(i)][size_t(j)] * g[size_t(j)];
+    const double s = Slope(x0);
+    return v / (s * s);
+  }
 };
 
+// Inverts a symmetric positive matrix of size n (2 or 3); false when it is singular.
+bool Invert(std::array<std::array<double, 3>, 3>& m, int n) {
+  std::array<std::array<double, 6>, 3> a{};
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) a[size_t(i)][size_t(j)] = m[size_t(i)][size_t(j)];
+    a[size_t(i)][size_t(n + i)] = 1;
+  }
+  for (int c = 0; c < n; ++c) {
+    int p = c;
+    for (int r = c + 1; r < n; ++r)
+      if (std::fabs(a[size_t(r)][size_t(c)]) > std::fabs(a[size_t(p)][size_t(c)])) p = r;
+    if (std::fabs(a[size_t(p)][size_t(c)]) < 1e-300) return false;
+    std::swap(a[size_t(p)], a[size_t(c)]);
+    const double d = a[size_t(c)][size_t(c)];
+    for (int j = 0; j < 2 * n; ++j) a[size_t(c)][size_t(j)] /= d;
+    for (int r = 0; r < n; ++r) {
+      if (r == c) continue;
+      const double f = a[size_t(r)][size_t(c)];
+      for (int j = 0; j < 2 * n; ++j) a[size_t(r)][size_t(j)] -= f * a[size_t(c)][size_t(j)];
+    }
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) m[size_t(i)][size_t(j)] = a[size_t(i)][size_t(n + j)];
+  return true;
+}
+
+// A straight line through two points or more; a parabola through five or more, which follows a
+// gain that bends within the window instead of taking the bend into the index.
 Line FitLine(const std::vector<Point>& pts) {
   Line l;
   double sw = 0, sx = 0;
@@ -27,20 +85,23 @@ Line FitLine(const std::vector<Point>& pts) {
   }
   if (pts.size() < 2 || sw <= 0) return l;
   l.xc = sx / sw;
-  double sy = 0, sxx = 0, sxy = 0;
+  l.terms = pts.size() >= 5 ? 3 : 2;
+  std::array<std::array<double, 3>, 3> m{};
+  std::array<double, 3> rhs{};
   for (const Point& p : pts) {
-    const double w = 1 / (p.s * p.s), dx = p.x - l.xc;
-    sy += w * p.y;
-    sxx += w * dx * dx;
-    sxy += w * dx * p.y;
+    const double w = 1 / (p.s * p.s), d = p.x - l.xc;
+    const std::array<double, 3> f{1, d, d * d};
+    for (int i = 0; i < l.terms; ++i) {
+      rhs[size_t(i)] += w * f[size_t(i)] * p.y;
+      for (int j = 0; j < l.terms; ++j) m[size_t(i)][size_t(j)] += w * f[size_t(i)] * f[size_t(j)];
+    }
   }
-  if (sxx <= 0) return l;
-  l.a = sy / sw;
-  l.b = sxy / sxx;
-  l.va = 1 / sw;
-  l.vb = 1 / sxx;
+  if (!Invert(m, l.terms)) return l;
+  l.cov = m;
+  for (int i = 0; i < l.terms; ++i)
+    for (int j = 0; j < l.terms; ++j) l.k[size_t(i)] += m[size_t(i)][size_t(j)] * rhs[size_t(j)];
   for (const Point& p : pts) {
-    const double r = (p.y - l.a - l.b * (p.x - l.xc)) / p.s;
+    const double r = (p.y - l.At(p.x)) / p.s;
     l.chi2 += r * r;
   }
   l.n = int(pts.size());
@@ -70,9 +131,10 @@ Crossing FitCrossing(const std::vector<BinSums>& bins, int lo, double window, do
   }
   Line line = FitLine(all);
   if (!line.ok) return c;
-  double x = line.b != 0 ? line.xc - line.a / line.b : 0.5 * (xFirst + xLast);
+  double x = line.Zero();
+  if (std::isnan(x)) x = 0.5 * (xFirst + xLast);
   x = std::clamp(x, xFirst, xLast);
-  for (int pass = 0; pass < 4; ++pass) {
+  for (int pass = 0; pass < 6; ++pass) {
     std::vector<Point> near;
     double w = window;
     while (near.size() < 3 && w < 4 * window + 40) {
@@ -84,13 +146,16 @@ Crossing FitCrossing(const std::vector<BinSums>& bins, int lo, double window, do
     const Line l = FitLine(near);
     if (!l.ok) break;
     line = l;
-    if (l.b == 0) break;
-    x = std::clamp(l.xc - l.a / l.b, xFirst - 1, xLast + 1);
+    const double z = l.Zero();
+    if (std::isnan(z)) break;
+    const double next = std::clamp(z, xFirst - 1, xLast + 1);
+    if (std::fabs(next - x) < 1e-9) break;
+    x = next;
   }
   c.points = line.n;
-  c.slope = line.b;
-  c.playAbove = line.b > 0;
-  const double xs = line.b != 0 ? line.xc - line.a / line.b : INFINITY;
+  const double xs = line.Zero();
+  c.slope = std::isnan(xs) ? line.Slope(line.xc) : line.Slope(xs);
+  c.playAbove = c.slope > 0;
   const bool inRange = std::isfinite(xs) && xs >= xFirst && xs <= xLast;
   if (!inRange || (above == 0 && below > 0) || (below == 0 && above > 0)) {
     // The same play is better at every count of the range, unless the bins say both.
@@ -114,9 +179,8 @@ Crossing FitCrossing(const std::vector<BinSums>& bins, int lo, double window, do
   }
   c.status = Crossing::kFound;
   c.index = xs;
-  const double r = line.a / line.b;
-  double var = (line.va + r * r * line.vb) / (line.b * line.b);
-  const int dof = line.n - 2;
+  double var = line.ZeroVariance(xs);
+  const int dof = line.n - line.terms;
   if (dof > 0) var *= std::max(1.0, line.chi2 / dof);
   c.se = std::sqrt(var);
   return c;

@@ -1,8 +1,8 @@
-// Where the mean gain of a cell's play crosses zero: a weighted straight line through the bins near
-// the crossing (the bins' mean counts against their mean gains, weighted by the inverse variance of
-// the gains), found by refitting on the bins around the last estimate; its standard error by the
-// delta method, widened by the misfit of the line when the bins scatter about it more than their
-// errors say.
+// Where the mean gain of a cell's play crosses zero: a weighted parabola (a straight line on fewer
+// than five bins) through the bins near the crossing (the bins' mean counts against their mean
+// gains, weighted by the inverse variance of the gains), found by refitting on the bins around the
+// last estimate; its standard error by the delta method, widened by the misfit of the curve when the
+// bins scatter about it more than their errors say.
 #pragma once
 #include <vector>
 

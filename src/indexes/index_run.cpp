@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kAce = 1;
-constexpr int kBatch = 64;  // compositions a worker draws before it reports
+constexpr int kBatch = 8;  // compositions a worker draws before it reports
 
 // A composition of the shoe as a round begins, with the running count of the cards dealt.
 struct Composition {
@@ -62,6 +62,8 @@ class Controller {
              const IndexRunOptions& o)
       : s_(s), o_(o) {
     const int nb = s.maxCount - s.minCount + 1;
+    // The exploring is shared out over the bins: a wide range of counts explores each bin less.
+    exploreCap_ = std::max(30.0, o.exploreCap * 21.0 / nb);
     for (const Deviation& d : cells) {
       Cell c;
       c.d = d;
@@ -96,6 +98,8 @@ class Controller {
     }
     if (Over()) cv_.notify_all();
   }
+
+  bool StopAsked() const { return o_.stop && o_.stop->load(); }
 
   bool Finished() {
     std::lock_guard<std::mutex> lock(m_);
@@ -137,7 +141,7 @@ class Controller {
   void Update(Cell& c) {
     double explored = 0;
     for (const BinSums& b : c.bins) explored += b.n;
-    if (explored < 4 * o_.exploreCap) return;
+    if (explored < 4 * exploreCap_) return;
     c.crossing = FitCrossing(c.bins, s_.minCount, o_.window);
     const double drawn = compositions_;
     if (c.crossing.status == Crossing::kFound) {
@@ -145,13 +149,13 @@ class Controller {
       for (size_t b = 0; b < c.bins.size(); ++b) {
         const double mid = c.bins[b].n > 0 ? c.bins[b].MeanCount() : double(s_.minCount + int(b));
         const bool near = std::fabs(mid - c.crossing.index) <= o_.window;
-        c.wanted[b] = near || c.bins[b].n < o_.exploreCap;
+        c.wanted[b] = near || c.bins[b].n < exploreCap_;
       }
       // A crossing found on few bins is checked on more before it is taken.
       if (c.crossing.points < 3) enough = false;
       c.done = enough && drawn >= 20000;
     } else if (c.crossing.status == Crossing::kNone) {
-      for (size_t b = 0; b < c.bins.size(); ++b) c.wanted[b] = c.bins[b].n < o_.exploreCap;
+      for (size_t b = 0; b < c.bins.size(); ++b) c.wanted[b] = c.bins[b].n < exploreCap_;
       // Every bin explored as far as the drawing gives it: no crossing in range.
       c.done = drawn >= 200000;
     }
@@ -164,6 +168,7 @@ class Controller {
   std::condition_variable cv_;
   std::uint64_t nextBatch_ = 0;
   double compositions_ = 0, valuations_ = 0;
+  double exploreCap_ = 150;
 };
 
 // Values one composition for every cell that wants its bin.
@@ -223,7 +228,7 @@ void Work(Controller& ctl, const DealerTable& dealer, const BasicStrategy& basic
     std::mt19937_64 rng(seq);
     for (size_t i = 0; i < sums.size(); ++i) sums[i].assign(wanted[i].empty() ? 0 : nb, BinSums{});
     double valued = 0;
-    for (int k = 0; k < kBatch; ++k) {
+    for (int k = 0; k < kBatch && !ctl.StopAsked(); ++k) {
       const Composition c = Draw(ctl.Settings(), rng);
       valued += ValueComposition(c, ctl, dealer, basic, wanted, sums);
     }

@@ -21,7 +21,7 @@ struct IndexRunOptions {
   double targetSe = 0.2;            // in counts
   std::uint64_t seed = 1;
   double maxCompositions = 2e7;     // drawn, valued or not
-  int exploreCap = 150;             // compositions valued in each bin while exploring
+  int exploreCap = 150;             // compositions valued in each bin while exploring 21 bins (fewer in more)
   double window = 3;                // half width of the bins fitted about a crossing, in counts
   // Called about twice a second from the calling thread with the share done and the seconds run.
   std::function<void(double done, double seconds)> progress;

@@ -59,12 +59,15 @@ bool WriteIndexPlots(const std::string& dir, const std::vector<const IndexResult
       return false;
     }
     std::ostringstream g;
-    g << "set terminal pngcairo size 800,500\nset output '" << FileName(*r) << ".png'\n"
+    char index[32];
+    std::snprintf(index, sizeof index, "%.2f", r->crossing.index);
+    // Each script stands alone: all.gp loads them one after the other.
+    g << "reset\nset terminal pngcairo size 800,500\nset output '" << FileName(*r) << ".png'\n"
       << "set title '" << r->cell.Name() << "'\nset xlabel 'count'\nset ylabel 'value (initial bets)'\n"
       << "set key top left\nset grid\n";
     if (r->crossing.status == Crossing::kFound)
       g << "set arrow from " << r->crossing.index << ", graph 0 to " << r->crossing.index
-        << ", graph 1 nohead dashtype 2\nset label 'index " << r->crossing.index << "' at " << r->crossing.index
+        << ", graph 1 nohead dashtype 2\nset label 'index " << index << "' at " << r->crossing.index
         << ", graph 0.95 offset 1,0\n";
     g << "plot '" << FileName(*r) << ".dat' using 1:2:3 with yerrorbars title '" << Label(r->cell.TablePlay())
       << "', '' using 1:4:5 with yerrorbars title '"

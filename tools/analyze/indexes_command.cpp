@@ -97,14 +97,15 @@ std::string TextReport(const IndexRun& run, const std::vector<const IndexResult*
     if (HasIndex(*r))
       out << Pad(Fixed(r->crossing.index, 2), 10) << Pad(Fixed(r->crossing.se, 2), 7) << Pad(Sense(*r), 7);
     else
-      out << Pad("none", 10) << Pad("-", 7) << Pad("-", 7);
+      out << Pad(r->crossing.status == Crossing::kNone ? "none" : "unknown", 10) << Pad("-", 7) << Pad("-", 7);
     out << Pad(EntryText(*r), 9);
     if (!r->expressible) out << "  (the table compares the other way: basic play kept)";
     if (!r->done) out << "  (not finished)";
     out << "\n";
   }
-  out << "\nindex: the count at which the two plays are worth the same; play: made from there on in the\n"
-         "sense shown; entry: the integer the playing tables hold for the engine's comparison.\n";
+  out << "\nindex: the count at which the two plays are worth the same (none: they do not cross in the range;\n"
+         "unknown: too little data); play: made from there on in the sense shown; entry: the integer the\n"
+         "playing tables hold for the engine's comparison.\n";
   return out.str();
 }
 
