@@ -153,7 +153,7 @@ class Controller {
       }
       // A crossing found on few bins is checked on more before it is taken.
       if (c.crossing.points < 3) enough = false;
-      c.done = enough && drawn >= 20000;
+      c.done = enough && drawn >= 5000;
     } else if (c.crossing.status == Crossing::kNone) {
       for (size_t b = 0; b < c.bins.size(); ++b) c.wanted[b] = c.bins[b].n < exploreCap_;
       // Every bin explored as far as the drawing gives it: no crossing in range.

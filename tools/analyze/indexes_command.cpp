@@ -119,7 +119,7 @@ json JsonReport(const std::vector<const IndexResult*>& order) {
     j["basic"] = r->cell.table == IndexTable::kInsurance ? "-" : Letter(r->basicPlay);
     if (HasIndex(*r)) {
       j["index"] = std::round(r->crossing.index * 100) / 100;
-      j["se"] = std::round(r->crossing.se * 100) / 100;
+      j["se"] = std::round(r->crossing.se * 1000) / 1000;
     } else {
       j["index"] = nullptr;
       j["se"] = nullptr;
