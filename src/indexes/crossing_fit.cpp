@@ -75,7 +75,7 @@ bool Invert(std::array<std::array<double, 3>, 3>& m, int n) {
 
 // A straight line through two points or more; a parabola through five or more, which follows a
 // gain that bends within the window instead of taking the bend into the index.
-Line FitLine(const std::vector<Point>& pts) {
+Line FitLine(const std::vector<Point>& pts, bool straight = false) {
   Line l;
   double sw = 0, sx = 0;
   for (const Point& p : pts) {
@@ -85,7 +85,7 @@ Line FitLine(const std::vector<Point>& pts) {
   }
   if (pts.size() < 2 || sw <= 0) return l;
   l.xc = sx / sw;
-  l.terms = pts.size() >= 5 ? 3 : 2;
+  l.terms = !straight && pts.size() >= 5 ? 3 : 2;
   std::array<std::array<double, 3>, 3> m{};
   std::array<double, 3> rhs{};
   for (const Point& p : pts) {
@@ -129,15 +129,29 @@ Crossing FitCrossing(const std::vector<BinSums>& bins, int lo, double window, do
     if (p.y > 2 * p.s) ++above;
     if (p.y < -2 * p.s) ++below;
   }
-  Line line = FitLine(all);
+  // The first estimate: a straight line through every bin, or where the bins' signs change when
+  // that line's zero lies outside them.
+  Line line = FitLine(all, true);
   if (!line.ok) return c;
   double x = line.Zero();
-  if (std::isnan(x)) x = 0.5 * (xFirst + xLast);
-  x = std::clamp(x, xFirst, xLast);
+  if (std::isnan(x) || x < xFirst || x > xLast) {
+    x = 0.5 * (xFirst + xLast);
+    const Point* last = nullptr;
+    for (const Point& p : all) {
+      if (std::fabs(p.y) <= 2 * p.s) continue;
+      if (last && (last->y > 0) != (p.y > 0)) {
+        x = 0.5 * (last->x + p.x);
+        break;
+      }
+      last = &p;
+    }
+  }
   for (int pass = 0; pass < 6; ++pass) {
     std::vector<Point> near;
     double w = window;
-    while (near.size() < 3 && w < 4 * window + 40) {
+    // At least seven bins, as far out as it takes: a count of finer steps than Hi-Lo's, or the
+    // running count of an unbalanced system, spreads the same change of the gain over more bins.
+    while (near.size() < std::min<size_t>(7, all.size()) && w < 4 * window + 200) {
       near.clear();
       for (const Point& p : all)
         if (std::fabs(p.x - x) <= w) near.push_back(p);
@@ -146,6 +160,7 @@ Crossing FitCrossing(const std::vector<BinSums>& bins, int lo, double window, do
     const Line l = FitLine(near);
     if (!l.ok) break;
     line = l;
+    c.halfWidth = w / 1.5;
     const double z = l.Zero();
     if (std::isnan(z)) break;
     const double next = std::clamp(z, xFirst - 1, xLast + 1);

@@ -15,6 +15,7 @@ struct Crossing {
   double slope = 0;  // of the gain per count, near the crossing
   bool playAbove = true;  // the table's play is the better one above the crossing (or, without one, at every count when true)
   int points = 0;    // bins the last line went through
+  double halfWidth = 0;  // of the window those bins lie in, in counts
 };
 
 // bins[i] is the bin of integer count lo + i. Bins with fewer than minN compositions are left out;

@@ -141,22 +141,26 @@ class Controller {
   void Update(Cell& c) {
     double explored = 0;
     for (const BinSums& b : c.bins) explored += b.n;
-    if (explored < 4 * exploreCap_) return;
+    if (explored < 4 * exploreCap_) {
+      c.done = compositions_ >= 200000;  // the range holds too few of this cell's hands to say
+      return;
+    }
     c.crossing = FitCrossing(c.bins, s_.minCount, o_.window);
     const double drawn = compositions_;
     if (c.crossing.status == Crossing::kFound) {
       bool enough = c.crossing.se <= o_.targetSe;
       for (size_t b = 0; b < c.bins.size(); ++b) {
         const double mid = c.bins[b].n > 0 ? c.bins[b].MeanCount() : double(s_.minCount + int(b));
-        const bool near = std::fabs(mid - c.crossing.index) <= o_.window;
+        const bool near = std::fabs(mid - c.crossing.index) <= std::max(o_.window, c.crossing.halfWidth);
         c.wanted[b] = near || c.bins[b].n < exploreCap_;
       }
       // A crossing found on few bins is checked on more before it is taken.
       if (c.crossing.points < 3) enough = false;
       c.done = enough && drawn >= 5000;
-    } else if (c.crossing.status == Crossing::kNone) {
+    } else {
       for (size_t b = 0; b < c.bins.size(); ++b) c.wanted[b] = c.bins[b].n < exploreCap_;
-      // Every bin explored as far as the drawing gives it: no crossing in range.
+      // Every bin explored as far as the drawing gives it: no crossing in range, or (when the bins
+      // never give a fit) too little data to say.
       c.done = drawn >= 200000;
     }
   }

@@ -236,6 +236,8 @@ int IndexesCommand(const IndexOptions& o, const std::vector<std::string>& comman
             (s.rounding ? "rounded" : "truncated") + " counts (" + o.build + ").",
         "Made by: analyze " + Quoted(commandLine)};
     if (interrupted) header.push_back("Stopped early: some indexes have larger errors than asked for.");
+    else if (run.stopped)
+      header.push_back("Some indexes stopped at --max-compositions with larger errors than asked for.");
     if (!WriteAtomically(o.tables, IndexTablesText(run.results, basic, rules, header), error)) return fail(error);
   }
   if (!o.plot.empty() && !WriteIndexPlots(o.plot, order, error)) return fail(error);
