@@ -11,6 +11,7 @@
 #include "exact/dealer.h"
 #include "exact/removal.h"
 #include "exact/strategy_output.h"
+#include "indexes/fixed_removal.h"
 #include "inputs.h"
 
 using nlohmann::json;
@@ -369,32 +370,44 @@ bool FiniteShoe(const ExactRules& rules, std::string& error) {
 int EorCommand(const ExactRules& rules, const Options& o, std::string& out, std::string& error) {
   if (!FiniteShoe(rules, error)) return 1;
   const RemovalEffects eor = ComputeRemovalEffects(rules);
-  double sum = 0;
+  const FixedRemovalEffects fixed = ComputeFixedRemovalEffects(rules);
+  double sum = 0, fixedSum = 0;
   int cards = 0;
   for (int r = 1; r <= 10; ++r) {
     sum += rules.perDeck[r] * eor.effect[r];
+    fixedSum += rules.perDeck[r] * fixed.effect[r];
     cards += rules.perDeck[r];
   }
+  const double mean = cards > 0 ? sum / cards : 0.0, fixedMean = cards > 0 ? fixedSum / cards : 0.0;
   if (o.json) {
     json j;
     j["rules"] = RulesJson(rules);
     j["houseEdge"] = eor.edge;
-    json e = json::object();
-    for (int r : {2, 3, 4, 5, 6, 7, 8, 9, kTen, kAce}) e[RankName(r)] = eor.effect[r];
+    json e = json::object(), f = json::object();
+    for (int r : {2, 3, 4, 5, 6, 7, 8, 9, kTen, kAce}) {
+      e[RankName(r)] = eor.effect[r];
+      f[RankName(r)] = fixed.effect[r];
+    }
     j["effects"] = e;
-    j["weightedMean"] = cards > 0 ? sum / cards : 0.0;
+    j["weightedMean"] = mean;
+    j["effectsAre"] = "strategy chosen again for each shoe";
+    j["strategyFixed"] = {{"effects", f}, {"weightedMean", fixedMean},
+                          {"effectsAre", "basic strategy of the full shoe held fixed"}};
     out = Dump(j);
     return 0;
   }
   std::ostringstream s;
   s << "Rules: " << DescribeRules(rules) << "\n"
     << "House edge off the top " << Fixed(100 * eor.edge, 4) << " %\n"
-    << "Effect of removing one card, per cent of the initial bet\n"
-    << "Card   house edge   player\n";
+    << "Effect of removing one card on the house edge, per cent of the initial bet:\n"
+    << "  re-optimised: the basic strategy chosen again for the shoe less the card\n"
+    << "  strategy fixed: played by the full shoe's basic strategy (the linear estimates' effects)\n"
+    << "Card   re-optimised   player   strategy fixed   player\n";
   for (int r : {2, 3, 4, 5, 6, 7, 8, 9, kTen, kAce})
-    s << Pad(RankName(r), 4) << Pad(Fixed(100 * eor.effect[r], 4), 13) << Pad(Fixed(-100 * eor.effect[r], 4), 9)
-      << "\n";
-  s << "Mean over the cards of a deck " << Fixed(cards > 0 ? 100 * sum / cards : 0, 5) << "\n";
+    s << Pad(RankName(r), 4) << Pad(Fixed(100 * eor.effect[r], 4), 15) << Pad(Fixed(-100 * eor.effect[r], 4), 9)
+      << Pad(Fixed(100 * fixed.effect[r], 4), 17) << Pad(Fixed(-100 * fixed.effect[r], 4), 9) << "\n";
+  s << "Mean over the cards of a deck " << Fixed(100 * mean, 5) << " (re-optimised), " << Fixed(100 * fixedMean, 5)
+    << " (strategy fixed)\n";
   out = s.str();
   return 0;
 }

@@ -69,7 +69,8 @@ bool LoadRules(const std::string& path, const std::vector<std::string>& changes,
   return true;
 }
 
-bool LoadSystem(const std::string& path, const std::string& name, std::array<int, 11>& values, std::string& error) {
+bool LoadSystem(const std::string& path, const std::string& name, std::array<int, 11>& values, std::string& error,
+                int* trueCountType) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read " + path;
@@ -116,6 +117,9 @@ bool LoadSystem(const std::string& path, const std::string& name, std::array<int
     const auto conversion = rest.find_first_not_of(" \t", close + 1);
     if (conversion == std::string::npos || !std::isdigit(static_cast<unsigned char>(rest[conversion])))
       return bad("no true count conversion (0, 1 or 2) after the card values");
+    const int digit = rest[conversion] - '0';
+    if (trueCountType && digit > 2) return bad("the true count conversion must be 0, 1 or 2");
+    if (trueCountType) *trueCountType = digit;
     // Values for 2..9, ten, ace.
     for (int i = 0; i < 9; ++i) values[i + 2] = v[size_t(i)];
     values[1] = v[9];

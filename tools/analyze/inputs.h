@@ -14,5 +14,7 @@ bool LoadRules(const std::string& path, const std::vector<std::string>& changes,
                std::string& error);
 
 // Reads the values (by rank, 1 ace .. 10 ten) of the system called name from a counting-systems
-// file. On a fault returns false with a message naming the line.
-bool LoadSystem(const std::string& path, const std::string& name, std::array<int, 11>& values, std::string& error);
+// file, and its true count conversion (0 none, 1 per deck, 2 per half deck) into trueCountType when
+// given. On a fault returns false with a message naming the line.
+bool LoadSystem(const std::string& path, const std::string& name, std::array<int, 11>& values, std::string& error,
+                int* trueCountType = nullptr);

@@ -9,6 +9,7 @@
 //   analyze values SETTINGS [--infinite]
 //   analyze eor SETTINGS
 //   analyze system NAME COUNTS.DAT SETTINGS
+//   analyze indexes SETTINGS COUNTS.DAT [--plays LIST] [--jobs N] [--tables FILE] [--plot DIR]
 // Every subcommand takes --json. Exit status: 0 done, 1 refused input or a file not written,
 // 2 a wrong command line.
 #include <CLI/CLI.hpp>
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "commands.h"
+#include "indexes_command.h"
 #include "core/version.h"
 #include "inputs.h"
 #include "platform/files.h"
@@ -70,11 +72,38 @@ int main(int argc, char** argv) {
   system->add_option("COUNTS", o.countsFile, "the counting-systems file (the format of COUNTS.DAT)")->required();
   settingsArg(system);
 
+  IndexOptions io;
+  CLI::App* indexes = app.add_subcommand("indexes", "the true-count index of every playing deviation the tables can "
+                                                    "express, with its standard error");
+  indexes->add_option("SETTINGS", io.settings, "settings text in the format of mksettings (\"-\" for stdin)")->required();
+  indexes->add_option("COUNTS", io.countsFile, "the counting-systems file (the format of COUNTS.DAT)")->required();
+  indexes->add_option("--setting", io.settingChanges, "changes one field of the settings text (--setting decks=8)")
+      ->type_name("NAME=VALUE")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  indexes->add_option("--system", io.system, "the counting system (default: the settings' systemName)");
+  indexes->add_option("--build", io.build, "the program whose integer count the tables are for: simstd or simcov "
+                                           "truncate, simstdr or simcovr round (default simstd)");
+  indexes->add_option("--plays", io.plays, "only these deviations: i18, fab4, insurance, or hands against up cards "
+                                           "such as 16vT, A7v2, TTv5 (a comma-separated list)");
+  indexes->add_option("--jobs", io.jobs, "threads (default 0: every core the process may use)")->check(CLI::Range(0, 4096));
+  indexes->add_option("--se", io.targetSe, "the standard error each index is run to, in counts (default 0.2)");
+  indexes->add_option("--seed", io.seed, "the seed of the compositions drawn (default 1)");
+  indexes->add_option("--max-compositions", io.maxCompositions,
+                      "stop after drawing this many compositions (default 2e7)");
+  indexes->add_flag("--json", io.json, "write the indexes as JSON");
+  indexes->add_option("--tables", io.tables, "write the indexes as a playing-tables file");
+  indexes->add_option("--plot", io.plot, "draw each index's plays against the count into this directory (gnuplot)");
+  indexes->add_flag("--quiet", io.quiet, "no progress line");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
+
+  if (*indexes) return IndexesCommand(io, std::vector<std::string>(argv + 1, argv + argc));
 
   ExactRules rules;
   std::string error;
