@@ -12,12 +12,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-std::optional<double> Number(const Json& j, const char* key) {
-  if (!j.is_object() || !j.contains(key) || !j[key].is_number()) return std::nullopt;
-  const double v = j[key].get<double>();
-  return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-}
-
 // DI keeps its sign; SCORE and N0 only where the game wins.
 void FormFigures(std::optional<double> win, std::optional<double> sd, std::optional<double>& di,
                  std::optional<double>& score, std::optional<double>& n0) {
@@ -106,7 +100,7 @@ int FirstIndexAtOrAbove(const Json& twin, double tc) {
   for (const Json& row : twin["counts"]) {
     const int index = row.value("index", 0);
     past = index + 1;
-    if (Number(row, "tc").value_or(index) >= tc - 1e-9) return index;
+    if (FiniteNumber(row, "tc").value_or(index) >= tc - 1e-9) return index;
   }
   return past;
 }
@@ -119,8 +113,8 @@ TripFigures TripOf(const Json& twin, const RampBlock& block, const DecisionOptio
   trip.goal = options.goal;
   if (!block.winPerRound || !block.sdPerRound) return trip;
   // The hours count every round dealt, those watched without a bet too.
-  const double played = Number(twin["main"], "roundsPlayed").value_or(0);
-  const double dealt = Number(twin["main"], "roundsDealt").value_or(played);
+  const double played = FiniteNumber(twin["main"], "roundsPlayed").value_or(0);
+  const double dealt = FiniteNumber(twin["main"], "roundsDealt").value_or(played);
   const RoundFigures f = PerRoundDealt(*block.winPerRound, *block.sdPerRound, dealt > 0 ? played / dealt : 1);
   const double rounds = trip.hours * trip.roundsPerHour;
   trip.riskOfRuin = TripRiskOfRuin(f.win, f.sd, trip.bank, rounds);
@@ -135,23 +129,23 @@ TripFigures TripOf(const Json& twin, const RampBlock& block, const DecisionOptio
 RampBlock RampBlockOfTwin(const Json& twin, const DecisionOptions& options) {
   RampBlock block;
   const Json& main = twin["main"];
-  const auto advantage = Number(main, "initialBetAdvantage");
-  const auto averageBet = Number(main, "averageBet");
+  const auto advantage = FiniteNumber(main, "initialBetAdvantage");
+  const auto averageBet = FiniteNumber(main, "averageBet");
   if (advantage && averageBet) block.winPerRound = *advantage / 100 * *averageBet;
-  block.sdPerRound = Number(main, "sdPerRound");
+  block.sdPerRound = FiniteNumber(main, "sdPerRound");
   FormFigures(block.winPerRound, block.sdPerRound, block.di, block.score, block.n0);
 
   const std::vector<CountFigures> counts = CountFiguresOfTwin(twin);
   block.spread = options.spread.value_or(RunSpread(twin));
   block.wongOutBelow = options.wongOutBelow;
-  block.bank = options.bank.value_or(Number(twin["rules"], "startBank").value_or(0));
+  block.bank = options.bank.value_or(FiniteNumber(twin["rules"], "startBank").value_or(0));
   std::vector<double> runBets, kellyBets;
   // The run's mean bet at each count; where nothing was played there, its settings' bet.
   const Json& ruleBets = Member(Member(twin["rules"], "bets"), "bet");
   for (const Json& row : twin["counts"]) {
     const std::size_t i = runBets.size();
     const double setBet = ruleBets.is_array() && i < ruleBets.size() ? ruleBets[i].get<double>() : 0;
-    runBets.push_back(Number(row, "meanBet").value_or(setBet));
+    runBets.push_back(FiniteNumber(row, "meanBet").value_or(setBet));
   }
   for (const int b : KellyBets(counts, block.bank, block.spread)) kellyBets.push_back(b);
   block.run = LineOf(twin, counts, runBets);
@@ -166,11 +160,11 @@ RampBlock RampBlockOfTwin(const Json& twin, const DecisionOptions& options) {
   if (score.winPerRound > 0) block.best = score;
 
   if (options.hours) block.trip = TripOf(twin, block, options);
-  const auto sessions = Number(main, "sessions"), lost = Number(main, "sessionsLost");
-  const auto start = Number(twin["rules"], "startBank"), aim = Number(twin["rules"], "aimBank");
+  const auto sessions = FiniteNumber(main, "sessions"), lost = FiniteNumber(main, "sessionsLost");
+  const auto start = FiniteNumber(twin["rules"], "startBank"), aim = FiniteNumber(twin["rules"], "aimBank");
   // A run that stops before its last session (on its shoes, or by the user) leaves that session
   // open, counted as not won: it is no lost session.
-  const bool lastOpen = sessions && *sessions < Number(twin["rules"], "maxSessions").value_or(0);
+  const bool lastOpen = sessions && *sessions < FiniteNumber(twin["rules"], "maxSessions").value_or(0);
   const double ended = sessions.value_or(0) - (lastOpen ? 1 : 0);
   if (ended > 0 && lost && start && aim && *aim > *start) {
     SessionFigures s;

@@ -11,13 +11,13 @@
 
 using Json = nlohmann::ordered_json;
 
-namespace {
-
-std::optional<double> Number(const Json& j, const char* key) {
+std::optional<double> FiniteNumber(const Json& j, const char* key) {
   if (!j.is_object() || !j.contains(key) || !j[key].is_number()) return std::nullopt;
   const double v = j[key].get<double>();
   return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
+
+namespace {
 
 Json Value(std::optional<double> v) { return v ? Json(*v) : Json(nullptr); }
 
@@ -252,18 +252,18 @@ std::vector<CountFigures> CountFiguresOfTwin(const Json& twin) {
   std::vector<CountFigures> counts;
   // Shares of all rounds dealt, watched ones included.
   const double roundsObserved =
-      Number(twin["main"], "roundsDealt").value_or(Number(twin["main"], "roundsObserved").value_or(0));
+      FiniteNumber(twin["main"], "roundsDealt").value_or(FiniteNumber(twin["main"], "roundsObserved").value_or(0));
   for (const Json& row : twin["counts"]) {
     CountFigures c;
     c.index = row.value("index", 0);
-    c.shareDealt = roundsObserved > 0 ? Number(row, "roundsDealt").value_or(0) / roundsObserved : 0;
+    c.shareDealt = roundsObserved > 0 ? FiniteNumber(row, "roundsDealt").value_or(0) / roundsObserved : 0;
     c.spots = row.value("spots", 1);
-    const auto advantage = Number(row, "advantage");
-    const auto sd = Number(row, "sdRound");
-    c.hasData = Number(row, "hands").value_or(0) > 0 && advantage && sd;
+    const auto advantage = FiniteNumber(row, "advantage");
+    const auto sd = FiniteNumber(row, "sdRound");
+    c.hasData = FiniteNumber(row, "hands").value_or(0) > 0 && advantage && sd;
     c.advantage = advantage.value_or(0) / 100;
     c.variance = sd.value_or(0) * sd.value_or(0);
-    const auto correlation = Number(row, "correlation");
+    const auto correlation = FiniteNumber(row, "correlation");
     c.correlation = c.spots >= 2 && correlation ? std::fmax(0.0, std::fmin(1.0, *correlation)) : 0;
     counts.push_back(c);
   }
@@ -296,15 +296,15 @@ Json PerformanceOfTwin(const Json& twin, const DecisionOptions& options) {
   if (!twin.contains("main") || !twin["main"].is_object()) return nullptr;
   const Json& main = twin["main"];
   PerformanceInputs in;
-  const auto advantage = Number(main, "initialBetAdvantage");
-  const auto advantageSe = Number(main, "initialBetAdvantageSe");
-  const auto averageBet = Number(main, "averageBet");
+  const auto advantage = FiniteNumber(main, "initialBetAdvantage");
+  const auto advantageSe = FiniteNumber(main, "initialBetAdvantageSe");
+  const auto averageBet = FiniteNumber(main, "averageBet");
   if (advantage && averageBet) in.winPerRound = *advantage / 100 * *averageBet;
   if (advantageSe && averageBet) in.winPerRoundSe = *advantageSe / 100 * *averageBet;
-  in.sdPerRound = Number(main, "sdPerRound");
+  in.sdPerRound = FiniteNumber(main, "sdPerRound");
   in.unit = options.unit;
   in.roundsPerHour = options.roundsPerHour;
-  in.bank = options.bank.value_or(Number(twin["rules"], "startBank").value_or(0));
+  in.bank = options.bank.value_or(FiniteNumber(twin["rules"], "startBank").value_or(0));
   in.risks = options.risks;
   return PerformanceJson(in);
 }
@@ -313,7 +313,7 @@ Json OptimalBetsOfTwin(const Json& twin, const DecisionOptions& options) {
   if (!twin.contains("main") || !twin["main"].is_object()) return nullptr;
   const std::vector<CountFigures> counts = CountFiguresOfTwin(twin);
   const BetSpread spread = options.spread.value_or(RunSpread(twin));
-  const double bank = options.bank.value_or(Number(twin["rules"], "startBank").value_or(0));
+  const double bank = options.bank.value_or(FiniteNumber(twin["rules"], "startBank").value_or(0));
   const std::vector<int> bets = KellyBets(counts, bank, spread);
   const int unitMult = TextUnitMult(twin);
   std::vector<int> indexes, subUnits;
@@ -323,7 +323,7 @@ Json OptimalBetsOfTwin(const Json& twin, const DecisionOptions& options) {
     indexes.push_back(counts[i].index);
     subUnits.push_back(bets[i] * unitMult);
     ramp.push_back(bets[i]);
-    const auto meanBet = Number(twin["counts"][i], "meanBet");
+    const auto meanBet = FiniteNumber(twin["counts"][i], "meanBet");
     runRamp.push_back(meanBet.value_or(0));
     table.push_back({{"index", counts[i].index}, {"bet", bets[i]}, {"runBet", Value(meanBet)}});
   }

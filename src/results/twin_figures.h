@@ -10,6 +10,9 @@
 
 #include "results/performance.h"
 
+// The number at key of an object, when it is there and finite.
+std::optional<double> FiniteNumber(const nlohmann::ordered_json& j, const char* key);
+
 struct DecisionOptions {
   double unit = 1;                       // money of a betting unit
   double roundsPerHour = 100;
