@@ -139,7 +139,7 @@ TEST_F(SimulateRunTest, TheEngineAnswersHelp) {
                            0),
             0u)
       << r.output;
-  for (const std::string line : {"Usage: " + name + " KVT_SC.INI REPORTDIR POSTPONEDIR ",
+  for (const std::string& line : {"Usage: " + name + " KVT_SC.INI REPORTDIR POSTPONEDIR ",
                                  name + " --merge REPORTDIR STATE...", name + " --version | --help"})
     EXPECT_NE(r.output.find(line), std::string::npos) << line;
   EXPECT_EQ(FilesIn(root_), (std::vector<std::string>{"game.settings", "tmp"})) << "--help writes nothing";
