@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "results/ramp_block.h"
 #include "results/results_twin.h"
 #include "results/twin_figures.h"
 
@@ -16,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DecisionOptions options;
   for (int pass = 0; pass < 2; ++pass) {
     const nlohmann::ordered_json performance = PerformanceOfTwin(twin, options);
-    const nlohmann::ordered_json optimal = OptimalBetsOfTwin(twin, options);
-    (void)PerformanceText(performance, optimal);
+    (void)OptimalBetsOfTwin(twin, options);
+    (void)PerformanceText(performance);
+    (void)RampBlockText(RampBlockOfTwin(twin, options));
     options.spread = BetSpread{0, 999999};
     options.bank = 1e12;
     options.unit = 0.01;
