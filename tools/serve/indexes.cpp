@@ -140,6 +140,12 @@ int IndexBook::Waiting() {
 }
 
 void IndexBook::Start(Job& job) {
+  if (::access(analyze_.c_str(), X_OK) != 0) {
+    job.state = "failed";
+    job.message = "analyze is not installed beside simulate-serve (" + fs::path(analyze_).filename().string() +
+                  " missing): build or install it with the other programs";
+    return;
+  }
   std::string error;
   job.pid = SpawnAnalyze(analyze_, job.args, job.dir, JoinPath(job.dir, kPartName), JoinPath(job.dir, kLogName), error);
   if (job.pid < 0) {
