@@ -577,14 +577,27 @@ class Indexes(ServeTest):
                 self.assertEqual((status, answer["field"]), (400, field), answer)
         self.assertEqual(self.server.request("GET", "/api/indexes")[1]["indexes"], [])
 
-    def test_refused_settings_fail_with_the_message_of_analyze(self):
-        # The bundled game counts with BASIC: analyze asks for a counting system.
-        status, answer, _ = self.server.request("POST", "/api/indexes", {"settings": self.GAME, "plays": "fab4"})
+    def test_bad_settings_name_their_field_and_line(self):
+        with open(os.path.join(EXAMPLES, self.GAME), encoding="utf-8") as f:
+            text = f.read()
+        bad = re.sub(r"(?m)^decks = .*$", "decks = six", text)
+        line = bad.splitlines().index("decks = six") + 1
+        status, answer, _ = self.server.request("POST", "/api/indexes", {"settings": bad, "system": "HILO"})
+        self.assertEqual((status, answer["field"], answer["line"]), (400, "decks", line), answer)
+        # The bundled game counts with BASIC: a counting system must be chosen.
+        status, answer, _ = self.server.request("POST", "/api/indexes", {"settings": text, "plays": "fab4"})
+        self.assertEqual((status, answer["field"]), (400, "system"), answer)
+
+    def test_plays_the_rules_do_not_have_fail_with_the_message_of_analyze(self):
+        # No surrender in this game: analyze refuses the four surrender plays.
+        status, answer, _ = self.server.request("POST", "/api/indexes", {"settings": "six-deck-s17-das.settings",
+                                                                        "plays": "fab4", "system": "HILO"})
         self.assertEqual(status, 201, answer)
         state = self.wait_for_indexes(answer["id"], ["finished", "failed", "stopped"])
-        self.assertEqual(state["state"], "failed")
-        self.assertIn("counting system", state["message"])
+        self.assertEqual((state["state"], state["status"]), ("failed", 1), state)
+        self.assertIn("surrender", state["message"])
         self.assertNotIn(self.reports, state["message"])
+        self.assertIsNone(state["indexes"])
 
     def test_an_unknown_generation(self):
         for method, path in [("GET", "/api/indexes/indexes-none"), ("POST", "/api/indexes/indexes-none/stop"),

@@ -1,8 +1,12 @@
 #include "index_routes.h"
 
+#include <algorithm>
+#include <cctype>
 #include <regex>
+#include <sstream>
 
 #include "api_answers.h"
+#include "common/settings_text.h"
 #include "run_inputs.h"
 #include "served_files.h"
 #include "simulate/work_dir.h"
@@ -14,8 +18,33 @@ namespace {
 // The most generations that wait for their turn; one more is refused with 429.
 constexpr int kMaxWaitingIndexes = 16;
 
-void SendFault(httplib::Response& res, const std::string& error, const std::string& field) {
-  SendJson(res, 400, InputFault{error, field, 0}.ToJson());
+void SendFault(httplib::Response& res, const std::string& error, const std::string& field, int line = 0) {
+  SendJson(res, 400, InputFault{error, field, line}.ToJson());
+}
+
+// The settings text read as analyze reads it; false with a 400 naming the first refused line's
+// field and line. systemName gets the game's counting system.
+bool CheckSettingsText(const std::string& text, std::string& systemName, httplib::Response& res) {
+  SettingsRecord record = DefaultSettingsRecord();
+  std::vector<SettingsTextError> errors;
+  SettingsTextExtras extras;
+  if (!ApplySettingsText(text, record, errors, extras)) {
+    const SettingsTextError& first = errors.empty() ? SettingsTextError{0, "the settings text is refused"} : errors.front();
+    std::string field = "settings";
+    if (first.line > 0) {
+      std::istringstream lines(text);
+      std::string line;
+      for (int n = 1; n <= first.line && std::getline(lines, line); ++n) {
+      }
+      if (std::string name = SettingsLineName(line); !name.empty()) field = name;
+    }
+    std::string where = "settings";
+    if (first.line > 0) where.append(1, ':').append(std::to_string(first.line));
+    SendFault(res, where + ": " + first.message, field, first.line);
+    return false;
+  }
+  systemName = record.systemName.Text();
+  return true;
 }
 
 // A bundled (or reports directory) file's text by its plain name; false when there is none.
@@ -58,6 +87,8 @@ bool ReadIndexDraft(const Json& body, const ServedDirs& dirs, IndexDraft& draft,
               "settings");
     return false;
   }
+  std::string gameSystem;
+  if (!CheckSettingsText(draft.settingsText, gameSystem, res)) return false;
   if (!ReadNamed(dirs, "COUNTS.DAT", draft.countsText)) {
     SendError(res, 500, "the counting systems (COUNTS.DAT) are not installed with the examples");
     return false;
@@ -96,6 +127,15 @@ bool ReadIndexDraft(const Json& body, const ServedDirs& dirs, IndexDraft& draft,
       return false;
     }
     draft.system = system.get<std::string>();
+  } else {
+    std::string upper = gameSystem;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (upper.find_first_not_of(' ') == std::string::npos || upper.rfind("BASIC", 0) == 0) {
+      SendFault(res, "system: the game counts with " + (upper.empty() ? std::string("no system") : gameSystem) +
+                         " (its systemName): choose a counting system of COUNTS.DAT",
+                "system");
+      return false;
+    }
   }
   return true;
 }
