@@ -507,5 +507,106 @@ class Sweeps(ServeTest):
         self.assertEqual(self.server.request("GET", f"/api/sweeps/{sweep}/csv")[0], 404)
 
 
+class Indexes(ServeTest):
+    """Index generation: analyze indexes run by the server on a bundled game."""
+
+    GAME = "six-deck-s17-das-ls.settings"  # six decks, S17, DAS, late surrender
+
+    def wait_for_indexes(self, job, states, seconds=60):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            status, state, _ = self.server.request("GET", "/api/indexes/" + job)
+            if status == 200 and state["state"] in states:
+                return state
+            time.sleep(0.1)
+        raise AssertionError(f"index generation {job} did not reach {states}: {state}")
+
+    def test_the_four_surrender_plays_from_start_to_table(self):
+        status, answer, headers = self.server.request(
+            "POST", "/api/indexes", {"settings": self.GAME, "plays": "fab4", "jobs": 4, "system": "HILO"})
+        self.assertEqual(status, 201, answer)
+        job = answer["id"]
+        self.assertEqual(headers.getheader("Location"), "/api/indexes/" + job)
+        state = self.wait_for_indexes(job, ["finished", "failed", "stopped"])
+        self.assertEqual(state["state"], "finished", state)
+        cells = {(i["hand"], i["up"]): i for i in state["indexes"]}
+        # The four surrender plays: 14 and 15 against a ten, 15 against 9 and an ace.
+        self.assertEqual(set(cells), {("14", "T"), ("15", "T"), ("15", "9"), ("15", "A")})
+        for cell in cells.values():
+            self.assertIsInstance(cell["index"], (int, float), cell)
+            self.assertGreater(cell["se"], 0, cell)
+            self.assertIn("R", (cell["play"], cell["basic"]), cell)
+        # Published Hi-Lo figure: surrender 15 against a ten at 0 and above.
+        self.assertLessEqual(abs(cells[("15", "T")]["index"]), 1.0, cells[("15", "T")])
+        listed = self.server.request("GET", "/api/indexes")[1]["indexes"]
+        self.assertEqual([(j["id"], j["state"], j["plays"]) for j in listed], [(job, "finished", "fab4")])
+        status, tables, _ = self.server.request("GET", f"/api/indexes/{job}/tables")
+        self.assertEqual(status, 200)
+        self.assertIn("LST", tables)
+        self.assertNotIn(self.reports, tables)  # the command it names holds no path of the server
+
+    def test_stop_keeps_what_was_done(self):
+        status, answer, _ = self.server.request("POST", "/api/indexes", {"settings": self.GAME, "jobs": 1,
+                                                                        "system": "HILO"})
+        self.assertEqual(status, 201, answer)
+        job = answer["id"]
+        self.wait_for_indexes(job, ["running"])
+        time.sleep(0.5)
+        self.assertEqual(self.server.request("POST", f"/api/indexes/{job}/stop", {})[0], 202)
+        state = self.wait_for_indexes(job, ["finished", "failed", "stopped"])
+        self.assertEqual((state["state"], state["status"]), ("stopped", 5), state)
+        self.assertIsInstance(state["indexes"], list)
+        self.assertEqual(self.server.request("GET", f"/api/indexes/{job}/tables")[0], 200)
+
+    def test_bad_requests_name_the_field(self):
+        cases = [
+            ({"plays": "fab4"}, "settings"),
+            ({"settings": "../COUNTS.DAT"}, "settings"),
+            ({"settings": "none.settings"}, "settings"),
+            ({"settings": self.GAME, "plays": "16vX"}, "plays"),
+            ({"settings": self.GAME, "plays": 18}, "plays"),
+            ({"settings": self.GAME, "jobs": -1}, "jobs"),
+            ({"settings": self.GAME, "jobs": "4"}, "jobs"),
+            ({"settings": self.GAME, "system": "NOSUCH"}, "system"),
+            ({"settings": self.GAME, "system": "HILO;x"}, "system"),
+            ({"settings": self.GAME, "seed": 3}, "seed"),
+        ]
+        for body, field in cases:
+            with self.subTest(body=body):
+                status, answer, _ = self.server.request("POST", "/api/indexes", body)
+                self.assertEqual((status, answer["field"]), (400, field), answer)
+        self.assertEqual(self.server.request("GET", "/api/indexes")[1]["indexes"], [])
+
+    def test_bad_settings_name_their_field_and_line(self):
+        with open(os.path.join(EXAMPLES, self.GAME), encoding="utf-8") as f:
+            text = f.read()
+        bad = re.sub(r"(?m)^decks = .*$", "decks = six", text)
+        line = bad.splitlines().index("decks = six") + 1
+        status, answer, _ = self.server.request("POST", "/api/indexes", {"settings": bad, "system": "HILO"})
+        self.assertEqual((status, answer["field"], answer["line"]), (400, "decks", line), answer)
+        # The bundled game counts with BASIC: a counting system must be chosen.
+        status, answer, _ = self.server.request("POST", "/api/indexes", {"settings": text, "plays": "fab4"})
+        self.assertEqual((status, answer["field"]), (400, "system"), answer)
+
+    def test_plays_the_rules_do_not_have_fail_with_the_message_of_analyze(self):
+        # No surrender in this game: analyze refuses the four surrender plays.
+        status, answer, _ = self.server.request("POST", "/api/indexes", {"settings": "six-deck-s17-das.settings",
+                                                                        "plays": "fab4", "system": "HILO"})
+        self.assertEqual(status, 201, answer)
+        state = self.wait_for_indexes(answer["id"], ["finished", "failed", "stopped"])
+        self.assertEqual((state["state"], state["status"]), ("failed", 1), state)
+        self.assertIn("surrender", state["message"])
+        self.assertNotIn(self.reports, state["message"])
+        self.assertIsNone(state["indexes"])
+
+    def test_an_unknown_generation(self):
+        for method, path in [("GET", "/api/indexes/indexes-none"), ("POST", "/api/indexes/indexes-none/stop"),
+                             ("GET", "/api/indexes/indexes-none/tables")]:
+            with self.subTest(path=path):
+                status, answer, _ = self.server.request(method, path, {} if method == "POST" else None)
+                self.assertEqual(status, 404)
+                self.assertIn("indexes-none", answer["error"])
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

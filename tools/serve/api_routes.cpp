@@ -14,6 +14,7 @@
 #include "run_inputs.h"
 #include "run_summary.h"
 #include "served_files.h"
+#include "index_routes.h"
 #include "sweep_routes.h"
 #include "simulate/work_dir.h"
 
@@ -193,7 +194,7 @@ void SetUpPageRoutes(httplib::Server& server, const ServedDirs& dirs) {
 }  // namespace
 
 void SetUpRoutes(httplib::Server& server, const RequestGuard& guard, RunBook& runs, SweepBook& sweeps,
-                 const ServedDirs& dirs) {
+                 IndexBook& indexes, const ServedDirs& dirs) {
   server.set_payload_max_length(kMaxBodyBytes);
   // The page loads only the server's own scripts and styles, and no other site may frame it.
   server.set_default_headers({{"Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'"},
@@ -215,5 +216,6 @@ void SetUpRoutes(httplib::Server& server, const RequestGuard& guard, RunBook& ru
   });
   SetUpRunRoutes(server, runs, dirs);
   SetUpSweepRoutes(server, sweeps, dirs);
+  SetUpIndexRoutes(server, indexes, dirs);
   SetUpPageRoutes(server, dirs);
 }

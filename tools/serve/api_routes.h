@@ -6,6 +6,7 @@
 #include <string>
 
 #include "request_guard.h"
+#include "indexes.h"
 #include "runs.h"
 #include "sweeps.h"
 
@@ -23,6 +24,6 @@ struct ServedDirs {
   std::string simulate;                // the program simulate (summary of a twin)
 };
 
-// Sets up every route of the server on server. guard, runs and sweeps outlive the server.
+// Sets up every route of the server on server. guard, runs, sweeps and indexes outlive the server.
 void SetUpRoutes(httplib::Server& server, const RequestGuard& guard, RunBook& runs, SweepBook& sweeps,
-                 const ServedDirs& dirs);
+                 IndexBook& indexes, const ServedDirs& dirs);

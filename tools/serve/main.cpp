@@ -12,6 +12,7 @@
 #include "request_guard.h"
 #include "runs.h"
 #include "serve_options.h"
+#include "indexes.h"
 #include "sweeps.h"
 #include "served_files.h"
 #include "simulate/command_line.h"
@@ -41,15 +42,17 @@ std::string Absolute(const std::string& dir) {
 // Looks at the runs until Ctrl-C or SIGTERM, then stops every run with its report, then the
 // server. The runs are started from this thread, which lives as long as the server: the signal a
 // child gets when its parent ends follows the thread that started it.
-void WatchRuns(httplib::Server& server, RunBook& runs, SweepBook& sweeps) {
+void WatchRuns(httplib::Server& server, RunBook& runs, SweepBook& sweeps, IndexBook& indexes) {
   while (gStopSignals.load() == 0) {
     runs.Tick();
     sweeps.Tick();
+    indexes.Tick();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   std::fprintf(stderr, "simulate serve: stopping the runs (each writes the report of what was played)\n");
   runs.StopAll();
   sweeps.StopAll();
+  indexes.StopAll();
   server.stop();
 }
 
@@ -98,12 +101,13 @@ int main(int argc, char** argv) {
   RequestGuard guard(opt.host, port);
   RunBook runs(simulate, dirs.reports, opt.runs);
   SweepBook sweeps(simulate, dirs.reports);
-  SetUpRoutes(server, guard, runs, sweeps, dirs);
+  IndexBook indexes(JoinPath(binDir, "analyze"), dirs.reports);
+  SetUpRoutes(server, guard, runs, sweeps, indexes, dirs);
   std::printf("simulate serve: open %s  (reports in %s; Ctrl-C stops the server and its runs)\n",
               guard.Address().c_str(), dirs.reports.c_str());
   std::fflush(stdout);
 
-  std::thread watcher(WatchRuns, std::ref(server), std::ref(runs), std::ref(sweeps));
+  std::thread watcher(WatchRuns, std::ref(server), std::ref(runs), std::ref(sweeps), std::ref(indexes));
   const bool listened = server.listen_after_bind();
   gStopSignals.fetch_add(listened ? 0 : 1);
   watcher.join();
