@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <tuple>
 
 #include "console/console.h"
@@ -84,30 +85,28 @@ std::string CheckStateSet(const std::vector<std::string>& paths, StateSet& set) 
   std::error_code ec;
   set.directory = fs::current_path(ec).string();
   ShardState head;
+  // The files by shard index. The set's size is a header's, so nothing of that size is made before
+  // every shard is known to be there.
+  std::map<std::uint32_t, std::string> given;
   for (const std::string& path : paths) {
     ShardState state;
     const std::string problem = ReadStateHeader(path, state);
     if (!problem.empty()) return path + ": " + problem;
-    if (set.fileOfIndex.empty()) {
-      head = state;
-      set.fileOfIndex.assign(state.shardCount, "");
-    }
+    if (given.empty()) head = state;
     if (const std::string differs = Mismatch(state, path, head, paths.front()); !differs.empty()) return differs;
-    std::string& file = set.fileOfIndex[state.shardIndex];
-    if (!file.empty())
-      return path + ": shard " + std::to_string(state.shardIndex) + " is given twice (also " + file + ")";
-    file = path;
+    if (const auto [at, added] = given.emplace(state.shardIndex, path); !added)
+      return path + ": shard " + std::to_string(state.shardIndex) + " is given twice (also " + at->second + ")";
   }
-  std::string missing;
-  int count = 0;
-  for (std::size_t i = 0; i < set.fileOfIndex.size(); ++i)
-    if (set.fileOfIndex[i].empty()) {
-      if (count < 10) missing += (missing.empty() ? "" : ", ") + std::to_string(i);
-      ++count;
-    }
-  if (count > 0)
-    return std::to_string(count) + " of " + std::to_string(set.fileOfIndex.size()) + " shards missing (" + missing +
+  if (given.size() < head.shardCount) {
+    const std::uint64_t count = head.shardCount - given.size();
+    std::string missing;
+    int listed = 0;
+    for (std::uint32_t i = 0; i < head.shardCount && listed < 10; ++i)
+      if (given.count(i) == 0) missing += (listed++ == 0 ? "" : ", ") + std::to_string(i);
+    return std::to_string(count) + " of " + std::to_string(head.shardCount) + " shards missing (" + missing +
            (count > 10 ? ", ..." : "") + ") in the set of " + paths.front();
+  }
+  for (auto& [index, path] : given) set.fileOfIndex.push_back(std::move(path));
   const std::string& path = set.fileOfIndex.front();
   if (const std::string problem = ReadStateFile(path, set.first); !problem.empty()) return path + ": " + problem;
   if (const std::string differs = Mismatch(set.first, path, head, paths.front()); !differs.empty()) return differs;
