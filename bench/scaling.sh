@@ -6,20 +6,22 @@
 #   2. the plain run with its input from a terminal (a pseudo-terminal made by script) beside the
 #      same run with its input from a file;
 #   3. simulate --jobs N --shards N, each job playing the same shoes, against one job and against
-#      the plain one-core rate of 1;
+#      the plain one-core rate of 1, beside the machine's own ceiling: N plain runs of the same
+#      shoes at once, which no sharing of work can beat;
 #   4. the job runner's and MPI's own costs: a run of one shoe a shard (start-up, staging, merge);
 #   5. the merge of 1000 and 100,000 small states: time and peak memory.
 # With BEFORE_BIN (a bin directory built from an earlier commit, as bench/run.sh makes), 1 and 2 are
 # measured for it too, in the same turns.
 #   bench/scaling.sh [BUILD_BIN_DIR] [SHOES_PER_JOB]
 # Environment: BENCH_RUNS (runs of each, default 3), BENCH_SHARD_SHOES (shoes of the runs of 1 and
-# 2, default 300000), BENCH_JOB_SHOES (shoes a job in 3, default 400000, or SHOES_PER_JOB), BENCH_MERGE_STATES (default "1000 100000"; a set needs about 131 KB a state of
+# 2, default 1000000: about 3 s, so that the fixed costs, stated in 4, weigh about 1 %), BENCH_JOB_SHOES
+# (shoes a job in 3, default 1000000, or SHOES_PER_JOB), BENCH_MERGE_STATES (default "1000 100000"; a set needs about 131 KB a state of
 # free disk and is left out when there is not twice that), BEFORE_BIN.
 set -euo pipefail
 bin=$(cd "${1:-build/bin}" && pwd)
-shoes=${2:-${BENCH_JOB_SHOES:-400000}}
+shoes=${2:-${BENCH_JOB_SHOES:-1000000}}
 runs=${BENCH_RUNS:-3}
-single=${BENCH_SHARD_SHOES:-300000}
+single=${BENCH_SHARD_SHOES:-1000000}
 mergeSets=${BENCH_MERGE_STATES:-1000 100000}
 before=${BEFORE_BIN:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -121,7 +123,7 @@ echo "   0.95 and 0.97 at least)"
 plainRate=$(median <"$work/now.basic.plain")
 
 # 3: the scaling.
-declare -A scale
+declare -A scale ceiling
 list=""
 for n in 1 2 4 8 "$cores"; do
   [ "$n" -le "$cores" ] || continue
@@ -137,6 +139,24 @@ for n in 1 2 4 8 "$cores"; do
   rounds=$(tr -d '\r' <"$report" | sed -n 's/^Number of rounds played: *//p')
   scale[$n]=$(awk -v r="$rounds" -v a="$start" -v b="$end" 'BEGIN { printf "%.0f", r / (b - a) }')
   rm -rf "$reports"
+  # The machine's ceiling: n plain runs of the same shoes a job at once, their rounds over the time
+  # of the last to end.
+  game basic "$shoes"
+  start=$(now)
+  for ((k = 1; k <= n; k++)); do
+    mkdir -p "$work/ceiling.$k"
+    "$bin/simulate" --bin "$bin" --build simstd --ini "$ex/$ini" --reports "$work/ceiling.$k" \
+      "$work/basic.settings" "$ex/$tables" "$ex/COUNTS.DAT" </dev/null >/dev/null 2>&1 &
+  done
+  wait
+  end=$(now)
+  rounds=0
+  for ((k = 1; k <= n; k++)); do
+    report=$(ls "$work/ceiling.$k"/* | grep -v '\.json$\|\.csv$' | head -n 1)
+    rounds=$((rounds + $(tr -d '\r' <"$report" | sed -n 's/^Number of rounds played: *//p')))
+    rm -rf "$work/ceiling.$k"
+  done
+  ceiling[$n]=$(awk -v r="$rounds" -v a="$start" -v b="$end" 'BEGIN { printf "%.0f", r / (b - a) }')
 done
 echo
 echo "simulate --jobs N --shards N, heads-up basic strategy, $shoes shoes a job, $cores cores, load $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null):"
@@ -150,10 +170,18 @@ printf '\n  %-34s' "times the plain one-core rate"
 for n in $list; do printf '%12s' "$(awk -v a="${scale[$n]}" -v b="$plainRate" 'BEGIN { printf "%.2f", a / b }')"; done
 printf '\n  %-34s' "per job, against one job"
 for n in $list; do printf '%12s' "$(awk -v a="${scale[$n]}" -v b="${scale[1]}" -v n="$n" 'BEGIN { printf "%.2f", a / b / n }')"; done
+printf '\n  %-34s' "N plain runs at once (ceiling)"
+for n in $list; do printf '%12s' "${ceiling[$n]}"; done
+printf '\n  %-34s' "ceiling, times one plain run"
+for n in $list; do printf '%12s' "$(awk -v a="${ceiling[$n]}" -v b="${ceiling[1]}" 'BEGIN { printf "%.2f", a / b }')"; done
+printf '\n  %-34s' "simulate over the ceiling"
+for n in $list; do printf '%12s' "$(awk -v a="${scale[$n]}" -v b="${ceiling[$n]}" 'BEGIN { printf "%.2f", a / b }')"; done
 echo
-awk -v a="${scale[$cores]}" -v b="${scale[1]}" -v p="$plainRate" -v n="$cores" 'BEGIN {
+awk -v a="${scale[$cores]}" -v b="${scale[1]}" -v p="$plainRate" -v n="$cores" -v c="${ceiling[$cores]}" -v c1="${ceiling[1]}" 'BEGIN {
   printf "  target at %d jobs: at least %.1f times the one-job rate: %.2f, %s; %.2f times the plain one-core rate\n",
-         n, 0.9 * n, a / b, (a / b >= 0.9 * n) ? "met" : "missed", a / p }'
+         n, 0.9 * n, a / b, (a / b >= 0.9 * n) ? "met" : "missed", a / p
+  printf "  the machine itself: %d plain runs at once make %.2f times one (%.2f a core); simulate reaches %.2f of that\n",
+         n, c / c1, c / c1 / n, a / c }'
 
 # 4: the fixed costs: every shard plays one shoe, so what remains is start-up, staging and merge.
 echo
