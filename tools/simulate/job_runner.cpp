@@ -1,5 +1,7 @@
 #include "job_runner.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +40,58 @@ void AskShardsToPostpone(const ShardPlan& plan) {
     std::fprintf(stderr, "\nsimulate: the run cannot be postponed: %s\n", error.c_str());
 }
 
+// The wait loops sleep until a child ends or a short time has passed, whichever comes first: SIGCHLD
+// writes a byte into a pipe that poll watches, so that a shard's end starts the next shard (or the
+// merge) at once, and a child that ends between the loop's waitpid and its poll is not missed.
+int childPipe[2] = {-1, -1};
+
+void OnChildEnd(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(childPipe[1], &byte, 1);
+  errno = saved;
+}
+
+class ChildEnds {
+ public:
+  ChildEnds() {
+    if (childPipe[0] < 0 && ::pipe2(childPipe, O_CLOEXEC | O_NONBLOCK) != 0) childPipe[0] = childPipe[1] = -1;
+    if (childPipe[0] < 0) return;
+    struct sigaction action {};
+    action.sa_handler = OnChildEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    installed_ = ::sigaction(SIGCHLD, &action, &saved_) == 0;
+  }
+  ~ChildEnds() {
+    if (installed_) ::sigaction(SIGCHLD, &saved_, nullptr);
+  }
+  ChildEnds(const ChildEnds&) = delete;
+  ChildEnds& operator=(const ChildEnds&) = delete;
+
+  // Returns when a child has ended since the last call, a signal came, or the time has passed.
+  void WaitUpTo(std::chrono::milliseconds most) {
+    if (!installed_) {
+      std::this_thread::sleep_for(most);
+      return;
+    }
+    struct pollfd p {};
+    p.fd = childPipe[0];
+    p.events = POLLIN;
+    if (::poll(&p, 1, int(most.count())) > 0) {
+      char drain[64];
+      while (::read(childPipe[0], drain, sizeof drain) > 0) {
+      }
+    }
+  }
+
+ private:
+  bool installed_ = false;
+  struct sigaction saved_ {};
+};
+
+constexpr auto kLongestWait = std::chrono::milliseconds(20);
+
 }  // namespace
 
 PostponeSignal::PostponeSignal() {
@@ -71,6 +125,7 @@ StopSignals::~StopSignals() {
 int StopSignals::Count() { return signalCount.count; }
 
 int WaitPassingSignals(pid_t pid) {
+  ChildEnds ends;
   int passed = 0;
   for (;;) {
     int raw = 0;
@@ -81,7 +136,7 @@ int WaitPassingSignals(pid_t pid) {
       passed = StopSignals::Count();
       ::kill(pid, SIGTERM);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ends.WaitUpTo(kLongestWait);
   }
 }
 
@@ -98,6 +153,7 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std
     for (std::uint32_t i = 0; i < plan.count; ++i) sources.push_back(ProgressPath(plan, i));
     watch.emplace(sources, plan.count, false);
   }
+  ChildEnds ends;
   std::map<pid_t, std::uint32_t> running;
   std::size_t next = 0;
   int signalsSeen = 0;
@@ -172,7 +228,7 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std
       }
       continue;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ends.WaitUpTo(kLongestWait);
     const auto now = std::chrono::steady_clock::now();
     if (now - lastLine >= interval) {
       lastLine = now;
