@@ -4,6 +4,7 @@
 Starts simulate-serve on a free port of the loopback with a fresh reports directory and drives it
 with plain HTTP requests.   Usage: api_test.py BIN_DIR
 """
+import concurrent.futures
 import http.client
 import json
 import os
@@ -376,6 +377,30 @@ class Queue(unittest.TestCase):
             self.assertEqual(server.request("POST", "/api/runs", {"settings": SHORT, "tables": "hilo.tbl"})[0], 201)
         finally:
             self.assertEqual(server.stop(), 0)
+
+    def test_requests_at_once_never_pass_the_limit(self):
+        # One job of the kind plays; then more requests than may wait arrive together, on as many
+        # connections: exactly the limit of them wait, the others are refused.
+        long_sweep = penetrations(["65 %", "85 %"], shoes=50000000)
+        long_indexes = {"settings": "six-deck-s17-das-ls.settings", "jobs": 1, "system": "HILO"}
+        cases = [("/api/runs", {"settings": LONG, "tables": "hilo.tbl"}, 64),
+                 ("/api/sweeps", long_sweep, 8),
+                 ("/api/indexes", long_indexes, 16)]
+        for path, body, limit in cases:
+            with self.subTest(path=path):
+                server = Server(self.reports, "--runs", "1", "--jobs", "1")
+                try:
+                    first = server.request("POST", path, body)[1]["id"]
+                    deadline = time.time() + 60
+                    while server.request("GET", f"{path}/{first}")[1]["state"] != "running" and time.time() < deadline:
+                        time.sleep(0.1)
+                    with concurrent.futures.ThreadPoolExecutor(max_workers=limit + 8) as pool:
+                        statuses = list(pool.map(lambda _: server.request("POST", path, body)[0], range(limit + 8)))
+                    self.assertEqual((statuses.count(201), statuses.count(429)), (limit, 8), statuses)
+                    listed = server.request("GET", path)[1][path.split("/")[-1]]
+                    self.assertEqual(sum(1 for j in listed if j["state"] == "queued"), limit)
+                finally:
+                    self.assertEqual(server.stop(), 0)
 
 
 def penetrations(values, shoes=2000, **more):

@@ -6,71 +6,32 @@
 //   node indexes_page_test.mjs BIN_DIR [--screenshot FILE]
 //
 // Exits 0 when it passes, 1 when it fails, 77 when it cannot run here.
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import process from "node:process";
+import { check, runPageTest } from "./harness.mjs";
 
-import { browserTools, check, openBrowser, startServer, stopServer } from "./harness.mjs";
+runPageTest("indexes_page_test.mjs", "", async (page) => {
+  await page.click("#tab-indexes");
 
-const args = process.argv.slice(2);
-const binDir = args[0];
-const option = (name) => { const i = args.indexOf(name); return i > 0 ? args[i + 1] : undefined; };
+  await page.selectOption("#indexes-game", "six-deck-s17-das-ls.settings");
+  await page.selectOption("#indexes-system", "HILO");
+  await page.selectOption("#indexes-plays", "fab4");
+  await page.fill("#indexes-jobs", "4");
+  await page.click("#indexes-start");
 
-async function main() {
-  if (!binDir) {
-    console.error("usage: node indexes_page_test.mjs BIN_DIR [--screenshot FILE]");
-    process.exit(2);
-  }
-  const tools = await browserTools();
-  const work = mkdtempSync(join(tmpdir(), "serve-indexes-page-"));
-  let server = null;
-  let browser = null;
-  try {
-    let address;
-    ({ server, address } = await startServer(binDir, join(work, "reports")));
-    browser = await openBrowser(tools, join(work, "profile"));
-    const page = await browser.newPage();
-    const pageErrors = [];
-    page.on("pageerror", (e) => pageErrors.push(e.message));
-    await page.goto(address);
-    await page.click("#tab-indexes");
+  await page.waitForSelector("#indexes-table", { timeout: 60000 });
+  check(await page.textContent("#indexes-state") === "finished", "the generation finished");
 
-    await page.selectOption("#indexes-game", "six-deck-s17-das-ls.settings");
-    await page.selectOption("#indexes-system", "HILO");
-    await page.selectOption("#indexes-plays", "fab4");
-    await page.fill("#indexes-jobs", "4");
-    await page.click("#indexes-start");
+  const id = await page.evaluate(() => Indexes.id);
+  const state = await page.evaluate(async (job) => (await fetch(`/api/indexes/${job}`)).json(), id);
+  const shown = await page.$$eval("#indexes-table tbody tr", (rows) => rows.map((tr) =>
+    [...tr.querySelectorAll("td")].map((td) => td.textContent)));
+  check(shown.length === 4 && state.indexes.length === 4, "a row for each of the four surrender plays");
+  check(shown.every((r, i) => r[0] === state.indexes[i].hand && r[1] === state.indexes[i].up),
+    "the rows are the API's hands and up cards, in order");
+  check(shown.every((r, i) => r[4] === state.indexes[i].index.toFixed(2) && r[5] === state.indexes[i].se.toFixed(2)),
+    "index and standard error are the API's, to two decimals");
+  check(shown.every((r) => r.includes("surrender")), "each row has surrender as its play or its basic play");
 
-    await page.waitForSelector("#indexes-table", { timeout: 60000 });
-    check(await page.textContent("#indexes-state") === "finished", "the generation finished");
-
-    const id = await page.evaluate(() => Indexes.id);
-    const state = await page.evaluate(async (job) => (await fetch(`/api/indexes/${job}`)).json(), id);
-    const shown = await page.$$eval("#indexes-table tbody tr", (rows) => rows.map((tr) =>
-      [...tr.querySelectorAll("td")].map((td) => td.textContent)));
-    check(shown.length === 4 && state.indexes.length === 4, "a row for each of the four surrender plays");
-    check(shown.every((r, i) => r[0] === state.indexes[i].hand && r[1] === state.indexes[i].up),
-      "the rows are the API's hands and up cards, in order");
-    check(shown.every((r, i) => r[4] === state.indexes[i].index.toFixed(2) && r[5] === state.indexes[i].se.toFixed(2)),
-      "index and standard error are the API's, to two decimals");
-    check(shown.every((r) => r.includes("surrender")), "each row has surrender as its play or its basic play");
-
-    const href = await page.getAttribute("#indexes-tables", "href");
-    const tables = await page.evaluate(async (url) => (await fetch(url)).text(), href);
-    check(tables.includes("LST"), "the playing tables can be downloaded");
-    check(pageErrors.length === 0, `no error on the page${pageErrors.length ? ": " + pageErrors.join("; ") : ""}`);
-    const shot = option("--screenshot");
-    if (shot) await page.screenshot({ path: shot, fullPage: true });
-  } finally {
-    if (browser) await browser.close();
-    await stopServer(server);
-    rmSync(work, { recursive: true, force: true });
-  }
-}
-
-main().then(() => { console.log("1 passed, 0 failed"); }, (e) => {
-  console.error(e.message);
-  console.log("0 passed, 1 failed");
-  process.exit(1);
+  const href = await page.getAttribute("#indexes-tables", "href");
+  const tables = await page.evaluate(async (url) => (await fetch(url)).text(), href);
+  check(tables.includes("LST"), "the playing tables can be downloaded");
 });

@@ -7,16 +7,7 @@
 //
 // Exits 0 when it passes, 1 when it fails, 77 when it cannot run here (no chromium on the PATH,
 // or playwright-core not installed: `npm ci` in this folder).
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import process from "node:process";
-
-import { browserTools, check, openBrowser, startServer, stopServer } from "./harness.mjs";
-
-const args = process.argv.slice(2);
-const binDir = args[0];
-const option = (name) => { const i = args.indexOf(name); return i > 0 ? args[i + 1] : undefined; };
+import { check, runPageTest } from "./harness.mjs";
 
 // A figure of the report's main statistics, "Label:   1.24184%", as a number and its decimals.
 function reportFigure(report, label) {
@@ -25,101 +16,68 @@ function reportFigure(report, label) {
   return { value: Number(m[1]), decimals: (m[1].split(".")[1] || "").length };
 }
 
-async function main() {
-  if (!binDir) {
-    console.error("usage: node page_test.mjs BIN_DIR [--screenshot FILE] [--readme-screenshot FILE]");
-    process.exit(2);
+runPageTest("page_test.mjs", "[--readme-screenshot FILE]", async (page, option) => {
+  // The bundled Hi-Lo game, long enough for the progress to be seen moving.
+  await page.selectOption("#game", "hilo-1-12.settings");
+  await page.waitForFunction(() => document.getElementById("field-systemName").value === "HILO");
+  check(await page.inputValue("#tables") === "hilo.tbl", "the game's playing tables are chosen with it");
+  await page.fill("#field-maxShoes", "2000000");
+  await page.dispatchEvent("#field-maxShoes", "change");
+  await page.waitForFunction(() => /maxShoes = 2000000/.test(document.getElementById("settings-text").value));
+  await page.waitForFunction(() => !document.getElementById("start").disabled);
+  await page.click("#start");
+
+  // The progress moves: two different round counts, both above zero, while the run goes.
+  const rounds = async () => Number((await page.textContent("#live-rounds")).replace(/[^0-9]/g, "") || 0);
+  await page.waitForFunction(() => Number(document.getElementById("live-rounds").textContent.replace(/[^0-9]/g, "")) > 0, null, { timeout: 60000 });
+  const first = await rounds();
+  await page.waitForFunction((n) => Number(document.getElementById("live-rounds").textContent.replace(/[^0-9]/g, "")) > n, first, { timeout: 60000 });
+  check(await rounds() > first, `the progress moves (${first} rounds, then ${await rounds()})`);
+
+  await page.waitForSelector("#main-figures", { timeout: 120000 });
+  const id = await page.textContent("#run-id");
+  const state = await page.textContent("#run-state");
+  check(state === "finished", `the run finished (${state})`);
+
+  // The figures on the page are the twin's, at the decimals shown, and the report's.
+  const twin = await page.evaluate(async (run) => (await fetch(`/api/runs/${run}/json`)).json(), id);
+  const report = await page.evaluate(async (run) => (await fetch(`/api/runs/${run}/report`)).text(), id);
+  const shown = async (key) => page.$eval(`[data-figure="${key}"]`, (td) => ({ text: td.textContent, value: Number(td.dataset.value) }));
+  for (const [key, digits] of [["initialBetAdvantage", 4], ["initialBetAdvantageSe", 4], ["sdPerRound", 4], ["averageBet", 4]]) {
+    const figure = await shown(key);
+    check(figure.value === twin.main[key] && figure.text === twin.main[key].toFixed(digits), `${key} is the twin's ${twin.main[key]}`);
   }
-  const tools = await browserTools();
-
-  const work = mkdtempSync(join(tmpdir(), "serve-page-"));
-  let server = null;
-  let browser = null;
-  try {
-    let address;
-    ({ server, address } = await startServer(binDir, join(work, "reports")));
-    browser = await openBrowser(tools, join(work, "profile"));
-    const page = await browser.newPage();
-    const pageErrors = [];
-    page.on("pageerror", (e) => pageErrors.push(e.message));
-    await page.goto(address);
-
-    // The bundled Hi-Lo game, long enough for the progress to be seen moving.
-    await page.selectOption("#game", "hilo-1-12.settings");
-    await page.waitForFunction(() => document.getElementById("field-systemName").value === "HILO");
-    check(await page.inputValue("#tables") === "hilo.tbl", "the game's playing tables are chosen with it");
-    await page.fill("#field-maxShoes", "2000000");
-    await page.dispatchEvent("#field-maxShoes", "change");
-    await page.waitForFunction(() => /maxShoes = 2000000/.test(document.getElementById("settings-text").value));
-    await page.waitForFunction(() => !document.getElementById("start").disabled);
-    await page.click("#start");
-
-    // The progress moves: two different round counts, both above zero, while the run goes.
-    const rounds = async () => Number((await page.textContent("#live-rounds")).replace(/[^0-9]/g, "") || 0);
-    await page.waitForFunction(() => Number(document.getElementById("live-rounds").textContent.replace(/[^0-9]/g, "")) > 0, null, { timeout: 60000 });
-    const first = await rounds();
-    await page.waitForFunction((n) => Number(document.getElementById("live-rounds").textContent.replace(/[^0-9]/g, "")) > n, first, { timeout: 60000 });
-    check(await rounds() > first, `the progress moves (${first} rounds, then ${await rounds()})`);
-
-    await page.waitForSelector("#main-figures", { timeout: 120000 });
-    const id = await page.textContent("#run-id");
-    const state = await page.textContent("#run-state");
-    check(state === "finished", `the run finished (${state})`);
-
-    // The figures on the page are the twin's, at the decimals shown, and the report's.
-    const twin = await page.evaluate(async (run) => (await fetch(`/api/runs/${run}/json`)).json(), id);
-    const report = await page.evaluate(async (run) => (await fetch(`/api/runs/${run}/report`)).text(), id);
-    const shown = async (key) => page.$eval(`[data-figure="${key}"]`, (td) => ({ text: td.textContent, value: Number(td.dataset.value) }));
-    for (const [key, digits] of [["initialBetAdvantage", 4], ["initialBetAdvantageSe", 4], ["sdPerRound", 4], ["averageBet", 4]]) {
-      const figure = await shown(key);
-      check(figure.value === twin.main[key] && figure.text === twin.main[key].toFixed(digits), `${key} is the twin's ${twin.main[key]}`);
-    }
-    const played = await shown("roundsPlayed");
-    check(played.value === twin.main.roundsPlayed && played.text === twin.main.roundsPlayed.toLocaleString("en-US"), "rounds played are the twin's");
-    for (const [label, key] of [["Initial bet advantage", "initialBetAdvantage"], ["Average st.dev. per round", "sdPerRound"],
-      ["Number of rounds played", "roundsPlayed"]]) {
-      const inReport = reportFigure(report, label.replace(/\./g, "\\."));
-      const onPage = (await shown(key)).value;
-      check(Math.abs(onPage - inReport.value) <= 0.5 * 10 ** -inReport.decimals, `${key} on the page is the report's ${inReport.value}`);
-    }
-
-    // The advantage chart drew one point a count played, each at that count's advantage.
-    const points = await page.evaluate(() => {
-      const chart = Charts.drawn.advantage;
-      const meta = chart.getDatasetMeta(0);
-      return { drawn: meta.data.filter((p) => Number.isFinite(p.x) && Number.isFinite(p.y)).length, data: chart.data.datasets[0].data };
-    });
-    const rows = twin.counts.filter((r) => r.rounds > 0 && r.advantage !== null);
-    check(rows.length > 5 && points.drawn === rows.length, `the advantage chart drew its ${rows.length} points`);
-    check(points.data.every((p, i) => p.x === rows[i].tc && p.y === rows[i].advantage), "each point is its count's advantage");
-    // The ramps: the run's own, the SCORE-optimal within its spread and Kelly's, as simulate
-    // summary gives them, in the table and as the bets chart's three labelled series.
-    const summary = await page.evaluate(async (run) => (await fetch(`/api/runs/${run}/summary`)).json(), id);
-    await page.waitForSelector('#ramps td[data-ramp="score"][data-figure="di"]');
-    for (const ramp of ["run", "score", "kelly"]) {
-      for (const key of ["di", "score", "n0", "win_per_round"]) {
-        const value = await page.$eval(`#ramps td[data-ramp="${ramp}"][data-figure="${key}"]`, (td) => Number(td.dataset.value));
-        check(value === summary.ramps[ramp][key], `the ${ramp} ramp's ${key} is simulate summary's`);
-      }
-    }
-    const series = await page.evaluate(() => Charts.drawn.bets.data.datasets.map((d) => d.label));
-    check(series.length === 3 && /run's/.test(series[0]) && /SCORE-optimal/.test(series[1]) && /Kelly/.test(series[2]),
-      `the bets chart shows the three ramps, labelled (${series.join("; ")})`);
-    check(pageErrors.length === 0, `no error on the page${pageErrors.length ? ": " + pageErrors.join("; ") : ""}`);
-
-    const shot = option("--screenshot");
-    if (shot) await page.screenshot({ path: shot, fullPage: true });
-    const readme = option("--readme-screenshot");
-    if (readme) await page.screenshot({ path: readme });
-  } finally {
-    if (browser) await browser.close();
-    await stopServer(server);
-    rmSync(work, { recursive: true, force: true });
+  const played = await shown("roundsPlayed");
+  check(played.value === twin.main.roundsPlayed && played.text === twin.main.roundsPlayed.toLocaleString("en-US"), "rounds played are the twin's");
+  for (const [label, key] of [["Initial bet advantage", "initialBetAdvantage"], ["Average st.dev. per round", "sdPerRound"],
+    ["Number of rounds played", "roundsPlayed"]]) {
+    const inReport = reportFigure(report, label.replace(/\./g, "\\."));
+    const onPage = (await shown(key)).value;
+    check(Math.abs(onPage - inReport.value) <= 0.5 * 10 ** -inReport.decimals, `${key} on the page is the report's ${inReport.value}`);
   }
-}
 
-main().then(() => { console.log("1 passed, 0 failed"); }, (e) => {
-  console.error(e.message);
-  console.log("0 passed, 1 failed");
-  process.exit(1);
+  // The advantage chart drew one point a count played, each at that count's advantage.
+  const points = await page.evaluate(() => {
+    const chart = Charts.drawn.advantage;
+    const meta = chart.getDatasetMeta(0);
+    return { drawn: meta.data.filter((p) => Number.isFinite(p.x) && Number.isFinite(p.y)).length, data: chart.data.datasets[0].data };
+  });
+  const rows = twin.counts.filter((r) => r.rounds > 0 && r.advantage !== null);
+  check(rows.length > 5 && points.drawn === rows.length, `the advantage chart drew its ${rows.length} points`);
+  check(points.data.every((p, i) => p.x === rows[i].tc && p.y === rows[i].advantage), "each point is its count's advantage");
+  // The ramps: the run's own, the SCORE-optimal within its spread and Kelly's, as simulate
+  // summary gives them, in the table and as the bets chart's three labelled series.
+  const summary = await page.evaluate(async (run) => (await fetch(`/api/runs/${run}/summary`)).json(), id);
+  await page.waitForSelector('#ramps td[data-ramp="score"][data-figure="di"]');
+  for (const ramp of ["run", "score", "kelly"]) {
+    for (const key of ["di", "score", "n0", "win_per_round"]) {
+      const value = await page.$eval(`#ramps td[data-ramp="${ramp}"][data-figure="${key}"]`, (td) => Number(td.dataset.value));
+      check(value === summary.ramps[ramp][key], `the ${ramp} ramp's ${key} is simulate summary's`);
+    }
+  }
+  const series = await page.evaluate(() => Charts.drawn.bets.data.datasets.map((d) => d.label));
+  check(series.length === 3 && /run's/.test(series[0]) && /SCORE-optimal/.test(series[1]) && /Kelly/.test(series[2]),
+    `the bets chart shows the three ramps, labelled (${series.join("; ")})`);
+  const readme = option("--readme-screenshot");
+  if (readme) await page.screenshot({ path: readme });
 });

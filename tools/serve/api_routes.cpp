@@ -15,6 +15,7 @@
 #include "run_summary.h"
 #include "served_files.h"
 #include "index_routes.h"
+#include "job_routes.h"
 #include "sweep_routes.h"
 #include "simulate/work_dir.h"
 
@@ -22,13 +23,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-Json FaultsBody(const std::vector<InputFault>& faults) {
-  Json body = faults.front().ToJson();
-  body["faults"] = Json::array();
-  for (const InputFault& f : faults) body["faults"].push_back(f.ToJson());
-  return body;
-}
 
 // POST /api/check: the request's inputs checked in a scratch area, nothing started.
 void CheckInputs(const httplib::Request& req, httplib::Response& res, const ServedDirs& dirs) {
@@ -51,6 +45,8 @@ void CheckInputs(const httplib::Request& req, httplib::Response& res, const Serv
   SendJson(res, 200, {{"ok", ok}, {"faults", list}, {"warnings", warnings}});
 }
 
+const JobNames kRuns = {"/api/runs", "runs", "run", "runs", " of this server to stop"};
+
 // POST /api/runs: checked, staged and queued; 201 with its id, or 400 naming the fault.
 void CreateRun(const httplib::Request& req, httplib::Response& res, RunBook& runs, const ServedDirs& dirs) {
   Json body;
@@ -59,20 +55,17 @@ void CreateRun(const httplib::Request& req, httplib::Response& res, RunBook& run
   InputFault fault;
   if (!ReadRunDraft(body, {dirs.examples, dirs.reports}, dirs.maxJobs, draft, fault))
     return SendJson(res, 400, FaultsBody({fault}));
-  if (runs.Waiting() >= kMaxWaitingRuns)
-    return SendError(res, 429, "too many runs are waiting (" + std::to_string(kMaxWaitingRuns) + "): stop some first");
-  std::string id, dir, error;
-  if (!runs.NewWorkArea(id, dir, error)) return SendError(res, 500, error);
-  std::vector<std::string> args, warnings;
-  std::vector<InputFault> faults;
-  if (!StageRunInputs(draft, dir, args, warnings, faults)) {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return SendJson(res, 400, FaultsBody(faults));
-  }
-  runs.Queue(id, dir, ReportNameOf(draft.settingsText), args, warnings);
-  res.set_header("Location", "/api/runs/" + id);
-  SendJson(res, 201, {{"id", id}, {"warnings", warnings}});
+  CreateJob(res, runs, kRuns, [&draft](const std::string& id, const std::string& dir, Json& answer,
+                                       httplib::Response& refusal) -> std::unique_ptr<Job> {
+    std::vector<std::string> args, warnings;
+    std::vector<InputFault> faults;
+    if (!StageRunInputs(draft, dir, args, warnings, faults)) {
+      SendJson(refusal, 400, FaultsBody(faults));
+      return nullptr;
+    }
+    answer["warnings"] = warnings;
+    return RunBook::Make(id, dir, ReportNameOf(draft.settingsText), args, warnings);
+  });
 }
 
 // The final states, after which a run's events end.
@@ -117,23 +110,9 @@ void SetUpRunRoutes(httplib::Server& server, RunBook& runs, const ServedDirs& di
   server.Post("/api/runs", [&runs, &dirs](const httplib::Request& req, httplib::Response& res) {
     CreateRun(req, res, runs, dirs);
   });
-  server.Get("/api/runs", [&runs](const httplib::Request&, httplib::Response& res) {
-    SendJson(res, 200, {{"runs", runs.List()}});
-  });
-  server.Get(R"(/api/runs/([A-Za-z0-9._-]+))", [&runs](const httplib::Request& req, httplib::Response& res) {
-    const std::string id = req.matches[1];
-    const Json state = runs.State(id);
-    if (state.is_null()) return SendError(res, 404, "there is no run " + id);
-    SendJson(res, 200, state);
-  });
+  SetUpJobRoutes(server, runs, kRuns);
   server.Get(R"(/api/runs/([A-Za-z0-9._-]+)/events)", [&runs](const httplib::Request& req, httplib::Response& res) {
     StreamEvents(req.matches[1], res, runs);
-  });
-  server.Post(R"(/api/runs/([A-Za-z0-9._-]+)/stop)", [&runs](const httplib::Request& req, httplib::Response& res) {
-    const std::string id = req.matches[1];
-    std::string state;
-    if (!runs.Stop(id, state)) return SendError(res, 404, "there is no run " + id + " of this server to stop");
-    SendJson(res, 202, {{"id", id}, {"state", state}});
   });
   // GET /api/runs/ID/summary: simulate summary's figures and ramps of the run's twin.
   server.Get(R"(/api/runs/([A-Za-z0-9._-]+)/summary)", [&runs, &dirs](const httplib::Request& req, httplib::Response& res) {
@@ -153,11 +132,7 @@ void SetUpRunRoutes(httplib::Server& server, RunBook& runs, const ServedDirs& di
                                                                          httplib::Response& res) {
     const std::string id = req.matches[1], kind = req.matches[2];
     const std::string path = runs.FileOf(id, kind);
-    if (path.empty()) {
-      if (runs.State(id).is_null()) return SendError(res, 404, "there is no run " + id);
-      return SendError(res, 404, "the run " + id + " has no " + kind + " file");
-    }
-    SendFile(res, path, fs::path(path).filename().string(), req.has_param("download"));
+    SendJobFile(req, res, runs, kRuns, id, path, fs::path(path).filename().string(), "has no " + kind + " file");
   });
 }
 

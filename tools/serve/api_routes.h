@@ -12,8 +12,6 @@
 
 // The most a request's body may hold; a larger one is refused with 413.
 inline constexpr std::size_t kMaxBodyBytes = 1 << 20;
-// The most runs that wait for their turn; one more is refused with 429.
-inline constexpr int kMaxWaitingRuns = 64;
 // The version of the API, in GET /api and docs/api.md.
 inline constexpr int kApiVersion = 1;
 

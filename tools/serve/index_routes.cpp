@@ -7,6 +7,7 @@
 
 #include "api_answers.h"
 #include "common/settings_text.h"
+#include "job_routes.h"
 #include "run_inputs.h"
 #include "served_files.h"
 #include "simulate/work_dir.h"
@@ -15,8 +16,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-// The most generations that wait for their turn; one more is refused with 429.
-constexpr int kMaxWaitingIndexes = 16;
+const JobNames kIndexes = {"/api/indexes", "indexes", "index generation", "index generations", " to stop"};
 
 void SendFault(httplib::Response& res, const std::string& error, const std::string& field, int line = 0) {
   SendJson(res, 400, InputFault{error, field, line}.ToJson());
@@ -145,13 +145,13 @@ void CreateIndexes(const httplib::Request& req, httplib::Response& res, IndexBoo
   if (!ReadBody(req, res, body)) return;
   IndexDraft draft;
   if (!ReadIndexDraft(body, dirs, draft, res)) return;
-  if (indexes.Waiting() >= kMaxWaitingIndexes)
-    return SendError(res, 429, "too many index generations are waiting (" + std::to_string(kMaxWaitingIndexes) +
-                                   "): stop some first");
-  std::string id, error;
-  if (!indexes.Queue(draft, id, error)) return SendError(res, 500, error);
-  res.set_header("Location", "/api/indexes/" + id);
-  SendJson(res, 201, {{"id", id}});
+  CreateJob(res, indexes, kIndexes, [&draft](const std::string& id, const std::string& dir, Json&,
+                                             httplib::Response& refusal) -> std::unique_ptr<Job> {
+    std::string error;
+    std::unique_ptr<Job> job = IndexBook::Make(draft, id, dir, error);
+    if (job == nullptr) SendError(refusal, 500, error);
+    return job;
+  });
 }
 
 }  // namespace
@@ -160,30 +160,11 @@ void SetUpIndexRoutes(httplib::Server& server, IndexBook& indexes, const ServedD
   server.Post("/api/indexes", [&indexes, &dirs](const httplib::Request& req, httplib::Response& res) {
     CreateIndexes(req, res, indexes, dirs);
   });
-  server.Get("/api/indexes", [&indexes](const httplib::Request&, httplib::Response& res) {
-    SendJson(res, 200, {{"indexes", indexes.List()}});
-  });
-  server.Get(R"(/api/indexes/([A-Za-z0-9._-]+))", [&indexes](const httplib::Request& req, httplib::Response& res) {
-    const std::string id = req.matches[1];
-    const Json state = indexes.State(id);
-    if (state.is_null()) return SendError(res, 404, "there is no index generation " + id);
-    SendJson(res, 200, state);
-  });
-  server.Post(R"(/api/indexes/([A-Za-z0-9._-]+)/stop)", [&indexes](const httplib::Request& req,
-                                                                   httplib::Response& res) {
-    const std::string id = req.matches[1];
-    std::string state;
-    if (!indexes.Stop(id, state)) return SendError(res, 404, "there is no index generation " + id + " to stop");
-    SendJson(res, 202, {{"id", id}, {"state", state}});
-  });
+  SetUpJobRoutes(server, indexes, kIndexes);
   server.Get(R"(/api/indexes/([A-Za-z0-9._-]+)/tables)", [&indexes](const httplib::Request& req,
                                                                     httplib::Response& res) {
     const std::string id = req.matches[1];
-    const std::string path = indexes.TablesOf(id);
-    if (path.empty()) {
-      if (indexes.State(id).is_null()) return SendError(res, 404, "there is no index generation " + id);
-      return SendError(res, 404, "the index generation " + id + " has no tables file (it has not ended)");
-    }
-    SendFile(res, path, id + ".tbl", req.has_param("download"));
+    SendJobFile(req, res, indexes, kIndexes, id, indexes.TablesOf(id), id + ".tbl",
+                "has no tables file (it has not ended)");
   });
 }

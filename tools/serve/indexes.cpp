@@ -2,15 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 #include "served_files.h"
 #include "simulate/launch.h"
@@ -26,30 +22,27 @@ constexpr const char* kCountsName = "COUNTS.DAT";
 constexpr const char* kLogName = "indexes.log";
 constexpr const char* kPartName = "indexes.json.part";
 
-std::string NowText(const char* format) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char text[40];
-  std::strftime(text, sizeof text, format, &local);
-  return text;
-}
-
 // Starts analyze in dir with its standard output (the JSON) to outPath and its standard error
 // (progress and messages) to logPath, in a process group of its own so that a Ctrl-C of the
-// server's terminal reaches it only through the server. -1 with error when it cannot start.
+// server's terminal reaches it only through the server, and with SIGTERM when the server ends.
+// -1 with error when it cannot start.
 pid_t SpawnAnalyze(const std::string& analyze, const std::vector<std::string>& args, const std::string& dir,
                    const std::string& outPath, const std::string& logPath, std::string& error) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(analyze.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
     error = "fork failed";
     return -1;
   }
   if (pid == 0) {
+    // analyze ends with the server, however the server ends (a parent gone before this line sends
+    // nothing, hence the check).
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(128 + SIGTERM);
     ::setpgid(0, 0);
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
@@ -97,69 +90,49 @@ std::string LastProgress(const std::string& log) {
 }  // namespace
 
 IndexBook::IndexBook(std::string analyze, std::string reportsDir)
-    : analyze_(std::move(analyze)), root_(JoinPath(reportsDir, "indexes")), reportsDir_(std::move(reportsDir)) {}
+    : JobQueue("indexes", JoinPath(reportsDir, "indexes"), 1, kMaxWaitingIndexes),  // each uses its cores
+      analyze_(std::move(analyze)),
+      reportsDir_(std::move(reportsDir)) {}
 
-bool IndexBook::Queue(const IndexDraft& draft, std::string& id, std::string& error) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    id = "indexes-" + NowText("%Y%m%d-%H%M%S") + "-" + std::to_string(++serial_);
-  }
-  const std::string dir = JoinPath(root_, id);
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) {
-    error = "cannot make the generation's directory in the reports directory: " + ec.message();
-    return false;
-  }
+std::string IndexBook::DirRefusal(const std::string&, const std::string& why) const {
+  return "cannot make the generation's directory in the reports directory: " + why;
+}
+
+std::unique_ptr<Job> IndexBook::Make(const IndexDraft& draft, const std::string& id, const std::string& dir,
+                                     std::string& error) {
   if (!WriteWholeFile(JoinPath(dir, kSettingsName), draft.settingsText, error) ||
-      !WriteWholeFile(JoinPath(dir, kCountsName), draft.countsText, error)) {
-    fs::remove_all(dir, ec);
-    return false;
-  }
+      !WriteWholeFile(JoinPath(dir, kCountsName), draft.countsText, error))
+    return nullptr;
   // Names relative to the generation's directory, where analyze runs: the tables file's header
   // names the command that made it, and so holds no path of the server.
-  Job job;
-  job.id = id;
-  job.dir = dir;
-  job.created = NowText("%Y-%m-%dT%H:%M:%S");
-  job.plays = draft.plays;
-  job.system = draft.system;
-  job.args = {"indexes", kSettingsName, kCountsName, "--json", "--tables", kTablesName,
-              "--jobs", std::to_string(draft.jobs)};
-  if (!draft.plays.empty()) job.args.insert(job.args.end(), {"--plays", draft.plays});
-  if (!draft.system.empty()) job.args.insert(job.args.end(), {"--system", draft.system});
-  std::lock_guard<std::mutex> lock(mutex_);
-  jobs_[id] = std::move(job);
-  order_.push_back(id);
-  return true;
+  auto job = std::make_unique<Generation>();
+  job->id = id;
+  job->dir = dir;
+  job->plays = draft.plays;
+  job->system = draft.system;
+  job->args = {"indexes", kSettingsName, kCountsName, "--json", "--tables", kTablesName,
+               "--jobs", std::to_string(draft.jobs)};
+  if (!draft.plays.empty()) job->args.insert(job->args.end(), {"--plays", draft.plays});
+  if (!draft.system.empty()) job->args.insert(job->args.end(), {"--system", draft.system});
+  return job;
 }
 
-int IndexBook::Waiting() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return int(std::count_if(jobs_.begin(), jobs_.end(), [](const auto& j) { return j.second.state == "queued"; }));
-}
-
-void IndexBook::Start(Job& job) {
+bool IndexBook::Launch(Job& job) {
+  Generation& gen = static_cast<Generation&>(job);
   if (::access(analyze_.c_str(), X_OK) != 0) {
-    job.state = "failed";
-    job.message = "analyze is not installed beside simulate-serve (" + fs::path(analyze_).filename().string() +
+    gen.message = "analyze is not installed beside simulate-serve (" + fs::path(analyze_).filename().string() +
                   " missing): build or install it with the other programs";
-    return;
+    return false;
   }
   std::string error;
-  job.pid = SpawnAnalyze(analyze_, job.args, job.dir, JoinPath(job.dir, kPartName), JoinPath(job.dir, kLogName), error);
-  if (job.pid < 0) {
-    job.state = "failed";
-    job.message = "analyze could not be started: " + error;
-    return;
-  }
-  job.state = "running";
+  gen.pid = SpawnAnalyze(analyze_, gen.args, gen.dir, JoinPath(gen.dir, kPartName), JoinPath(gen.dir, kLogName), error);
+  if (gen.pid < 0) gen.message = "analyze could not be started: " + error;
+  return gen.pid >= 0;
 }
 
 // Status 0 is a finished table, 5 one stopped with what was done; the JSON is kept only then.
-void IndexBook::Finish(Job& job, int status) {
-  job.status = status;
-  job.pid = -1;
+void IndexBook::Ended(Job& job) {
+  const int status = job.status;
   std::error_code ec;
   const bool written = status == 0 || status == 5;
   if (written) fs::rename(JoinPath(job.dir, kPartName), JoinPath(job.dir, kJsonName), ec);
@@ -173,64 +146,8 @@ void IndexBook::Finish(Job& job, int status) {
   if (job.message.empty()) job.message = "analyze indexes ended with status " + std::to_string(status);
 }
 
-void IndexBook::Tick() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  bool running = false;
-  for (auto& [id, job] : jobs_) {
-    if (job.state != "running") continue;
-    int raw = 0;
-    const pid_t ended = ::waitpid(job.pid, &raw, WNOHANG);
-    if (ended == job.pid) Finish(job, StatusOfWait(raw));
-    else if (ended < 0) Finish(job, 1);
-    else running = true;
-  }
-  // One at a time: each uses the cores it was given.
-  for (const std::string& id : order_) {
-    if (running) break;
-    Job& job = jobs_[id];
-    if (job.state != "queued") continue;
-    Start(job);
-    running = job.state == "running";
-  }
-}
-
-bool IndexBook::Stop(const std::string& id, std::string& state) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = jobs_.find(id);
-  if (it == jobs_.end()) return false;
-  Job& job = it->second;
-  if (job.state == "queued") {
-    job.state = "stopped";
-    job.message = "stopped before it started";
-  } else if (job.state == "running" && !job.stopAsked) {
-    job.stopAsked = true;
-    ::kill(job.pid, SIGINT);
-  }
-  state = job.state;
-  return true;
-}
-
-void IndexBook::StopAll() {
-  std::vector<std::string> ids;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ids = order_;
-  }
-  std::string state;
-  for (const std::string& id : ids) Stop(id, state);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!Idle() && std::chrono::steady_clock::now() < deadline) {
-    Tick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-}
-
-bool IndexBook::Idle() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return std::none_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return j.second.state == "running"; });
-}
-
-Json IndexBook::StateOf(const Job& job, bool withIndexes) {
+Json IndexBook::Describe(const Job& base, bool withIndexes) {
+  const Generation& job = static_cast<const Generation&>(base);
   Json j = {{"id", job.id}, {"state", job.state}, {"created", job.created}};
   j["plays"] = job.plays.empty() ? Json("all") : Json(job.plays);
   j["system"] = job.system.empty() ? Json(nullptr) : Json(job.system);
@@ -248,23 +165,10 @@ Json IndexBook::StateOf(const Job& job, bool withIndexes) {
   return j;
 }
 
-Json IndexBook::State(const std::string& id) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = jobs_.find(id);
-  return it == jobs_.end() ? Json(nullptr) : StateOf(it->second, true);
-}
-
-Json IndexBook::List() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Json list = Json::array();
-  for (auto it = order_.rbegin(); it != order_.rend(); ++it) list.push_back(StateOf(jobs_[*it], false));
-  return list;
-}
-
 std::string IndexBook::TablesOf(const std::string& id) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = jobs_.find(id);
-  if (it == jobs_.end() || it->second.pid >= 0) return "";
-  const std::string path = JoinPath(it->second.dir, kTablesName);
+  const auto lock = Lock();
+  const Job* job = Find(id);
+  if (job == nullptr || job->pid >= 0) return "";
+  const std::string path = JoinPath(job->dir, kTablesName);
   return fs::is_regular_file(path) && IsInside(reportsDir_, path) ? path : "";
 }

@@ -2,11 +2,13 @@
 // of web/ and the JSON API of docs/api.md; each run is a child process of simulate.
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "api_routes.h"
 #include "request_guard.h"
@@ -39,20 +41,24 @@ std::string Absolute(const std::string& dir) {
   return ec ? "" : path.string();
 }
 
-// Looks at the runs until Ctrl-C or SIGTERM, then stops every run with its report, then the
-// server. The runs are started from this thread, which lives as long as the server: the signal a
-// child gets when its parent ends follows the thread that started it.
-void WatchRuns(httplib::Server& server, RunBook& runs, SweepBook& sweeps, IndexBook& indexes) {
+// Looks at the jobs until Ctrl-C or SIGTERM, then stops every one (the runs with their reports),
+// each kind at once, then the server. The jobs are started from this thread, which lives as long
+// as the server: the signal a child gets when its parent ends follows the thread that started it.
+void WatchJobs(httplib::Server& server, const std::vector<JobQueue*>& books) {
   while (gStopSignals.load() == 0) {
-    runs.Tick();
-    sweeps.Tick();
-    indexes.Tick();
+    for (JobQueue* book : books) book->Tick();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   std::fprintf(stderr, "simulate serve: stopping the runs (each writes the report of what was played)\n");
-  runs.StopAll();
-  sweeps.StopAll();
-  indexes.StopAll();
+  for (JobQueue* book : books) book->StopEvery();
+  const auto idle = [&books] {
+    return std::all_of(books.begin(), books.end(), [](JobQueue* book) { return book->Idle(); });
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!idle() && std::chrono::steady_clock::now() < deadline) {
+    for (JobQueue* book : books) book->Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   server.stop();
 }
 
@@ -107,7 +113,7 @@ int main(int argc, char** argv) {
               guard.Address().c_str(), dirs.reports.c_str());
   std::fflush(stdout);
 
-  std::thread watcher(WatchRuns, std::ref(server), std::ref(runs), std::ref(sweeps), std::ref(indexes));
+  std::thread watcher(WatchJobs, std::ref(server), std::vector<JobQueue*>{&runs, &sweeps, &indexes});
   const bool listened = server.listen_after_bind();
   gStopSignals.fetch_add(listened ? 0 : 1);
   watcher.join();

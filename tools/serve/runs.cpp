@@ -1,14 +1,8 @@
 #include "runs.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 #include "served_files.h"
 #include "simulate/launch.h"
@@ -36,22 +30,6 @@ std::string StateOfStatus(int status) {
     case 5: return "stopped";
     default: return "failed";
   }
-}
-
-std::string NowText(const char* format) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char text[40];
-  std::strftime(text, sizeof text, format, &local);
-  return text;
-}
-
-Json ReadJsonFile(const std::string& path) {
-  bool ok = true;
-  const std::string text = ReadWholeFile(path, ok);
-  if (!ok) return nullptr;
-  return Json::parse(text, nullptr, false);  // a discarded value when it is not JSON
 }
 
 // What a run that did not finish said in its log: the last lines of the engine's screen (an
@@ -105,37 +83,27 @@ Json TwinSummary(const Json& twin) {
 }  // namespace
 
 RunBook::RunBook(std::string simulate, std::string reportsDir, int maxRunning)
-    : simulate_(std::move(simulate)), reportsDir_(std::move(reportsDir)), maxRunning_(maxRunning) {
-  workRoot_ = JoinPath(reportsDir_, ".serve");
+    : JobQueue("run", JoinPath(reportsDir, ".serve"), maxRunning, kMaxWaitingRuns),
+      simulate_(std::move(simulate)),
+      reportsDir_(std::move(reportsDir)) {}
+
+std::string RunBook::DirRefusal(const std::string& dir, const std::string& why) const {
+  return "cannot make the run's working area " + dir + ": " + why;
 }
 
-bool RunBook::NewWorkArea(std::string& id, std::string& dir, std::string& error) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    id = "run-" + NowText("%Y%m%d-%H%M%S") + "-" + std::to_string(++serial_);
-  }
-  dir = JoinPath(workRoot_, id);
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) error = "cannot make the run's working area " + dir + ": " + ec.message();
-  return !ec;
+std::unique_ptr<Job> RunBook::Make(const std::string& id, const std::string& dir, const std::string& name,
+                                   std::vector<std::string> args, std::vector<std::string> warnings) {
+  auto run = std::make_unique<Run>();
+  run->id = id;
+  run->dir = dir;
+  run->name = name;
+  run->args = std::move(args);
+  run->warnings = std::move(warnings);
+  return run;
 }
 
-void RunBook::Queue(const std::string& id, const std::string& dir, const std::string& name,
-                    std::vector<std::string> args, std::vector<std::string> warnings) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Run run;
-  run.id = id;
-  run.dir = dir;
-  run.name = name;
-  run.created = NowText("%Y-%m-%dT%H:%M:%S");
-  run.args = std::move(args);
-  run.warnings = std::move(warnings);
-  runs_[id] = std::move(run);
-  order_.push_back(id);
-}
-
-void RunBook::Start(Run& run) {
+bool RunBook::Launch(Job& job) {
+  Run& run = static_cast<Run&>(job);
   std::vector<std::string> args = {"--reports", reportsDir_, "--postpone", run.dir, "--progress-file",
                                    JoinPath(run.dir, kProgressName)};
   args.insert(args.end(), run.args.begin(), run.args.end());
@@ -146,15 +114,12 @@ void RunBook::Start(Run& run) {
   how.ownGroup = true;  // a Ctrl-C of the terminal reaches the server alone, which stops each run itself
   std::string error;
   run.pid = SpawnProcess(simulate_, args, how, error);
-  if (run.pid < 0) {
-    run.state = "failed";
-    run.message = "simulate could not be started: " + error;
-    return;
-  }
-  run.state = "running";
+  if (run.pid < 0) run.message = "simulate could not be started: " + error;
+  return run.pid >= 0;
 }
 
-void RunBook::ReadProgress(Run& run) {
+void RunBook::Look(Job& job) {
+  Run& run = static_cast<Run&>(job);
   Json progress = ReadJsonFile(JoinPath(run.dir, kProgressName));
   if (progress.is_object()) run.progress = std::move(progress);
 }
@@ -169,13 +134,12 @@ std::string RunBook::OwnPath(const Run& run, const Json& value) {
   return fs::canonical(path, ec).string();
 }
 
-void RunBook::Finish(Run& run, int status) {
-  run.status = status;
-  run.pid = -1;
-  ReadProgress(run);
+void RunBook::Ended(Job& job) {
+  Run& run = static_cast<Run&>(job);
+  Look(run);
   const Json& p = run.progress;
   const std::string said = p.is_object() ? p.value("state", "") : "";
-  run.state = IsFinal(said) ? said : StateOfStatus(status);
+  run.state = IsFinal(said) ? said : StateOfStatus(run.status);
   if (p.is_object()) {
     run.report = OwnPath(run, p.value("report", Json()));
     run.json = OwnPath(run, p.value("json", Json()));
@@ -184,7 +148,7 @@ void RunBook::Finish(Run& run, int status) {
   }
   if (run.state == "failed") run.message = LogMessages(JoinPath(run.dir, kLogName), run.message);
   if (run.message.empty() && run.state == "failed")
-    run.message = "simulate ended with status " + std::to_string(status);
+    run.message = "simulate ended with status " + std::to_string(run.status);
   // A run that left its report needs its working area no more (the twin holds its inputs); one
   // that did not keeps it, with simulate's log, to be looked into.
   if (!run.report.empty() && (run.state == "finished" || run.state == "stopped")) {
@@ -193,71 +157,8 @@ void RunBook::Finish(Run& run, int status) {
   }
 }
 
-void RunBook::Tick() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  int running = 0;
-  for (auto& [id, run] : runs_) {
-    if (run.state != "running") continue;
-    ReadProgress(run);
-    int raw = 0;
-    const pid_t ended = ::waitpid(run.pid, &raw, WNOHANG);
-    if (ended == run.pid) Finish(run, StatusOfWait(raw));
-    else if (ended < 0) Finish(run, 1);
-    else ++running;
-  }
-  for (const std::string& id : order_) {
-    if (running >= maxRunning_) break;
-    Run& run = runs_[id];
-    if (run.state != "queued") continue;
-    Start(run);
-    if (run.state == "running") ++running;
-  }
-}
-
-bool RunBook::Stop(const std::string& id, std::string& state) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = runs_.find(id);
-  if (it == runs_.end()) return false;
-  Run& run = it->second;
-  if (run.state == "queued") {
-    run.state = "stopped";
-    run.message = "stopped before it started";
-  } else if (run.state == "running" && !run.stopAsked) {
-    // One SIGINT: simulate ends its engines at the next shoe with the report of what was played (a
-    // second one would abandon the run).
-    run.stopAsked = true;
-    ::kill(run.pid, SIGINT);
-  }
-  state = run.state;
-  return true;
-}
-
-void RunBook::StopAll() {
-  std::vector<std::string> ids;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ids = order_;
-  }
-  std::string state;
-  for (const std::string& id : ids) Stop(id, state);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!Idle() && std::chrono::steady_clock::now() < deadline) {
-    Tick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-}
-
-bool RunBook::Idle() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return std::none_of(runs_.begin(), runs_.end(), [](const auto& r) { return r.second.state == "running"; });
-}
-
-int RunBook::Waiting() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return int(std::count_if(runs_.begin(), runs_.end(), [](const auto& r) { return r.second.state == "queued"; }));
-}
-
-Json RunBook::StateOf(const Run& run, bool withResults) {
+Json RunBook::Describe(const Job& job, bool withResults) {
+  const Run& run = static_cast<const Run&>(job);
   Json j = {{"id", run.id}, {"name", run.name}, {"state", run.state}, {"created", run.created}};
   Json progress = nullptr;
   if (run.progress.is_object()) {
@@ -301,23 +202,17 @@ Json RunBook::ReportState(const std::string& report, bool withResults) {
   return j;
 }
 
-Json RunBook::State(const std::string& id) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (auto it = runs_.find(id); it != runs_.end()) return StateOf(it->second, true);
+Json RunBook::DescribeOnDisk(const std::string& id) {
   const std::vector<std::string> reports = ReportsOnDisk();
   if (std::find(reports.begin(), reports.end(), id) != reports.end()) return ReportState(id, true);
   return nullptr;
 }
 
-Json RunBook::List() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Json list = Json::array();
+void RunBook::ListOnDisk(Json& list) {
   std::vector<std::string> own;
-  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-    const Run& run = runs_[*it];
-    list.push_back(StateOf(run, false));
-    if (!run.report.empty()) own.push_back(fs::path(run.report).filename().string());
-  }
+  for (const Job* job : InOrder())
+    if (const Run& run = static_cast<const Run&>(*job); !run.report.empty())
+      own.push_back(fs::path(run.report).filename().string());
   // The reports of the directory that no run of this server wrote, newest file first.
   std::vector<std::pair<fs::file_time_type, std::string>> older;
   std::error_code ec;
@@ -326,13 +221,12 @@ Json RunBook::List() {
       older.emplace_back(fs::last_write_time(JoinPath(reportsDir_, report), ec), report);
   std::sort(older.rbegin(), older.rend());
   for (const auto& [time, report] : older) list.push_back(ReportState(report, false));
-  return list;
 }
 
 std::string RunBook::FileOf(const std::string& id, const std::string& kind) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (auto it = runs_.find(id); it != runs_.end()) {
-    const Run& run = it->second;
+  const auto lock = Lock();
+  if (const Job* job = Find(id)) {
+    const Run& run = static_cast<const Run&>(*job);
     return kind == "report" ? run.report : kind == "json" ? run.json : kind == "csv" ? run.csv : "";
   }
   const std::vector<std::string> reports = ReportsOnDisk();

@@ -6,7 +6,4 @@
 #include "api_routes.h"
 #include "sweeps.h"
 
-// The most sweeps that wait for their turn; one more is refused with 429.
-inline constexpr int kMaxWaitingSweeps = 8;
-
 void SetUpSweepRoutes(httplib::Server& server, SweepBook& sweeps, const ServedDirs& dirs);

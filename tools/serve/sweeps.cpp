@@ -1,15 +1,9 @@
 #include "sweeps.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 #include "served_files.h"
 #include "simulate/launch.h"
@@ -22,23 +16,6 @@ namespace {
 
 constexpr const char* kLogName = "sweep.log";
 constexpr const char* kProgressName = "progress.json";
-
-std::string NowText(const char* format) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char text[40];
-  std::strftime(text, sizeof text, format, &local);
-  return text;
-}
-
-Json ReadJsonFile(const std::string& path) {
-  bool ok = true;
-  const std::string text = ReadWholeFile(path, ok);
-  if (!ok) return nullptr;
-  Json j = Json::parse(text, nullptr, false);
-  return j.is_discarded() ? Json(nullptr) : j;
-}
 
 // The lines of a log, split at line feeds and carriage returns (progress lines overwrite
 // themselves with the latter), blank ones left out.
@@ -72,43 +49,24 @@ std::string FailureMessage(const std::vector<std::string>& lines) {
 }  // namespace
 
 SweepBook::SweepBook(std::string simulate, std::string reportsDir)
-    : simulate_(std::move(simulate)), reportsDir_(std::move(reportsDir)) {
-  root_ = JoinPath(reportsDir_, "sweeps");
+    : JobQueue("sweep", JoinPath(reportsDir, "sweeps"), 1, kMaxWaitingSweeps),  // each point uses its cores
+      simulate_(std::move(simulate)),
+      reportsDir_(std::move(reportsDir)) {}
+
+std::unique_ptr<Job> SweepBook::Make(const std::string& id, const std::string& dir, std::vector<std::string> args,
+                                     std::vector<std::string> varied, int total, std::vector<std::string> warnings) {
+  auto sweep = std::make_unique<Sweep>();
+  sweep->id = id;
+  sweep->dir = dir;
+  sweep->args = std::move(args);
+  sweep->varied = std::move(varied);
+  sweep->total = total;
+  sweep->warnings = std::move(warnings);
+  return sweep;
 }
 
-bool SweepBook::NewSweepDir(std::string& id, std::string& dir, std::string& error) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    id = "sweep-" + NowText("%Y%m%d-%H%M%S") + "-" + std::to_string(++serial_);
-  }
-  dir = JoinPath(root_, id);
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) error = "cannot make the sweep's directory in the reports directory: " + ec.message();
-  return !ec;
-}
-
-void SweepBook::Queue(const std::string& id, const std::string& dir, std::vector<std::string> args,
-                      std::vector<std::string> varied, int total, std::vector<std::string> warnings) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Sweep sweep;
-  sweep.id = id;
-  sweep.dir = dir;
-  sweep.created = NowText("%Y-%m-%dT%H:%M:%S");
-  sweep.args = std::move(args);
-  sweep.varied = std::move(varied);
-  sweep.total = total;
-  sweep.warnings = std::move(warnings);
-  sweeps_[id] = std::move(sweep);
-  order_.push_back(id);
-}
-
-int SweepBook::Waiting() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return int(std::count_if(sweeps_.begin(), sweeps_.end(), [](const auto& s) { return s.second.state == "queued"; }));
-}
-
-void SweepBook::Start(Sweep& sweep) {
+bool SweepBook::Launch(Job& job) {
+  Sweep& sweep = static_cast<Sweep&>(job);
   std::vector<std::string> args = {"sweep"};
   args.insert(args.end(), sweep.args.begin(), sweep.args.end());
   args.insert(args.end(), {"--out", JoinPath(sweep.dir, kOutName), "--progress-file", JoinPath(sweep.dir, kProgressName)});
@@ -119,18 +77,15 @@ void SweepBook::Start(Sweep& sweep) {
   how.ownGroup = true;
   std::string error;
   sweep.pid = SpawnProcess(simulate_, args, how, error);
-  if (sweep.pid < 0) {
-    sweep.state = "failed";
-    sweep.message = "simulate could not be started: " + error;
-    return;
-  }
-  sweep.state = "running";
+  if (sweep.pid < 0) sweep.message = "simulate could not be started: " + error;
+  return sweep.pid >= 0;
 }
 
 // The point the sweep is at, from its log ("simulate: sweep K/T: LABEL", "taken from" when it was
 // finished before), and that point's progress from the progress file its run writes (while it
 // says running: the file still holds the last point's end until the next one starts).
-void SweepBook::ReadLog(Sweep& sweep) {
+void SweepBook::Look(Job& job) {
+  Sweep& sweep = static_cast<Sweep&>(job);
   bool ok = true;
   const std::vector<std::string> lines = LogLines(ReadWholeFile(JoinPath(sweep.dir, kLogName), ok));
   static const std::regex kPoint(R"(^simulate: sweep ([0-9]+)/([0-9]+): (.*)$)");
@@ -157,10 +112,10 @@ void SweepBook::ReadLog(Sweep& sweep) {
   }
 }
 
-void SweepBook::Finish(Sweep& sweep, int status) {
-  sweep.status = status;
-  sweep.pid = -1;
-  ReadLog(sweep);
+void SweepBook::Ended(Job& job) {
+  Sweep& sweep = static_cast<Sweep&>(job);
+  const int status = sweep.status;
+  Look(sweep);
   const bool written = fs::exists(JoinPath(JoinPath(sweep.dir, kOutName), "sweep.json"));
   if (status == 0 && written) {
     sweep.state = "finished";
@@ -173,66 +128,8 @@ void SweepBook::Finish(Sweep& sweep, int status) {
   if (sweep.message.empty()) sweep.message = "simulate sweep ended with status " + std::to_string(status);
 }
 
-void SweepBook::Tick() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  bool running = false;
-  for (auto& [id, sweep] : sweeps_) {
-    if (sweep.state != "running") continue;
-    ReadLog(sweep);
-    int raw = 0;
-    const pid_t ended = ::waitpid(sweep.pid, &raw, WNOHANG);
-    if (ended == sweep.pid) Finish(sweep, StatusOfWait(raw));
-    else if (ended < 0) Finish(sweep, 1);
-    else running = true;
-  }
-  // One sweep at a time: each point already uses the cores it was given.
-  for (const std::string& id : order_) {
-    if (running) break;
-    Sweep& sweep = sweeps_[id];
-    if (sweep.state != "queued") continue;
-    Start(sweep);
-    running = sweep.state == "running";
-  }
-}
-
-bool SweepBook::Stop(const std::string& id, std::string& state) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = sweeps_.find(id);
-  if (it == sweeps_.end()) return false;
-  Sweep& sweep = it->second;
-  if (sweep.state == "queued") {
-    sweep.state = "stopped";
-    sweep.message = "stopped before it started";
-  } else if (sweep.state == "running" && !sweep.stopAsked) {
-    // One SIGINT: the point being run ends; the points that finished stay in the out directory.
-    sweep.stopAsked = true;
-    ::kill(sweep.pid, SIGINT);
-  }
-  state = sweep.state;
-  return true;
-}
-
-void SweepBook::StopAll() {
-  std::vector<std::string> ids;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ids = order_;
-  }
-  std::string state;
-  for (const std::string& id : ids) Stop(id, state);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!Idle() && std::chrono::steady_clock::now() < deadline) {
-    Tick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-}
-
-bool SweepBook::Idle() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return std::none_of(sweeps_.begin(), sweeps_.end(), [](const auto& s) { return s.second.state == "running"; });
-}
-
-Json SweepBook::StateOf(const Sweep& sweep, bool withRows) {
+Json SweepBook::Describe(const Job& job, bool withRows) {
+  const Sweep& sweep = static_cast<const Sweep&>(job);
   Json j = {{"id", sweep.id}, {"state", sweep.state}, {"created", sweep.created}, {"varied", sweep.varied}};
   j["points"] = {{"done", sweep.done}, {"total", sweep.total}};
   j["current"] = sweep.state == "running" && sweep.current > 0
@@ -261,7 +158,7 @@ std::vector<SweepBook::Sweep> SweepBook::SweepsOnDisk() {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(root_, ec)) {
     const std::string id = entry.path().filename().string();
-    if (sweeps_.count(id) != 0 || id.rfind("sweep-", 0) != 0 || fs::is_symlink(entry.path(), ec)) continue;
+    if (Find(id) != nullptr || id.rfind("sweep-", 0) != 0 || fs::is_symlink(entry.path(), ec)) continue;
     const Json table = ReadJsonFile(JoinPath(JoinPath(entry.path().string(), kOutName), "sweep.json"));
     if (!table.is_object() || !table.value("points", Json()).is_array()) continue;
     Sweep sweep;
@@ -279,29 +176,22 @@ std::vector<SweepBook::Sweep> SweepBook::SweepsOnDisk() {
   return found;
 }
 
-Json SweepBook::State(const std::string& id) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = sweeps_.find(id);
-  if (it != sweeps_.end()) return StateOf(it->second, true);
+Json SweepBook::DescribeOnDisk(const std::string& id) {
   for (const Sweep& sweep : SweepsOnDisk())
-    if (sweep.id == id) return StateOf(sweep, true);
+    if (sweep.id == id) return Describe(sweep, true);
   return nullptr;
 }
 
-Json SweepBook::List() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Json list = Json::array();
-  for (auto it = order_.rbegin(); it != order_.rend(); ++it) list.push_back(StateOf(sweeps_[*it], false));
-  for (const Sweep& sweep : SweepsOnDisk()) list.push_back(StateOf(sweep, false));
-  return list;
+void SweepBook::ListOnDisk(Json& list) {
+  for (const Sweep& sweep : SweepsOnDisk()) list.push_back(Describe(sweep, false));
 }
 
 std::string SweepBook::FileOf(const std::string& id, const std::string& kind) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const auto lock = Lock();
   if (kind != "csv" && kind != "json") return "";
   std::string dir;
-  if (auto it = sweeps_.find(id); it != sweeps_.end()) {
-    if (it->second.state == "finished") dir = it->second.dir;
+  if (const Job* sweep = Find(id)) {
+    if (sweep->state == "finished") dir = sweep->dir;
   } else {
     for (const Sweep& sweep : SweepsOnDisk())
       if (sweep.id == id) dir = sweep.dir;
