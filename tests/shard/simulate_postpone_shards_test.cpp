@@ -1,6 +1,7 @@
 // simulate postponing a sharded run (SIGUSR1, --postpone-after) and resuming it with
 // --resume-shards: the report of the uninterrupted run, a second postponement, a damaged or
-// mismatched directory refused by the name of its file and kept, and the options' checks.
+// mismatched directory refused by the name of its file and kept, a second resume of one directory
+// refused while the first runs, and the options' checks.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -196,6 +197,30 @@ TEST(SimulatePostponeShards, ADamagedOrMismatchedDirectoryIsRefusedNamingTheFile
   ProgramResult resumed = game.Simulate("--resume-shards " + dir, false);
   ASSERT_EQ(resumed.status, 0) << resumed.errors;
   EXPECT_EQ(NumberAfter(game.Report("reports/RUN.002"), "Number of shoes played:"), kShoes);
+}
+
+// Two resumes of one postponed run at once: the second is refused at once, naming the directory
+// and the resume that holds it, and leaves the directory as it was; the first goes on to the
+// report of the whole run.
+TEST(SimulatePostponeShards, ASecondResumeOfTheSameDirectoryIsRefusedWhileTheFirstRuns) {
+  if (std::getenv("SIM_SKIP_LONG") != nullptr) GTEST_SKIP() << "long runs are off";
+  PostponedGame game;
+  ProgramResult postponed = game.Simulate("--jobs 1 --shards 4 --postpone-after 0.05 --postpone-dir pp");
+  ASSERT_EQ(postponed.status, 3) << postponed.errors;
+  const auto before = Contents(game.Path("pp"));
+  // The first resume is held still (SIGSTOP) once it has started an engine, so that the second
+  // comes while it runs whatever the machine's load; a copy of the directory is taken meanwhile.
+  ProgramResult both = game.Shell(
+      kSimulate + " --resume-shards pp & pid=$!; i=0; until pgrep -P $pid >/dev/null || [ $i -ge 1000 ]; do "
+      "sleep 0.01; i=$((i+1)); done; kill -STOP $pid; " + kSimulate +
+      " --resume-shards pp; echo \"second: $?\"; cp -r pp seen; kill -CONT $pid; wait $pid");
+  EXPECT_EQ(both.status, 0) << both.errors;
+  EXPECT_NE(both.output.find("second: 1"), std::string::npos) << both.output;
+  EXPECT_NE(both.errors.find("pp: another simulate --resume-shards is resuming this postponed run"), std::string::npos)
+      << both.errors;
+  EXPECT_EQ(Contents(game.Path("seen")), before);
+  EXPECT_EQ(NumberAfter(game.Report("reports/RUN.001"), "Number of shoes played:"), kShoes);
+  EXPECT_FALSE(fs::exists(game.Path("reports/RUN.002")));
 }
 
 TEST(SimulatePostponeShards, BadPostponementOptionsAreRefusedBeforeAnythingRuns) {

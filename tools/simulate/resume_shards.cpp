@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -492,12 +495,32 @@ std::string PrepareResumePlan(const Options& opt, const std::vector<std::string>
   return "";
 }
 
+// Locks the postponed run's directory for the whole resume: two resumes of one run would play the
+// same shards and write two reports of it. The lock is on the directory itself, so that nothing is
+// written into it, and goes with the process however it ends (the descriptor is not inherited by
+// the engines). What is wrong when another resume holds it, or empty; a directory that cannot be
+// opened is left to the checks that follow, and a file system without locks to an unguarded resume.
+std::string LockPostponedRun(const std::string& shownDir, const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return "";
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return "";  // held to the end of the process
+  const int error = errno;
+  ::close(fd);
+  if (error == EWOULDBLOCK)
+    return shownDir + ": another simulate --resume-shards is resuming this postponed run (it holds the directory's lock)";
+  std::fprintf(stderr, "simulate: %s cannot be locked (%s); nothing stops another resume of it meanwhile\n",
+               shownDir.c_str(), std::strerror(error));
+  return "";
+}
+
 }  // namespace
 
 int ResumeShardedSimulation(const Options& opt, const std::vector<std::string>& args, const char* argv0) {
   // From the start, so that a Ctrl-C during the checks ends the run as one during its play does.
   StopSignals signals;
   const std::string dir = AbsoluteDir(opt.resumeShards);
+  if (const std::string problem = LockPostponedRun(opt.resumeShards, dir); !problem.empty())
+    return Fail(problem + "; nothing was started and the postponed run is kept as it was");
   PostponedRun run;
   if (const std::string problem = ReadPostponedRun(opt.resumeShards, dir, run); !problem.empty())
     return Fail(problem + "; nothing was started and the postponed run is kept as it was");
