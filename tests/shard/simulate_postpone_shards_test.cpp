@@ -1,12 +1,13 @@
 // simulate postponing a sharded run (SIGUSR1, --postpone-after) and resuming it with
 // --resume-shards: the report of the uninterrupted run, a second postponement, a damaged or
 // mismatched directory refused by the name of its file and kept, a second resume of one directory
-// refused while the first runs, and the options' checks.
+// refused while the first runs, the progress of a resume, and the options' checks.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "core/build.h"
@@ -80,6 +81,22 @@ void FlipByte(const std::string& path, std::size_t at) {
   f.put(ch);
 }
 
+// Changes the manifest of the postponed run in dir and makes its checksum good again by the rule
+// of the manifest's description.
+void ChangeManifest(const std::string& dir, const std::function<void(nlohmann::ordered_json&)>& change) {
+  std::ifstream in(dir + "/manifest.json");
+  nlohmann::ordered_json m = nlohmann::ordered_json::parse(in);
+  in.close();
+  change(m);
+  m.erase("checksum");
+  const std::string text = m.dump();
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "%016llx",
+                static_cast<unsigned long long>(Fnv1a(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+  m["checksum"] = hex;
+  std::ofstream(dir + "/manifest.json") << m.dump(2);
+}
+
 }  // namespace
 
 // Postponed by SIGUSR1, resumed, postponed again by --postpone-after, resumed to the end: the
@@ -150,19 +167,10 @@ TEST(SimulatePostponeShards, ADamagedOrMismatchedDirectoryIsRefusedNamingTheFile
        }},
       {"a missing manifest", "manifest.json", [](const std::string& d) { fs::remove(d + "/manifest.json"); }},
       {"a manifest of another version", "manifest.json: it is of version 2",
+       [](const std::string& d) { ChangeManifest(d, [](nlohmann::ordered_json& m) { m["version"] = 2; }); }},
+      {"figures of a shard the run does not have", "manifest.json: its finishedProgress names 4",
        [](const std::string& d) {
-         // Its checksum made good by the rule of the manifest's description.
-         std::ifstream in(d + "/manifest.json");
-         nlohmann::ordered_json m = nlohmann::ordered_json::parse(in);
-         in.close();
-         m["version"] = 2;
-         m.erase("checksum");
-         const std::string text = m.dump();
-         char hex[24];
-         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a(
-                                                       reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
-         m["checksum"] = hex;
-         std::ofstream(d + "/manifest.json") << m.dump(2);
+         ChangeManifest(d, [](nlohmann::ordered_json& m) { m["finishedProgress"]["4"] = m["finishedProgress"]; });
        }},
   };
   for (const Case& c : cases) {
@@ -222,6 +230,43 @@ TEST(SimulatePostponeShards, ASecondResumeOfTheSameDirectoryIsRefusedWhileTheFir
   EXPECT_EQ(NumberAfter(game.Report("reports/RUN.001"), "Number of shoes played:"), kShoes);
   EXPECT_FALSE(fs::exists(game.Path("reports/RUN.002")));
 }
+
+// The running progress of a resume counts the shards that had finished before it. The resume's
+// engine is held still (SIGSTOP) as soon as it is there, so that what the progress file shows
+// then is what the finished shards played (a quarter of the shoes each) and less than a share of
+// the shard held still: the finished shards' shares are there only when they are counted.
+TEST(SimulatePostponeShards, TheProgressOfAResumeCountsTheShardsThatHadFinished) {
+  if (std::getenv("SIM_SKIP_LONG") != nullptr) GTEST_SKIP() << "long runs are off";
+  PostponedGame game;
+  const std::string waitFor = "i=0; until %s || [ $i -ge 1000 ]; do sleep 0.01; i=$((i+1)); done; ";
+  auto until = [&](const std::string& condition) {
+    std::string text = waitFor;
+    return text.replace(text.find("%s"), 2, condition);
+  };
+  // Postponed once shard 0 has finished.
+  ProgramResult postponed = game.Shell(kSimulate + " --jobs 1 --shards 4 --state-dir st --postpone-dir pp" +
+                                       game.Inputs() + " & pid=$!; " + until("[ -e st/shard-000.state ]") +
+                                       "kill -USR1 $pid; wait $pid");
+  ASSERT_EQ(postponed.status, 3) << postponed.errors;
+  long long finished = 0;
+  const nlohmann::json manifest = game.Manifest("pp");
+  for (const auto& left : manifest["shardsLeft"]) finished += left == "finished";
+  ASSERT_GE(finished, 1) << manifest.dump();
+  ASSERT_LT(finished, 4);
+
+  ProgramResult resumed = game.Shell(
+      kSimulate + " --resume-shards pp --progress-file p.json & pid=$!; " + until("eng=$(pgrep -P $pid)") +
+      "kill -STOP $eng; " + until("grep -q '\"shoes\":[1-9]' p.json") + "sleep 0.6; cp p.json seen.json; kill -CONT $eng; wait $pid");
+  ASSERT_EQ(resumed.status, 0) << resumed.errors;
+  std::ifstream in(game.Path("seen.json"));
+  const nlohmann::json seen = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(seen.is_object());
+  EXPECT_EQ(seen["state"], "running");
+  EXPECT_GE(seen["shoes"].get<long long>(), finished * kShoes / 4) << seen.dump();
+  EXPECT_LT(seen["shoes"].get<long long>(), (finished + 1) * kShoes / 4) << seen.dump();
+  EXPECT_EQ(NumberAfter(game.Report("reports/RUN.001"), "Number of shoes played:"), kShoes);
+}
+
 
 TEST(SimulatePostponeShards, BadPostponementOptionsAreRefusedBeforeAnythingRuns) {
   PostponedGame game;

@@ -15,6 +15,7 @@
 
 #include "command_line.h"
 #include "platform/files.h"
+#include "progress.h"
 #include "results/twin_figures.h"
 #include "run_inputs_file.h"
 #include "run_steps.h"
@@ -46,6 +47,9 @@ struct PostponedRun {
   std::vector<std::string> extensions;
   std::vector<std::string> left;  // by shard index: kFinished, kPostponed or kToRun
   std::vector<char> savedNow;     // by shard index: postponed by this run (not kept in the manifest)
+  // By shard index: the last figures of a finished shard's progress file (known false when there
+  // are none), for the progress of the resume, which does not play that shard again.
+  std::vector<ShardProgress> figures;
 };
 
 std::string Padded(std::uint32_t index) {
@@ -121,6 +125,14 @@ Json ManifestOf(const std::string& dir, const PostponedRun& run, std::string& er
   manifest["jobs"] = run.jobs;
   manifest["extensions"] = run.extensions;
   manifest["shardsLeft"] = run.left;
+  Json figures = Json::object();
+  for (std::uint32_t i = 0; i < run.shards && i < run.figures.size(); ++i) {
+    const ShardProgress& p = run.figures[i];
+    if (run.left[i] != kFinished || !p.known) continue;
+    figures[std::to_string(i)] = {{"rounds", p.rounds}, {"shoes", p.shoes},   {"maxShoes", p.maxShoes},
+                                  {"stake", p.stake},   {"net", p.net},       {"variance", p.variance}};
+  }
+  manifest["finishedProgress"] = figures;
   Json files = Json::object();
   for (const std::string& name : ExpectedFiles(run)) {
     const std::string path = JoinPath(dir, name);
@@ -144,7 +156,10 @@ void ShardsLeft(const ShardPlan& plan, const JobsResult& jobs, PostponedRun& run
   std::vector<std::string>& left = run.left;
   left.assign(plan.count, kToRun);
   run.savedNow.assign(plan.count, 0);
+  run.figures.assign(plan.count, ShardProgress{});
   for (std::uint32_t i = 0; i < plan.count; ++i) {
+    // A shard finished in this session or an earlier one: its progress file holds its last figures.
+    if (fs::exists(StatePath(plan, i))) run.figures[i] = ReadProgress(ProgressPath(plan, i));
     const ShardOutcome& o = jobs.outcomes[i];
     bool saved = o.started && o.status == kStatusPostponed;
     for (const char* name : kPostponedShardFiles) saved = saved && fs::exists(JoinPath(ShardDir(plan, i), name));
@@ -372,7 +387,42 @@ std::string ReadRunFields(const Json& m, PostponedRun& run) {
     if (l != kFinished && l != kPostponed && l != kToRun) return "its shardsLeft holds other than finished, postponed and to run";
     run.left.push_back(l.get<std::string>());
   }
+  // The finished shards' last figures, when the run that postponed kept them.
+  run.figures.assign(run.shards, ShardProgress{});
+  const Json& figures = Member(m, "finishedProgress");
+  if (figures.is_null()) return "";
+  if (!figures.is_object()) return "its finishedProgress is not an object";
+  for (const auto& [key, entry] : figures.items()) {
+    std::uint32_t index = 0;
+    const bool named = !key.empty() && key.size() <= 6 && key.find_first_not_of("0123456789") == std::string::npos &&
+                       (index = std::uint32_t(std::stoul(key))) < run.shards && run.left[index] == kFinished;
+    if (!named) return "its finishedProgress names " + key + ", which is not a finished shard";
+    ShardProgress& p = run.figures[index];
+    for (auto [name, value] : {std::pair<const char*, double*>{"rounds", &p.rounds}, {"shoes", &p.shoes},
+                               {"maxShoes", &p.maxShoes}, {"stake", &p.stake}, {"net", &p.net},
+                               {"variance", &p.variance}}) {
+      const Json& number = Member(entry, name);
+      if (!number.is_number()) return "its finishedProgress of shard " + key + " lacks the number " + name;
+      *value = number.get<double>();
+    }
+    p.known = true;
+  }
   return "";
+}
+
+// The progress file of a finished shard that the resume does not play again, from its last
+// figures: all of it counts as played before this session, so that the rate and the time left
+// count only what the resume plays.
+std::string WriteFinishedProgress(const ShardPlan& plan, std::uint32_t index, const ShardProgress& p) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "rounds %.17g\nshoes %.17g\nmaxShoes %.17g\nstake %.17g\nnet %.17g\nvariance %.17g\n"
+                "startRounds %.17g\nstartShoes %.17g\n",
+                p.rounds, p.shoes, p.maxShoes, p.stake, p.net, p.variance, p.rounds, p.shoes);
+  std::error_code ec;
+  fs::create_directories(ShardDir(plan, index), ec);
+  std::string error;
+  return WriteWholeFile(ProgressPath(plan, index), text, error) ? "" : error;
 }
 
 // Every file the manifest lists is one a postponed run holds, and every one the run needs is
@@ -489,9 +539,11 @@ std::string PrepareResumePlan(const Options& opt, const std::vector<std::string>
     const std::string from = JoinPath(JoinPath(plan.resumeSource, "inputs"), name);
     if (fs::exists(from) && !CopyFileTo(from, JoinPath(inputs, name), error)) return error;
   }
-  for (std::uint32_t i = 0; i < run.shards; ++i)
-    if (run.left[i] == kFinished && !CopyFileTo(JoinPath(plan.resumeSource, StateName(i)), StatePath(plan, i), error))
-      return error;
+  for (std::uint32_t i = 0; i < run.shards; ++i) {
+    if (run.left[i] != kFinished) continue;
+    if (!CopyFileTo(JoinPath(plan.resumeSource, StateName(i)), StatePath(plan, i), error)) return error;
+    if (run.figures[i].known && !(error = WriteFinishedProgress(plan, i, run.figures[i])).empty()) return error;
+  }
   return "";
 }
 
