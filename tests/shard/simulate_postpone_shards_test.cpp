@@ -1,7 +1,8 @@
 // simulate postponing a sharded run (SIGUSR1, --postpone-after) and resuming it with
 // --resume-shards: the report of the uninterrupted run, a second postponement, a damaged or
 // mismatched directory refused by the name of its file and kept, a second resume of one directory
-// refused while the first runs, the progress of a resume, and the options' checks.
+// refused while the first runs, the progress of a resume, and the options' checks. SIGUSR1
+// postpones a plain run too, into the engine's postponed file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -128,6 +129,52 @@ TEST(SimulatePostponeShards, PostponedTwiceAndResumedGivesTheUninterruptedReport
   // The postponed run is spent once its report is written.
   EXPECT_FALSE(fs::exists(game.Path("pp")));
 }
+
+// SIGUSR1 postpones a plain run into the engine's postponed file, the first free number of the
+// postpone directory; resumed and postponed again, it keeps its number; resumed to its end, it
+// writes the report of the uninterrupted run, line for line but the times.
+TEST(SimulatePostponeShards, SigusrPostponesAPlainRunIntoTheEnginesPostponedFile) {
+  if (std::getenv("SIM_SKIP_LONG") != nullptr) GTEST_SKIP() << "long runs are off";
+  PostponedGame game;
+  ProgramResult whole = game.Simulate("");
+  ASSERT_EQ(whole.status, 0) << whole.errors;
+  ASSERT_TRUE(fs::exists(game.Path("reports/RUN.001")));
+
+  const std::string signalled = " & pid=$!; sleep 0.2; kill -USR1 $pid; wait $pid";
+  ProgramResult first = game.Shell(kSimulate + game.Inputs() + signalled);
+  ASSERT_EQ(first.status, 3) << first.errors;
+  EXPECT_NE(first.output.find("simulation postponed as reports/POSTPONE.001; resume it with: simulate --resume 001 NAME"),
+            std::string::npos)
+      << first.output;
+  EXPECT_FALSE(fs::exists(game.Path("reports/RUN.002")));
+
+  ProgramResult second = game.Shell(kSimulate + " --resume 001 RUN" + signalled);
+  ASSERT_EQ(second.status, 3) << second.errors;
+  EXPECT_NE(second.output.find("simulation postponed as reports/POSTPONE.001"), std::string::npos) << second.output;
+  EXPECT_FALSE(fs::exists(game.Path("reports/POSTPONE.002")));
+
+  ProgramResult last = game.Simulate("--resume 001 RUN", false);
+  ASSERT_EQ(last.status, 0) << last.errors;
+  EXPECT_EQ(NumberAfter(game.Report("reports/RUN.002"), "Number of shoes played:"), kShoes);
+  EXPECT_EQ(game.Report("reports/RUN.002"), game.Report("reports/RUN.001"));
+  EXPECT_FALSE(fs::exists(game.Path("reports/POSTPONE.001")));
+
+  // With every number taken the save cannot be made: simulate says why, and the run plays on to
+  // its report.
+  fs::create_directory(game.Path("full"));
+  for (int n = 1; n <= 999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "START.%03d", n);
+    std::ofstream(game.Path("full/") + name) << "";
+  }
+  ProgramResult full = game.Shell(kSimulate + " --postpone full" + game.Inputs() + signalled);
+  EXPECT_EQ(full.status, 0) << full.errors;
+  EXPECT_NE(full.errors.find("the run could not be postponed as SIGUSR1 asked: the postpone directory"), std::string::npos)
+      << full.errors;
+  EXPECT_NE(full.errors.find("has no free number from 001 to 999; it played on"), std::string::npos) << full.errors;
+  EXPECT_EQ(NumberAfter(game.Report("reports/RUN.003"), "Number of shoes played:"), kShoes);
+}
+
 
 // Each damage of a copy of a postponed run is refused with status 1 by the name of the file, and
 // the copy is left as it was; an undamaged copy ended by Ctrl-C reports what was played, and the
