@@ -78,6 +78,8 @@ TEST(SimulateKilled, ItsWorkingDirectoryGoesUnlessItHoldsWhatTheUserMayNeed) {
       ASSERT_EQ(left.size(), 1u);
       EXPECT_TRUE(fs::exists(left[0] / c.kept)) << left[0];
     }
-    if (c.there != nullptr) EXPECT_TRUE(fs::exists(root / c.there)) << c.there;
+    if (c.there != nullptr) {
+      EXPECT_TRUE(fs::exists(root / c.there)) << c.there;
+    }
   }
 }
