@@ -49,6 +49,8 @@ void TellFailure(const std::vector<std::string>& reason) {
 
 void PostponeAsAsked() {
   requestSpent = true;
+  if (!DirectoryWritable(sim.postponeDir))
+    return TellFailure({"the postpone directory " + sim.postponeDir + " is missing or cannot be written"});
   bool claimed = false;
   const std::string path = ClaimPostponedPath(claimed);
   if (path.empty()) return TellFailure({"the postpone directory " + sim.postponeDir + " has no free number from 001 to 999"});
