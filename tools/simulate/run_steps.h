@@ -66,8 +66,8 @@ struct EngineRun {
   DirectorySnapshot postponeBefore;
 };
 // SIGUSR1 during a plain run: the request that the engine postpone the run, which it does at its
-// next check (within 32 shoes). A signal before the engine starts is passed on at its start; one
-// after it has ended asks for nothing. Installed for the life of the object.
+// next check (every 32 shoes, at most every 0.1 s). A signal before the engine starts is passed on
+// at its start; one after it has ended asks for nothing. Installed for the life of the object.
 class PlainPostponeSignal {
  public:
   PlainPostponeSignal();
