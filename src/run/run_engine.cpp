@@ -22,6 +22,7 @@
 #include "report/report_file.h"
 #include "report/results.h"
 #include "results/results_twin.h"
+#include "run/postpone_request.h"
 #include "shard/shard_mode.h"
 #include "ui/results_screen.h"
 #include "ui/running_screen.h"
@@ -200,6 +201,7 @@ bool EndRunAtThisShoe() {
   }
   if (shardMode) return ShardEndsAtThisShoe();
   PollProgress();
+  PollPostponeRequest();
   if (!EndRequested()) return false;
   endedEarly = true;
   return true;
@@ -209,7 +211,10 @@ void StartRoundLoop(bool resumed) {
   SetShoeEndCheck(EndRunAtThisShoe);
   // A shard takes the signals itself; a plain run ends at the next shoe with its report.
   endedEarly = false;
-  if (!shardMode) TakeEndSignals();
+  if (!shardMode) {
+    TakeEndSignals();
+    StartPostponeRequests();
+  }
   // A postponement at the first shoe, before the round loop has set it, saves this session.
   sim.session = sim.firstSession;
   if (sim.overIndex == 99 && sim.underIndex == -99) sim.overUnderOn = false;

@@ -1,11 +1,14 @@
 // simulate postponing a sharded run (SIGUSR1, --postpone-after) and resuming it with
 // --resume-shards: the report of the uninterrupted run, a second postponement, a damaged or
-// mismatched directory refused by the name of its file and kept, and the options' checks.
+// mismatched directory refused by the name of its file and kept, a second resume of one directory
+// refused while the first runs, the progress of a resume, and the options' checks. SIGUSR1
+// postpones a plain run too, into the engine's postponed file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "core/build.h"
@@ -79,6 +82,22 @@ void FlipByte(const std::string& path, std::size_t at) {
   f.put(ch);
 }
 
+// Changes the manifest of the postponed run in dir and makes its checksum good again by the rule
+// of the manifest's description.
+void ChangeManifest(const std::string& dir, const std::function<void(nlohmann::ordered_json&)>& change) {
+  std::ifstream in(dir + "/manifest.json");
+  nlohmann::ordered_json m = nlohmann::ordered_json::parse(in);
+  in.close();
+  change(m);
+  m.erase("checksum");
+  const std::string text = m.dump();
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "%016llx",
+                static_cast<unsigned long long>(Fnv1a(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+  m["checksum"] = hex;
+  std::ofstream(dir + "/manifest.json") << m.dump(2);
+}
+
 }  // namespace
 
 // Postponed by SIGUSR1, resumed, postponed again by --postpone-after, resumed to the end: the
@@ -110,6 +129,52 @@ TEST(SimulatePostponeShards, PostponedTwiceAndResumedGivesTheUninterruptedReport
   // The postponed run is spent once its report is written.
   EXPECT_FALSE(fs::exists(game.Path("pp")));
 }
+
+// SIGUSR1 postpones a plain run into the engine's postponed file, the first free number of the
+// postpone directory; resumed and postponed again, it keeps its number; resumed to its end, it
+// writes the report of the uninterrupted run, line for line but the times.
+TEST(SimulatePostponeShards, SigusrPostponesAPlainRunIntoTheEnginesPostponedFile) {
+  if (std::getenv("SIM_SKIP_LONG") != nullptr) GTEST_SKIP() << "long runs are off";
+  PostponedGame game;
+  ProgramResult whole = game.Simulate("");
+  ASSERT_EQ(whole.status, 0) << whole.errors;
+  ASSERT_TRUE(fs::exists(game.Path("reports/RUN.001")));
+
+  const std::string signalled = " & pid=$!; sleep 0.2; kill -USR1 $pid; wait $pid";
+  ProgramResult first = game.Shell(kSimulate + game.Inputs() + signalled);
+  ASSERT_EQ(first.status, 3) << first.errors;
+  EXPECT_NE(first.output.find("simulation postponed as reports/POSTPONE.001; resume it with: simulate --resume 001 NAME"),
+            std::string::npos)
+      << first.output;
+  EXPECT_FALSE(fs::exists(game.Path("reports/RUN.002")));
+
+  ProgramResult second = game.Shell(kSimulate + " --resume 001 RUN" + signalled);
+  ASSERT_EQ(second.status, 3) << second.errors;
+  EXPECT_NE(second.output.find("simulation postponed as reports/POSTPONE.001"), std::string::npos) << second.output;
+  EXPECT_FALSE(fs::exists(game.Path("reports/POSTPONE.002")));
+
+  ProgramResult last = game.Simulate("--resume 001 RUN", false);
+  ASSERT_EQ(last.status, 0) << last.errors;
+  EXPECT_EQ(NumberAfter(game.Report("reports/RUN.002"), "Number of shoes played:"), kShoes);
+  EXPECT_EQ(game.Report("reports/RUN.002"), game.Report("reports/RUN.001"));
+  EXPECT_FALSE(fs::exists(game.Path("reports/POSTPONE.001")));
+
+  // With every number taken the save cannot be made: simulate says why, and the run plays on to
+  // its report.
+  fs::create_directory(game.Path("full"));
+  for (int n = 1; n <= 999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "START.%03d", n);
+    std::ofstream(game.Path("full/") + name) << "";
+  }
+  ProgramResult full = game.Shell(kSimulate + " --postpone full" + game.Inputs() + signalled);
+  EXPECT_EQ(full.status, 0) << full.errors;
+  EXPECT_NE(full.errors.find("the run could not be postponed as SIGUSR1 asked: the postpone directory"), std::string::npos)
+      << full.errors;
+  EXPECT_NE(full.errors.find("has no free number from 001 to 999; it played on"), std::string::npos) << full.errors;
+  EXPECT_EQ(NumberAfter(game.Report("reports/RUN.003"), "Number of shoes played:"), kShoes);
+}
+
 
 // Each damage of a copy of a postponed run is refused with status 1 by the name of the file, and
 // the copy is left as it was; an undamaged copy ended by Ctrl-C reports what was played, and the
@@ -149,19 +214,10 @@ TEST(SimulatePostponeShards, ADamagedOrMismatchedDirectoryIsRefusedNamingTheFile
        }},
       {"a missing manifest", "manifest.json", [](const std::string& d) { fs::remove(d + "/manifest.json"); }},
       {"a manifest of another version", "manifest.json: it is of version 2",
+       [](const std::string& d) { ChangeManifest(d, [](nlohmann::ordered_json& m) { m["version"] = 2; }); }},
+      {"figures of a shard the run does not have", "manifest.json: its finishedProgress names 4",
        [](const std::string& d) {
-         // Its checksum made good by the rule of the manifest's description.
-         std::ifstream in(d + "/manifest.json");
-         nlohmann::ordered_json m = nlohmann::ordered_json::parse(in);
-         in.close();
-         m["version"] = 2;
-         m.erase("checksum");
-         const std::string text = m.dump();
-         char hex[24];
-         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a(
-                                                       reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
-         m["checksum"] = hex;
-         std::ofstream(d + "/manifest.json") << m.dump(2);
+         ChangeManifest(d, [](nlohmann::ordered_json& m) { m["finishedProgress"]["4"] = m["finishedProgress"]; });
        }},
   };
   for (const Case& c : cases) {
@@ -197,6 +253,67 @@ TEST(SimulatePostponeShards, ADamagedOrMismatchedDirectoryIsRefusedNamingTheFile
   ASSERT_EQ(resumed.status, 0) << resumed.errors;
   EXPECT_EQ(NumberAfter(game.Report("reports/RUN.002"), "Number of shoes played:"), kShoes);
 }
+
+// Two resumes of one postponed run at once: the second is refused at once, naming the directory
+// and the resume that holds it, and leaves the directory as it was; the first goes on to the
+// report of the whole run.
+TEST(SimulatePostponeShards, ASecondResumeOfTheSameDirectoryIsRefusedWhileTheFirstRuns) {
+  if (std::getenv("SIM_SKIP_LONG") != nullptr) GTEST_SKIP() << "long runs are off";
+  PostponedGame game;
+  ProgramResult postponed = game.Simulate("--jobs 1 --shards 4 --postpone-after 0.05 --postpone-dir pp");
+  ASSERT_EQ(postponed.status, 3) << postponed.errors;
+  const auto before = Contents(game.Path("pp"));
+  // The first resume is held still (SIGSTOP) once it has started an engine, so that the second
+  // comes while it runs whatever the machine's load; a copy of the directory is taken meanwhile.
+  ProgramResult both = game.Shell(
+      kSimulate + " --resume-shards pp & pid=$!; i=0; until pgrep -P $pid >/dev/null || [ $i -ge 1000 ]; do "
+      "sleep 0.01; i=$((i+1)); done; kill -STOP $pid; " + kSimulate +
+      " --resume-shards pp; echo \"second: $?\"; cp -r pp seen; kill -CONT $pid; wait $pid");
+  EXPECT_EQ(both.status, 0) << both.errors;
+  EXPECT_NE(both.output.find("second: 1"), std::string::npos) << both.output;
+  EXPECT_NE(both.errors.find("pp: another simulate --resume-shards is resuming this postponed run"), std::string::npos)
+      << both.errors;
+  EXPECT_EQ(Contents(game.Path("seen")), before);
+  EXPECT_EQ(NumberAfter(game.Report("reports/RUN.001"), "Number of shoes played:"), kShoes);
+  EXPECT_FALSE(fs::exists(game.Path("reports/RUN.002")));
+}
+
+// The running progress of a resume counts the shards that had finished before it. The resume's
+// engine is held still (SIGSTOP) as soon as it is there, so that what the progress file shows
+// then is what the finished shards played (a quarter of the shoes each) and less than a share of
+// the shard held still: the finished shards' shares are there only when they are counted.
+TEST(SimulatePostponeShards, TheProgressOfAResumeCountsTheShardsThatHadFinished) {
+  if (std::getenv("SIM_SKIP_LONG") != nullptr) GTEST_SKIP() << "long runs are off";
+  PostponedGame game;
+  const std::string waitFor = "i=0; until %s || [ $i -ge 1000 ]; do sleep 0.01; i=$((i+1)); done; ";
+  auto until = [&](const std::string& condition) {
+    std::string text = waitFor;
+    return text.replace(text.find("%s"), 2, condition);
+  };
+  // Postponed once shard 0 has finished.
+  ProgramResult postponed = game.Shell(kSimulate + " --jobs 1 --shards 4 --state-dir st --postpone-dir pp" +
+                                       game.Inputs() + " & pid=$!; " + until("[ -e st/shard-000.state ]") +
+                                       "kill -USR1 $pid; wait $pid");
+  ASSERT_EQ(postponed.status, 3) << postponed.errors;
+  long long finished = 0;
+  const nlohmann::json manifest = game.Manifest("pp");
+  for (const auto& left : manifest["shardsLeft"]) finished += left == "finished";
+  ASSERT_GE(finished, 1) << manifest.dump();
+  ASSERT_LT(finished, 4);
+
+  ProgramResult resumed = game.Shell(
+      kSimulate + " --resume-shards pp --progress-file p.json & pid=$!; " + until("eng=$(pgrep -P $pid)") +
+      "kill -STOP $eng; " + until("grep -q '\"shoes\":[1-9]' p.json") + "sleep 0.6; cp p.json seen.json; kill -CONT $eng; wait $pid");
+  ASSERT_EQ(resumed.status, 0) << resumed.errors;
+  std::ifstream in(game.Path("seen.json"));
+  const nlohmann::json seen = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(seen.is_object());
+  EXPECT_EQ(seen["state"], "running");
+  EXPECT_GE(seen["shoes"].get<long long>(), finished * kShoes / 4) << seen.dump();
+  EXPECT_LT(seen["shoes"].get<long long>(), (finished + 1) * kShoes / 4) << seen.dump();
+  EXPECT_EQ(NumberAfter(game.Report("reports/RUN.001"), "Number of shoes played:"), kShoes);
+}
+
 
 TEST(SimulatePostponeShards, BadPostponementOptionsAreRefusedBeforeAnythingRuns) {
   PostponedGame game;

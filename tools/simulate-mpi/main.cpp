@@ -20,8 +20,8 @@
 #include "simulate/run_inputs_file.h"
 #include "simulate/run_shards.h"
 #include "simulate/run_steps.h"
+#include "simulate/sweeper.h"
 #include "simulate/work_dir.h"
-#include "sweeper.h"
 
 namespace fs = std::filesystem;
 
@@ -208,7 +208,7 @@ int MergeOnRoot(const Options& opt, const ShardPlan& plan, const std::vector<std
 int main(int argc, char** argv) {
   // A file-size limit makes a write fail, which is reported, instead of killing the program.
   IgnoreFileSizeSignal();
-  StartSweeper();
+  StartSweeper(SweepRule::kEverything);
   MPI_Init(&argc, &argv);
   Ranks ranks;
   MPI_Comm_rank(MPI_COMM_WORLD, &ranks.rank);

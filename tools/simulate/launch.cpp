@@ -74,10 +74,18 @@ void RestoreSignals(const SavedSignals& saved) {
   // child checks that it is still the parent's.
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (::getppid() != parent) ::_exit(128 + SIGTERM);
+  // Every signal to its default and none blocked: the exec keeps ignored signals and the mask of
+  // the thread that forked (a watch thread blocks the user's signals; a front end may ignore
+  // SIGPIPE), and a program started with them could not be interrupted. The handlers go first, so
+  // that no signal reaches one of this process's handlers once the mask is open.
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &dfl, nullptr);
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   if (how.ownGroup) ::setpgid(0, 0);
   int err = 0;
   if (how.nullInput) {

@@ -30,8 +30,9 @@ struct SpawnOptions {
   volatile sig_atomic_t* pidOut = nullptr;
 };
 
-// Starts path with args (argv[0] is path). The child gets the default handling of SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT, and SIGTERM when this process ends (however it ends, SIGKILL included), so
+// Starts path with args (argv[0] is path). The child gets the default handling of every signal
+// with none blocked, whatever this process ignores or the calling thread blocks, and SIGTERM when
+// this process ends (however it ends, SIGKILL included), so
 // that no program of a run outlives the one that started it. Returns the pid, or -1 with error set
 // when the program could not be started (the child is then waited for).
 pid_t SpawnProcess(const std::string& path, const std::vector<std::string>& args, const SpawnOptions& how,

@@ -143,7 +143,8 @@ void DeclareOptions(CLI::App& app, Options& opt, RawOptions& raw, const std::str
       ->type_name("DIR");
   app.add_option("--postpone", opt.postponeDir,
                  "the directory for postponed simulations (default: the reports directory); created "
-                 "when missing")
+                 "when missing. SIGUSR1 postpones a plain run there at any time, into the first free "
+                 "POSTPONE.nnn (a resumed run into its own)")
       ->type_name("DIR");
   app.add_option("--resume", raw.resume,
                  "resumes the postponed simulation number N (0 to 999) under the report name NAME, "

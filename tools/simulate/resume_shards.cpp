@@ -2,16 +2,20 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "command_line.h"
 #include "platform/files.h"
+#include "progress.h"
 #include "results/twin_figures.h"
 #include "run_inputs_file.h"
 #include "run_steps.h"
@@ -43,6 +47,9 @@ struct PostponedRun {
   std::vector<std::string> extensions;
   std::vector<std::string> left;  // by shard index: kFinished, kPostponed or kToRun
   std::vector<char> savedNow;     // by shard index: postponed by this run (not kept in the manifest)
+  // By shard index: the last figures of a finished shard's progress file (known false when there
+  // are none), for the progress of the resume, which does not play that shard again.
+  std::vector<ShardProgress> figures;
 };
 
 std::string Padded(std::uint32_t index) {
@@ -118,6 +125,14 @@ Json ManifestOf(const std::string& dir, const PostponedRun& run, std::string& er
   manifest["jobs"] = run.jobs;
   manifest["extensions"] = run.extensions;
   manifest["shardsLeft"] = run.left;
+  Json figures = Json::object();
+  for (std::uint32_t i = 0; i < run.shards && i < run.figures.size(); ++i) {
+    const ShardProgress& p = run.figures[i];
+    if (run.left[i] != kFinished || !p.known) continue;
+    figures[std::to_string(i)] = {{"rounds", p.rounds}, {"shoes", p.shoes},   {"maxShoes", p.maxShoes},
+                                  {"stake", p.stake},   {"net", p.net},       {"variance", p.variance}};
+  }
+  manifest["finishedProgress"] = figures;
   Json files = Json::object();
   for (const std::string& name : ExpectedFiles(run)) {
     const std::string path = JoinPath(dir, name);
@@ -141,7 +156,10 @@ void ShardsLeft(const ShardPlan& plan, const JobsResult& jobs, PostponedRun& run
   std::vector<std::string>& left = run.left;
   left.assign(plan.count, kToRun);
   run.savedNow.assign(plan.count, 0);
+  run.figures.assign(plan.count, ShardProgress{});
   for (std::uint32_t i = 0; i < plan.count; ++i) {
+    // A shard finished in this session or an earlier one: its progress file holds its last figures.
+    if (fs::exists(StatePath(plan, i))) run.figures[i] = ReadProgress(ProgressPath(plan, i));
     const ShardOutcome& o = jobs.outcomes[i];
     bool saved = o.started && o.status == kStatusPostponed;
     for (const char* name : kPostponedShardFiles) saved = saved && fs::exists(JoinPath(ShardDir(plan, i), name));
@@ -369,7 +387,42 @@ std::string ReadRunFields(const Json& m, PostponedRun& run) {
     if (l != kFinished && l != kPostponed && l != kToRun) return "its shardsLeft holds other than finished, postponed and to run";
     run.left.push_back(l.get<std::string>());
   }
+  // The finished shards' last figures, when the run that postponed kept them.
+  run.figures.assign(run.shards, ShardProgress{});
+  const Json& figures = Member(m, "finishedProgress");
+  if (figures.is_null()) return "";
+  if (!figures.is_object()) return "its finishedProgress is not an object";
+  for (const auto& [key, entry] : figures.items()) {
+    std::uint32_t index = 0;
+    const bool named = !key.empty() && key.size() <= 6 && key.find_first_not_of("0123456789") == std::string::npos &&
+                       (index = std::uint32_t(std::stoul(key))) < run.shards && run.left[index] == kFinished;
+    if (!named) return "its finishedProgress names " + key + ", which is not a finished shard";
+    ShardProgress& p = run.figures[index];
+    for (auto [name, value] : {std::pair<const char*, double*>{"rounds", &p.rounds}, {"shoes", &p.shoes},
+                               {"maxShoes", &p.maxShoes}, {"stake", &p.stake}, {"net", &p.net},
+                               {"variance", &p.variance}}) {
+      const Json& number = Member(entry, name);
+      if (!number.is_number()) return "its finishedProgress of shard " + key + " lacks the number " + name;
+      *value = number.get<double>();
+    }
+    p.known = true;
+  }
   return "";
+}
+
+// The progress file of a finished shard that the resume does not play again, from its last
+// figures: all of it counts as played before this session, so that the rate and the time left
+// count only what the resume plays.
+std::string WriteFinishedProgress(const ShardPlan& plan, std::uint32_t index, const ShardProgress& p) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "rounds %.17g\nshoes %.17g\nmaxShoes %.17g\nstake %.17g\nnet %.17g\nvariance %.17g\n"
+                "startRounds %.17g\nstartShoes %.17g\n",
+                p.rounds, p.shoes, p.maxShoes, p.stake, p.net, p.variance, p.rounds, p.shoes);
+  std::error_code ec;
+  fs::create_directories(ShardDir(plan, index), ec);
+  std::string error;
+  return WriteWholeFile(ProgressPath(plan, index), text, error) ? "" : error;
 }
 
 // Every file the manifest lists is one a postponed run holds, and every one the run needs is
@@ -486,9 +539,29 @@ std::string PrepareResumePlan(const Options& opt, const std::vector<std::string>
     const std::string from = JoinPath(JoinPath(plan.resumeSource, "inputs"), name);
     if (fs::exists(from) && !CopyFileTo(from, JoinPath(inputs, name), error)) return error;
   }
-  for (std::uint32_t i = 0; i < run.shards; ++i)
-    if (run.left[i] == kFinished && !CopyFileTo(JoinPath(plan.resumeSource, StateName(i)), StatePath(plan, i), error))
-      return error;
+  for (std::uint32_t i = 0; i < run.shards; ++i) {
+    if (run.left[i] != kFinished) continue;
+    if (!CopyFileTo(JoinPath(plan.resumeSource, StateName(i)), StatePath(plan, i), error)) return error;
+    if (run.figures[i].known && !(error = WriteFinishedProgress(plan, i, run.figures[i])).empty()) return error;
+  }
+  return "";
+}
+
+// Locks the postponed run's directory for the whole resume: two resumes of one run would play the
+// same shards and write two reports of it. The lock is on the directory itself, so that nothing is
+// written into it, and goes with the process however it ends (the descriptor is not inherited by
+// the engines). What is wrong when another resume holds it, or empty; a directory that cannot be
+// opened is left to the checks that follow, and a file system without locks to an unguarded resume.
+std::string LockPostponedRun(const std::string& shownDir, const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return "";
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return "";  // held to the end of the process
+  const int error = errno;
+  ::close(fd);
+  if (error == EWOULDBLOCK)
+    return shownDir + ": another simulate --resume-shards is resuming this postponed run (it holds the directory's lock)";
+  std::fprintf(stderr, "simulate: %s cannot be locked (%s); nothing stops another resume of it meanwhile\n",
+               shownDir.c_str(), std::strerror(error));
   return "";
 }
 
@@ -498,6 +571,8 @@ int ResumeShardedSimulation(const Options& opt, const std::vector<std::string>& 
   // From the start, so that a Ctrl-C during the checks ends the run as one during its play does.
   StopSignals signals;
   const std::string dir = AbsoluteDir(opt.resumeShards);
+  if (const std::string problem = LockPostponedRun(opt.resumeShards, dir); !problem.empty())
+    return Fail(problem + "; nothing was started and the postponed run is kept as it was");
   PostponedRun run;
   if (const std::string problem = ReadPostponedRun(opt.resumeShards, dir, run); !problem.empty())
     return Fail(problem + "; nothing was started and the postponed run is kept as it was");

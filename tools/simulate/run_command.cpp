@@ -11,6 +11,9 @@
 namespace {
 
 int RunPlainSimulation(const Options& opt, const char* argv0) {
+  // From the start, so that a SIGUSR1 while the inputs are checked postpones the run as soon as
+  // the engine can, rather than ending simulate.
+  PlainPostponeSignal postponeSignal;
   RunPlan plan;
   if (const std::string problem = CheckRunInputs(opt, argv0, plan); !problem.empty()) return Fail(problem);
   if (const std::string problem = StageWorkDir(opt, plan); !problem.empty()) return Fail(problem);

@@ -181,6 +181,28 @@ void TellEnd(const RunPlan& plan, const LaunchResult& end) {
   NoteRunMessage(failure);
 }
 
+// A postponement asked by SIGUSR1 that did not happen: the engine's reasons when its save failed,
+// otherwise the run ended before the engine looked for the request.
+void TellPostponementMissed(const RunPlan& plan, const LaunchResult& end) {
+  if (!PlainPostponeSignal::Requested() || end.status == exit_status::kPostponed) return;
+  bool ok = false;
+  const std::string text = ReadWholeFile(JoinPath(plan.workDir, kPostponeRequestName), ok);
+  // The reasons are the lines of the engine's screen: joined, without their margins and bells.
+  std::string reason, word;
+  for (char ch : text + "\n") {
+    if (ch != ' ' && ch != '\n' && ch != '\a') {
+      word += ch;
+      continue;
+    }
+    if (!word.empty()) reason += (reason.empty() ? "" : " ") + word;
+    word.clear();
+  }
+  const std::string message =
+      reason.empty() ? "SIGUSR1 asked for a postponement, but the run ended before the engine could make it"
+                     : "the run could not be postponed as SIGUSR1 asked: " + reason + "; it played on";
+  std::fprintf(stderr, "simulate: %s\n", message.c_str());
+}
+
 }  // namespace
 
 int KeepResults(const Options& opt, const RunPlan& plan, const EngineRun& run) {
@@ -190,6 +212,7 @@ int KeepResults(const Options& opt, const RunPlan& plan, const EngineRun& run) {
   if (!AnnouncePostponed(opt, plan, run)) allKept = false;
   DropResumedFiles(opt, plan);
   TellEnd(plan, run.end);
+  TellPostponementMissed(plan, run.end);
   const int status = run.end.status;
   // The working directory stays when a file could not be moved out of it.
   if (allKept) RemoveWorkDir(plan.workDir);

@@ -19,6 +19,7 @@ std::string ExtensionsText(const Options& opt, const RunPlan& plan) {
   if (opt.resume && opt.unverified) text += "unverified = 1\n";
   text += "reportNameFile = " + JoinPath(plan.workDir, kReportNameName) + "\n";
   text += "progressFile = " + JoinPath(plan.workDir, kProgressName) + "\n";
+  text += "postponeRequest = " + JoinPath(plan.workDir, kPostponeRequestName) + "\n";
   return text;
 }
 

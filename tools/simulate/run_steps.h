@@ -23,6 +23,9 @@ inline constexpr const char* kExtensionsName = "Extensions.$$$";
 // report it took (so that a run beside others in one report directory reads only its own).
 inline constexpr const char* kProgressName = "progress";
 inline constexpr const char* kReportNameName = "report-name";
+// The file whose existence asks the engine to postpone itself (made on SIGUSR1); the reasons of a
+// save that failed come back in it.
+inline constexpr const char* kPostponeRequestName = "postpone-request";
 
 // The extension lines a postponed simulation needs again when it is resumed, kept beside it.
 inline std::string ExtendName(const std::string& ext) { return "EXTEND." + ext; }
@@ -61,6 +64,15 @@ std::string StageEngineInputs(const Options& opt, const SettingsInput& settings,
 struct EngineRun {
   LaunchResult end;
   DirectorySnapshot postponeBefore;
+};
+// SIGUSR1 during a plain run: the request that the engine postpone the run, which it does at its
+// next check (every 32 shoes, at most every 0.1 s). A signal before the engine starts is passed on
+// at its start; one after it has ended asks for nothing. Installed for the life of the object.
+class PlainPostponeSignal {
+ public:
+  PlainPostponeSignal();
+  ~PlainPostponeSignal();
+  static bool Requested();
 };
 std::string StartEngine(const Options& opt, const RunPlan& plan, EngineRun& run);
 

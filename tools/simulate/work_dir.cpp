@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "sweeper.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,6 +41,8 @@ bool MakeWorkDir(std::string& path, std::string& error) {
     return false;
   }
   path = buffer.data();
+  // Swept should this process be killed before it removes the directory itself.
+  RemoveAtEnd(path);
   return true;
 }
 

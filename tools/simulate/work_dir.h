@@ -9,7 +9,8 @@
 // dir / name.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
-// Creates a fresh, private working directory under the temporary directory.
+// Creates a fresh, private working directory under the temporary directory, named to the sweeper
+// (sweeper.h), which removes it if this process is killed and it holds nothing the user may need.
 bool MakeWorkDir(std::string& path, std::string& error);
 // Removes the working directory and the files in it.
 void RemoveWorkDir(const std::string& path);
