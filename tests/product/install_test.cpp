@@ -39,9 +39,10 @@ TEST(Install, TheInstalledSimulateRunsTheInstalledExamples) {
                            "share/doc/blackjack_engine/settings.md", "share/doc/blackjack_engine/results-schema.json"})
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
   // The web front end and its page, where it is built.
-  if (fs::exists(bin / "simulate-serve"))
+  if (fs::exists(bin / "simulate-serve")) {
     for (const char* file : {"bin/simulate-serve", "share/blackjack_engine/web/index.html", "share/blackjack_engine/web/app.js"})
       EXPECT_TRUE(fs::exists(prefix / file)) << file;
+  }
 
   const ProgramResult version = RunProgram((prefix / "bin/simulate").string(), {"--version"}, root);
   EXPECT_EQ(version.output, std::string("simulate ") + kProjectVersion + "\n");

@@ -53,7 +53,9 @@ TEST(ProgressLine, StaysWithinSeventyNineColumns) {
     const std::string line = ProgressLine(shards, 1, c.seconds);
     EXPECT_LE(line.size(), kProgressWidth) << line;
     EXPECT_TRUE(line.rfind("rounds 123,456.8 M", 0) == 0 || line.rfind("rounds 2,345.7 M", 0) == 0) << line;
-    if (c.expected != nullptr) EXPECT_EQ(line, c.expected);
+    if (c.expected != nullptr) {
+      EXPECT_EQ(line, c.expected);
+    }
   }
 }
 

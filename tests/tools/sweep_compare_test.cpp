@@ -125,7 +125,9 @@ TEST(Compare, ARunWithItselfDiffersInNothing) {
   EXPECT_TRUE(c["inputsThatDiffer"].empty());
   for (const Json& f : c["figures"]) {
     const Json& d = f["differences"][0];
-    if (d["difference"].is_number()) EXPECT_EQ(d["difference"].get<double>(), 0) << f["figure"];
+    if (d["difference"].is_number()) {
+      EXPECT_EQ(d["difference"].get<double>(), 0) << f["figure"];
+    }
     EXPECT_FALSE(d["beyondThreeSe"].get<bool>());
   }
 }
