@@ -124,7 +124,8 @@ void NewShoe() {
 
 void ShuffleShoe() {
   if (philoxActive) {
-    dealLimit = Word(BeginPhiloxShuffle(philox, sim.shoe.data, sim.cardsInShoe, kFirstChunkCards));
+    const int first = sim.useShufflePoint ? int(sim.shufflePoint) + kCardsPastCut : int(sim.cardsInShoe);
+    dealLimit = Word(BeginPhiloxShuffle(philox, sim.shoe.data, sim.cardsInShoe, first));
     return;
   }
   sim.randSeed = ShuffleCards(sim.randSeed, sim.shoe.data, sim.cardsInShoe);  // data[k] is shoe[k + 1]

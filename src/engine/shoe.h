@@ -79,10 +79,14 @@ extern Word dealLimit;
 // The deal has just taken the card at the limit: the next chunk, or the shoe renewed at its last
 // card. A limit that does not match the shoe (set before the shoe was replaced) is set right first.
 [[gnu::cold]] void DealLimitReached();
-// Cards of the sharded runs' shuffle settled at a new shoe and at each later chunk: chosen by
-// measurement (the shoes' first chunk near the usual cut card; the counter may leave earlier).
-inline constexpr int kFirstChunkCards = 192;
-inline constexpr int kNextChunkCards = 64;
+// Cards of the sharded runs' shuffle settled at a new shoe beyond the cut card, and at each later
+// chunk (both rounded up to whole groups of sixteen draws), chosen by measurement: a first chunk
+// that ends a few cards past the cut card holds the last round of most shoes that reach it, and a
+// counter who leaves earlier still saves the draws past it; a smaller first chunk cost the shoes that
+// reach the cut card more in further chunks than it saved the others. Without a cut card the shoe is
+// settled at once.
+inline constexpr int kCardsPastCut = 6;
+inline constexpr int kNextChunkCards = 32;
 // The limit set to 0 and a sharded shuffle under way forgotten, for a shoe put in place by other means
 // than a shuffle: the next card dealt sets the limit from the shoe as it is then.
 void ResetDealLimit();

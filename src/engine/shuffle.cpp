@@ -89,7 +89,7 @@ BlockCache blockCache;
 class Halves {
  public:
   explicit Halves(PhiloxStream& stream) : stream_(stream), cache_(blockCache) {
-    // The buffer starts at the current block, when begun, so that its used words can be skipped.
+    // The halves start at the current block, when begun, so that its used words can be skipped.
     const std::uint64_t start = stream.next < 4 ? stream.counter - 1 : stream.counter;
     BlockCache& c = cache_;
     const bool held = c.key[0] == stream.key[0] && c.key[1] == stream.key[1] && start >= c.first &&
@@ -98,13 +98,11 @@ class Halves {
       c.key[0] = stream.key[0];
       c.key[1] = stream.key[1];
       c.words = 0;
-    } else if (start > c.first) {
-      const int drop = int(start - c.first);
-      std::copy(c.word + 4 * drop, c.word + c.words, c.word);
-      c.words -= 4 * drop;
+      c.first = start;
     }
-    c.first = start;
-    at_ = stream.next < 4 ? 2 * stream.next : 0;
+    // The blocks before start stay until Need wants their room: the chunks of a shuffle follow one
+    // another in the same blocks.
+    at_ = 8 * int(start - c.first) + (stream.next < 4 ? 2 * stream.next : 0);
   }
 
   // At least n halves from the next one on, in the buffer. Blocks are made eight at a time, whole
@@ -470,7 +468,9 @@ ForwardShuffle forward;
 int SettlePhiloxShuffle(PhiloxStream& stream, int more) {
   ForwardShuffle& f = forward;
   if (!f.pending) return f.Settled();
-  const int from = f.drawn, to = std::min(from + std::max(more, 1), f.cards - 1);
+  // Whole groups of sixteen draws, the vector path's, unless the shuffle ends first; the same on
+  // either path, so that the draws between chunks fall at the same places.
+  const int from = f.drawn, to = std::min(from + ((std::max(more, 1) + 15) & ~15), f.cards - 1);
   Halves halves(stream);
 #ifdef SIM_VECTOR_SHUFFLE
   if (vectorShuffle) {

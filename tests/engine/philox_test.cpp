@@ -300,35 +300,36 @@ TEST_F(PhiloxTest, ChunkedShuffleGivesEveryOrderOfFourCardsEquallyOften) {
   }
 }
 
-// Every card equally likely at every place of a ten-card shoe dealt through the deal's limit (a
-// first chunk of one draw, the rest settled when the deal reaches its limit): 10000 shoes, 1000
-// expected in each of the 100 cells; chi-square with 81 degrees of freedom stays below 126, its
-// 0.1 % point.
+// Every card equally likely at every place of a twenty-card shoe dealt through the deal's limit (a
+// first chunk of sixteen draws or a little more, the rest settled when the deal reaches its limit):
+// 20000 shoes, 1000 expected in each of the 400 cells; chi-square with 361 degrees of freedom stays
+// below 449.8, its 0.1 % point.
 TEST_F(PhiloxTest, ShoeDealtThroughItsLimitPutsEveryCardEverywhereEquallyOften) {
-  sim.cardsInShoe = 10;
+  constexpr int kCards = 20;
+  sim.cardsInShoe = kCards;
   SeedPhilox(31, 0);
   philoxActive = true;
-  std::vector<std::vector<int>> at(10, std::vector<int>(11, 0));
-  for (int i = 1; i <= 10; ++i) sim.shoe[i] = Byte(i - 1);
-  for (int shoe = 0; shoe < 10000; ++shoe) {
-    dealLimit = Word(BeginPhiloxShuffle(philox, sim.shoe.data, 10, 1));
-    ASSERT_LT(dealLimit, 10);
-    std::vector<int> seen(10, 0);
+  std::vector<std::vector<int>> at(kCards, std::vector<int>(kCards + 1, 0));
+  for (int i = 1; i <= kCards; ++i) sim.shoe[i] = Byte(i - 1);
+  for (int shoe = 0; shoe < 20000; ++shoe) {
+    dealLimit = Word(BeginPhiloxShuffle(philox, sim.shoe.data, kCards, 1));
+    ASSERT_LT(dealLimit, kCards);
+    std::vector<int> seen(kCards, 0);
     sim.dealPos = 1;
-    for (int pos = 1; pos <= 9; ++pos) {
+    for (int pos = 1; pos < kCards; ++pos) {
       const Byte card = DrawCard(true);  // at the limit, the next chunk
       at[card][std::size_t(pos)] += 1;
       seen[card] += 1;
     }
-    // The last card is never drawn here: it would renew the shoe.
-    ASSERT_EQ(PhiloxShuffleSettled(sim.shoe.data, 10), 10);
-    ASSERT_EQ(dealLimit, 10);
-    at[sim.shoe[10]][10] += 1;
-    seen[sim.shoe[10]] += 1;
-    for (int m = 0; m < 10; ++m) ASSERT_EQ(seen[std::size_t(m)], 1) << "card " << m << ", shoe " << shoe;
+    // The last card is not drawn here: it would renew the shoe.
+    ASSERT_EQ(PhiloxShuffleSettled(sim.shoe.data, kCards), kCards);
+    ASSERT_EQ(dealLimit, kCards);
+    at[sim.shoe[kCards]][kCards] += 1;
+    seen[sim.shoe[kCards]] += 1;
+    for (int m = 0; m < kCards; ++m) ASSERT_EQ(seen[std::size_t(m)], 1) << "card " << m << ", shoe " << shoe;
   }
   double chi = 0;
-  for (int m = 0; m < 10; ++m)
-    for (int p = 1; p <= 10; ++p) chi += (at[m][p] - 1000.0) * (at[m][p] - 1000.0) / 1000.0;
-  EXPECT_LT(chi, 126);
+  for (int m = 0; m < kCards; ++m)
+    for (int p = 1; p <= kCards; ++p) chi += (at[m][p] - 1000.0) * (at[m][p] - 1000.0) / 1000.0;
+  EXPECT_LT(chi, 449.8);
 }
