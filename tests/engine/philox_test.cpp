@@ -333,3 +333,59 @@ TEST_F(PhiloxTest, ShoeDealtThroughItsLimitPutsEveryCardEverywhereEquallyOften) 
     for (int p = 1; p <= kCards; ++p) chi += (at[m][p] - 1000.0) * (at[m][p] - 1000.0) / 1000.0;
   EXPECT_LT(chi, 449.8);
 }
+
+namespace {
+
+// What a postponement saves at a new shoe's end check: the shoe's bytes, the stream and the limit.
+struct SavedShoe {
+  std::vector<Byte> bytes;
+  PhiloxStream stream;
+  Word limit = 0;
+};
+SavedShoe savedShoe;
+
+bool SaveAtThisShoe() {
+  savedShoe.bytes.assign(sim.shoe.data, sim.shoe.data + sim.cardsInShoe);
+  savedShoe.stream = philox;
+  savedShoe.limit = dealLimit;
+  return false;
+}
+
+}  // namespace
+
+// A shard postponed at a new shoe after a shoe left with unsettled cards (the cut card at 234 of 312)
+// and taken up again in a fresh engine from what it saved: the saved shoe holds every card once, and
+// the next shoe is the one the uninterrupted shard deals.
+TEST_F(PhiloxTest, ShoeSavedAfterUnsettledCardsGoesOnAsTheUninterruptedOne) {
+  StandardDecks(6);
+  sim.useShufflePoint = true;
+  sim.shufflePoint = 234;
+  BuildShoe();
+  SeedPhilox(4242, 1);
+  philoxActive = true;
+  NewShoe();
+  ASSERT_LT(dealLimit, 312);
+  for (sim.dealPos = 1; sim.dealPos <= 250;) DrawCard(true);  // past the first chunk
+  ASSERT_LT(PhiloxShuffleSettled(sim.shoe.data, 312), 312) << "the shoe ends with unsettled cards";
+  SetShoeEndCheck(SaveAtThisShoe);
+  NewShoe();
+  SetShoeEndCheck(nullptr);
+  const std::vector<Byte> uninterrupted(sim.shoe.data, sim.shoe.data + dealLimit);
+  ASSERT_GE(uninterrupted.size(), 234u);
+
+  int counts[12] = {};
+  for (const Byte card : savedShoe.bytes) counts[card] += 1;
+  for (int v = 2; v <= 9; ++v) EXPECT_EQ(counts[v], 24) << "value " << v;
+  EXPECT_EQ(counts[10], 96);
+  EXPECT_EQ(counts[11], 24);
+  EXPECT_EQ(savedShoe.limit, 312);
+
+  // The fresh engine: the shoe as saved, the stream, the limit, and its new shoe.
+  ResetDealLimit();
+  std::copy(savedShoe.bytes.begin(), savedShoe.bytes.end(), sim.shoe.data);
+  philox = savedShoe.stream;
+  ResumePhiloxShuffle(sim.shoe.data, 312, savedShoe.limit);
+  dealLimit = savedShoe.limit;
+  NewShoe();
+  EXPECT_EQ(std::vector<Byte>(sim.shoe.data, sim.shoe.data + uninterrupted.size()), uninterrupted);
+}
