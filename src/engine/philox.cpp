@@ -125,6 +125,7 @@ void PhiloxBlocks(const std::uint32_t key[2], std::uint64_t first, int blocks, s
 
 void SeedPhilox(std::uint32_t seed, std::uint32_t shardIndex) {
   philox = PhiloxStream{};
+  DropPhiloxShuffle();
   philox.key[0] = seed;
   philox.key[1] = shardIndex;
 }
@@ -154,4 +155,3 @@ std::uint32_t PhiloxBelow(std::uint32_t n) {
 
 Real PhiloxReal() { return Real(PhiloxWord()) / 4294967296.0L; }
 
-void PhiloxShuffleShoe() { ShufflePhiloxCards(philox, sim.shoe.data, sim.cardsInShoe); }  // data[k] is shoe[k + 1]

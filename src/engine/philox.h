@@ -17,7 +17,8 @@ struct PhiloxStream {
 extern bool philoxActive;
 extern PhiloxStream philox;
 
-// Keys the stream with the seed and the shard index and restarts its counter.
+// Keys the stream with the seed and the shard index and restarts its counter; a shuffle under way
+// is forgotten.
 void SeedPhilox(std::uint32_t seed, std::uint32_t shardIndex);
 // The next 32-bit word of the stream.
 std::uint32_t PhiloxWord();
@@ -26,9 +27,6 @@ std::uint32_t PhiloxWord();
 std::uint32_t PhiloxBelow(std::uint32_t n);
 // A uniform real in [0, 1) with 32 random bits.
 Real PhiloxReal();
-// Fisher-Yates shuffle of the shoe's cards 1..cardsInShoe, every order equally likely (shuffle.h's
-// ShufflePhiloxCards, drawing from philox).
-void PhiloxShuffleShoe();
 
 // Whether the block function may use the processor's AVX2 instructions: set on start-up from the
 // processor's features; a test clears it to compare with the portable path.

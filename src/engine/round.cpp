@@ -183,7 +183,7 @@ bool TensOfSameRank() {
 // dealer's up card and hole card.
 int FirstCards(int others, int spots) { return 2 * (others + spots) + 2; }
 
-// Cards taken one after the other from dealPos when none of them is the shoe's last: the end-of-shoe
+// Cards taken one after the other from dealPos when none of them is at the deal's limit: the limit's
 // test cannot fire, so the counts are added up in locals and stored once (16-bit and 8-bit sums wrap
 // alike however they are grouped).
 struct CardsBeforeLast {
@@ -291,8 +291,8 @@ void PlayRound(const TableSeats& seats) {
 
   const int others = seats.others;
   const int spots = SpotsAtTable();
-  // None of the first cards the last of the shoe: their deal needs no end-of-shoe test.
-  if (int(sim.dealPos) + FirstCards(others, spots) <= int(sim.cardsInShoe))
+  // None of the first cards at the deal's limit: their deal needs no limit test.
+  if (int(sim.dealPos) + FirstCards(others, spots) <= int(dealLimit))
     DealFirstCardsBeforeLast(others, spots);
   else
     DealFirstCardsOneByOne(others, spots);

@@ -43,6 +43,26 @@ void RenewShoeAtLastCard() {
   sim.dealPos = Word(sim.dealPos - 1);
 }
 
+Word dealLimit = 0;
+
+void DealLimitReached() {
+  int settled = PhiloxShuffleSettled(sim.shoe.data, sim.cardsInShoe);  // data[k] is shoe[k + 1]
+  while (settled <= int(sim.dealPos) && settled < int(sim.cardsInShoe))
+    settled = SettlePhiloxShuffle(philox, kNextChunkCards);
+  dealLimit = Word(settled);
+  if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
+}
+
+void ResetDealLimit() {
+  DropPhiloxShuffle();
+  dealLimit = 0;
+}
+
+void SettleShoeBytes() {
+  EndPhiloxShuffle();
+  dealLimit = sim.cardsInShoe;
+}
+
 namespace {
 ShoeEndCheck shoeEndCheck = nullptr;
 }
@@ -72,6 +92,7 @@ long DeckUnits(long cards) {
 }
 
 void BuildShoe() {
+  ResetDealLimit();
   int pos = 1;
   auto put = [&pos](int value) {
     for (int i = 0; i < int(sim.composition[value]) * int(sim.decks) && pos <= kMaxCards; ++i)
@@ -85,6 +106,9 @@ void BuildShoe() {
 void NewShoe() {
   sim.shoesPlayed += 1;
   sim.runningCount = sim.startCount;
+  // The sharded shuffle's unsettled cards into the bytes: the next shuffle starts from them, and the
+  // end check may save the shoe.
+  if (philoxActive) SettleShoeBytes();
   if (shoeEndCheck != nullptr && shoeEndCheck()) {
     sim.savedShoesPlayed = sim.shoesPlayed;
     sim.shoesPlayed = Counter(sim.maxShoes) + 1;
@@ -100,10 +124,12 @@ void NewShoe() {
 
 void ShuffleShoe() {
   if (philoxActive) {
-    PhiloxShuffleShoe();
+    const int first = sim.useShufflePoint ? int(sim.shufflePoint) + kCardsPastCut : int(sim.cardsInShoe);
+    dealLimit = Word(BeginPhiloxShuffle(philox, sim.shoe.data, sim.cardsInShoe, first));
     return;
   }
   sim.randSeed = ShuffleCards(sim.randSeed, sim.shoe.data, sim.cardsInShoe);  // data[k] is shoe[k + 1]
+  dealLimit = sim.cardsInShoe;
 }
 
 void RevealCard(Byte card) {

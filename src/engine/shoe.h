@@ -70,6 +70,30 @@ ShortInt PlayingTrueCountAt(int rc, long D);
 // of the round.
 [[gnu::cold]] void RenewShoeAtLastCard();
 
+// The deal's limit: the last card of the shoe whose place is settled. It is cardsInShoe on the
+// record generator's path and once a shoe is wholly shuffled; the sharded runs' shuffle settles the
+// shoe a chunk at a time (shuffle.h), and the limit is then the chunk's last card. The card at the
+// limit is dealt as any other, then DealLimitReached shuffles the next chunk or, at the shoe's last
+// card, renews the shoe. 0 before the first shoe, so that the first card checks it.
+extern Word dealLimit;
+// The deal has just taken the card at the limit: the next chunk, or the shoe renewed at its last
+// card. A limit that does not match the shoe (set before the shoe was replaced) is set right first.
+[[gnu::cold]] void DealLimitReached();
+// Cards of the sharded runs' shuffle settled at a new shoe beyond the cut card, and at each later
+// chunk (both rounded up to whole groups of sixteen draws), chosen by measurement: a first chunk
+// that ends a few cards past the cut card holds the last round of most shoes that reach it, and a
+// counter who leaves earlier still saves the draws past it; a smaller first chunk cost the shoes that
+// reach the cut card more in further chunks than it saved the others. Without a cut card the shoe is
+// settled at once.
+inline constexpr int kCardsPastCut = 6;
+inline constexpr int kNextChunkCards = 32;
+// The limit set to 0 and a sharded shuffle under way forgotten, for a shoe put in place by other means
+// than a shuffle: the next card dealt sets the limit from the shoe as it is then.
+void ResetDealLimit();
+// The shoe's bytes made whole (the sharded shuffle's unsettled cards in their present order), before
+// the shoe is saved; a new shoe does it itself.
+void SettleShoeBytes();
+
 // The functions below run for every card or every decision, so they are inline; the drawing and
 // counting of a card are forced inline, since the compiler would otherwise keep some of them calls.
 
@@ -122,12 +146,12 @@ inline int AceValue(Byte card) { return int(card == 11); }
 
 [[gnu::always_inline]] inline void CountSeen(Byte card) {
   AddSeen(card);
-  if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
+  if (sim.dealPos >= dealLimit) DealLimitReached();
 }
 
 [[gnu::always_inline]] inline void CountFaceDown(Byte card) {
   AddFaceDown(card);
-  if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
+  if (sim.dealPos >= dealLimit) DealLimitReached();
 }
 
 [[gnu::always_inline]] inline Byte DrawCard(bool faceUp) {

@@ -89,7 +89,7 @@ BlockCache blockCache;
 class Halves {
  public:
   explicit Halves(PhiloxStream& stream) : stream_(stream), cache_(blockCache) {
-    // The buffer starts at the current block, when begun, so that its used words can be skipped.
+    // The halves start at the current block, when begun, so that its used words can be skipped.
     const std::uint64_t start = stream.next < 4 ? stream.counter - 1 : stream.counter;
     BlockCache& c = cache_;
     const bool held = c.key[0] == stream.key[0] && c.key[1] == stream.key[1] && start >= c.first &&
@@ -98,13 +98,11 @@ class Halves {
       c.key[0] = stream.key[0];
       c.key[1] = stream.key[1];
       c.words = 0;
-    } else if (start > c.first) {
-      const int drop = int(start - c.first);
-      std::copy(c.word + 4 * drop, c.word + c.words, c.word);
-      c.words -= 4 * drop;
+      c.first = start;
     }
-    c.first = start;
-    at_ = stream.next < 4 ? 2 * stream.next : 0;
+    // The blocks before start stay until Need wants their room: the chunks of a shuffle follow one
+    // another in the same blocks.
+    at_ = 8 * int(start - c.first) + (stream.next < 4 ? 2 * stream.next : 0);
   }
 
   // At least n halves from the next one on, in the buffer. Blocks are made eight at a time, whole
@@ -130,6 +128,8 @@ class Halves {
   // The halves at the next one on as 16-bit lanes, in order (little-endian words).
   const Byte* Here() const { return reinterpret_cast<const Byte*>(cache_.word) + 2 * at_; }
   void Skip(int n) { at_ += n; }
+  // Whether the last half taken was a word's low half.
+  bool InWord() const { return (at_ & 1) != 0; }
 
   // Below(n) one draw at a time.
   std::uint32_t Below(std::uint32_t n) {
@@ -187,11 +187,16 @@ constexpr std::array<std::uint16_t, kMaxCards + 1> SurplusTable() {
 
 const std::array<std::uint16_t, kMaxCards + 1> Halves::kSurplus = SurplusTable();
 
-// Draw k (k = 0 .. cards - 2) has bound cards - k and exchanges card[cards - 1 - k] with the card it
-// draws.
-void PhiloxOneByOne(Halves& halves, Byte* card, int cards) {
-  halves.Need(cards - 1);
-  for (int i = cards; i >= 2; --i) std::swap(card[i - 1], card[halves.Below(std::uint32_t(i))]);
+// Draws k = from .. to - 1 (to <= cards - 1) of the forward shuffle, draw k with bound cards - k
+// exchanging word[k] with word[k + draw], then more while the halves taken end within a word, so
+// that the next chunk starts at the next half, as one shuffle would take it. Returns the draws done.
+int PhiloxForwardOneByOne(Halves& halves, std::uint32_t* word, int cards, int from, int to) {
+  const int n = cards - 1;
+  halves.Need(to - from);
+  int k = from;
+  for (; k < to; ++k) std::swap(word[k], word[k + int(halves.Below(std::uint32_t(cards - k)))]);
+  for (; k < n && halves.InWord(); ++k) std::swap(word[k], word[k + int(halves.Below(std::uint32_t(cards - k)))]);
+  return k;
 }
 
 #ifdef SIM_VECTOR_SHUFFLE
@@ -326,26 +331,28 @@ __attribute__((target("avx2"))) std::uint32_t ShuffleEightByEight(std::uint32_t 
   return lanes[n - 1 - k];
 }
 
-// Sixteen exchanges: word[top - l] with word[draw l], l = 0 .. 15, in that order.
-__attribute__((target("avx2"))) inline void ExchangeSixteen(std::uint32_t* word, int top, __m256i j) {
+// Sixteen forward exchanges: word[k + l] with word[j l], l = 0 .. 15, in that order (j l is draw
+// l plus k + l).
+__attribute__((target("avx2"))) inline void ExchangeSixteenForward(std::uint32_t* word, int k, __m256i j) {
   const __m128i lo = _mm256_castsi256_si128(j);
   const __m128i hi = _mm256_extracti128_si256(j, 1);
-  ExchangeWords(word[top], word[_mm_extract_epi16(lo, 0)]);
-  ExchangeWords(word[top - 1], word[_mm_extract_epi16(lo, 1)]);
-  ExchangeWords(word[top - 2], word[_mm_extract_epi16(lo, 2)]);
-  ExchangeWords(word[top - 3], word[_mm_extract_epi16(lo, 3)]);
-  ExchangeWords(word[top - 4], word[_mm_extract_epi16(lo, 4)]);
-  ExchangeWords(word[top - 5], word[_mm_extract_epi16(lo, 5)]);
-  ExchangeWords(word[top - 6], word[_mm_extract_epi16(lo, 6)]);
-  ExchangeWords(word[top - 7], word[_mm_extract_epi16(lo, 7)]);
-  ExchangeWords(word[top - 8], word[_mm_extract_epi16(hi, 0)]);
-  ExchangeWords(word[top - 9], word[_mm_extract_epi16(hi, 1)]);
-  ExchangeWords(word[top - 10], word[_mm_extract_epi16(hi, 2)]);
-  ExchangeWords(word[top - 11], word[_mm_extract_epi16(hi, 3)]);
-  ExchangeWords(word[top - 12], word[_mm_extract_epi16(hi, 4)]);
-  ExchangeWords(word[top - 13], word[_mm_extract_epi16(hi, 5)]);
-  ExchangeWords(word[top - 14], word[_mm_extract_epi16(hi, 6)]);
-  ExchangeWords(word[top - 15], word[_mm_extract_epi16(hi, 7)]);
+  std::uint32_t* w = word + k;
+  ExchangeWords(w[0], word[_mm_extract_epi16(lo, 0)]);
+  ExchangeWords(w[1], word[_mm_extract_epi16(lo, 1)]);
+  ExchangeWords(w[2], word[_mm_extract_epi16(lo, 2)]);
+  ExchangeWords(w[3], word[_mm_extract_epi16(lo, 3)]);
+  ExchangeWords(w[4], word[_mm_extract_epi16(lo, 4)]);
+  ExchangeWords(w[5], word[_mm_extract_epi16(lo, 5)]);
+  ExchangeWords(w[6], word[_mm_extract_epi16(lo, 6)]);
+  ExchangeWords(w[7], word[_mm_extract_epi16(lo, 7)]);
+  ExchangeWords(w[8], word[_mm_extract_epi16(hi, 0)]);
+  ExchangeWords(w[9], word[_mm_extract_epi16(hi, 1)]);
+  ExchangeWords(w[10], word[_mm_extract_epi16(hi, 2)]);
+  ExchangeWords(w[11], word[_mm_extract_epi16(hi, 3)]);
+  ExchangeWords(w[12], word[_mm_extract_epi16(hi, 4)]);
+  ExchangeWords(w[13], word[_mm_extract_epi16(hi, 5)]);
+  ExchangeWords(w[14], word[_mm_extract_epi16(hi, 6)]);
+  ExchangeWords(w[15], word[_mm_extract_epi16(hi, 7)]);
 }
 
 // 2^16 mod b at index kMaxCards - b, for the bounds b from kMaxCards down (0 past the last), so that
@@ -357,32 +364,32 @@ constexpr std::array<std::uint16_t, kMaxCards + 17> SurplusByDescendingBound() {
 }
 constexpr std::array<std::uint16_t, kMaxCards + 17> kSurplusDescending = SurplusByDescendingBound();
 
-// Sixteen draws at once: lane l holds the half of draw k + l, its bound and its rejection bound. The
-// lanes up to the first whose draw is rejected (or the last draw) are exchanged as they are; the
-// rejected draw is then taken one by one, redraws and all, and the next sixteen start after it, so
-// that every draw takes the halves the one-by-one way gives it. The halves of every draw, and 15
-// more for the last load, are made ready first, and again after a redraw, so that the groups between
-// only read them.
-__attribute__((target("avx2"))) void PhiloxSixteenBySixteen(Halves& halves, Byte* card, int cards) {
-  alignas(32) Words word;
-  ToWordsEight(card, cards, word);
-  const int n = cards - 1;  // the draws
-  halves.Need(n + 15);
+// PhiloxForwardOneByOne's draws sixteen at once: lane l holds the half of draw k + l, its bound and
+// its rejection bound. The lanes up to the first whose draw is rejected (or the chunk's last draw)
+// are exchanged as they are; the rejected draw is then taken one by one, redraws and all, and the
+// next sixteen start after it, so that every draw takes the halves the one-by-one way gives it. The
+// halves of the chunk's draws, and 15 more for the last load, are made ready first, and again after
+// a redraw, so that the groups between only read them.
+__attribute__((target("avx2"))) int PhiloxForwardSixteen(Halves& halves, std::uint32_t* word, int cards, int from,
+                                                          int to) {
+  const int n = cards - 1;
+  halves.Need(to - from + 15);
   const Byte* next = halves.Here();
   const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const std::uint16_t* surplus = kSurplusDescending.data() + (kMaxCards - cards);
-  int k = 0;
-  while (k < n) {
+  int k = from;
+  while (k < to) {
     const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next));
-    const __m256i bounds = _mm256_sub_epi16(_mm256_set1_epi16(short(cards - k)), lane);
+    const __m256i at = _mm256_add_epi16(_mm256_set1_epi16(short(k)), lane);
+    const __m256i bounds = _mm256_sub_epi16(_mm256_set1_epi16(short(cards)), at);
     const __m256i least = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(surplus + k));
     const __m256i low = _mm256_mullo_epi16(h, bounds);
     // Lanes kept: low half at or above the rejection bound.
     const unsigned kept = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_max_epu16(low, least), low)));
     const __m256i draws = _mm256_mulhi_epu16(h, bounds);
-    const int left = n - k;
+    const int left = to - k;
     if (kept == 0xFFFFFFFFu && left >= 16) {
-      ExchangeSixteen(word, cards - 1 - k, draws);
+      ExchangeSixteenForward(word, k, _mm256_add_epi16(draws, at));
       next += 32;
       k += 16;
       continue;
@@ -391,20 +398,36 @@ __attribute__((target("avx2"))) void PhiloxSixteenBySixteen(Halves& halves, Byte
     const int taken = rejected < left ? rejected : left;
     alignas(32) std::uint16_t draw[16];
     _mm256_store_si256(reinterpret_cast<__m256i*>(draw), draws);
-    for (int l = 0; l < taken; ++l) ExchangeWords(word[cards - 1 - k - l], word[draw[l]]);
+    for (int l = 0; l < taken; ++l) ExchangeWords(word[k + l], word[k + l + draw[l]]);
     next += 2 * taken;
     k += taken;
-    if (k == n) break;
+    if (k == to) break;
     // Draw k is rejected: taken one by one from its half on.
     halves.Skip(int(next - halves.Here()) / 2);
-    const int i = cards - k;
-    ExchangeWords(word[i - 1], word[halves.Below(std::uint32_t(i))]);
+    ExchangeWords(word[k], word[k + int(halves.Below(std::uint32_t(cards - k)))]);
     k += 1;
-    halves.Need(n - k + 15);
+    halves.Need(to - k + 15);
     next = halves.Here();
   }
   halves.Skip(int(next - halves.Here()) / 2);
-  FromWordsEight(word, cards, card);
+  for (; k < n && halves.InWord(); ++k)
+    ExchangeWords(word[k], word[k + int(halves.Below(std::uint32_t(cards - k)))]);
+  return k;
+}
+
+// Cards from .. to - 1 back to bytes: the 32-byte stores may go on past to into cards not yet
+// settled (whose bytes nothing reads), never before from, where the deal may have moved cards since
+// they were settled (the dealer's draws put back).
+__attribute__((target("avx2"))) void NarrowSettled(const std::uint32_t* word, int from, int to, int cards, Byte* card) {
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int g = from;
+  for (; g < to && g + 32 <= cards; g += 32) NarrowThirtyTwo(word + g, card + g, order);
+  if (g >= to) return;
+  if (to - 32 >= from) {
+    NarrowThirtyTwo(word + to - 32, card + to - 32, order);  // overlaps the cards just narrowed
+    return;
+  }
+  for (; g < to; ++g) card[g] = Byte(word[g]);
 }
 
 #endif
@@ -425,14 +448,90 @@ std::uint32_t ShuffleCards(std::uint32_t seed, Byte* card, int cards) {
   return ShuffleOneByOne(seed, card, cards);
 }
 
-void ShufflePhiloxCards(PhiloxStream& stream, Byte* card, int cards) {
-  if (cards < 2) return;
+namespace {
+
+// The shuffle under way: its cards as words (the unsettled ones' order is theirs alone) and the
+// draws done. Draw k settles card k; the last draw settles the last two.
+struct ForwardShuffle {
+  Byte* card = nullptr;
+  int cards = 0;
+  int drawn = 0;
+  bool pending = false;
+  alignas(32) Words word;
+
+  int Settled() const { return drawn >= cards - 1 ? cards : drawn; }
+};
+ForwardShuffle forward;
+
+}  // namespace
+
+int SettlePhiloxShuffle(PhiloxStream& stream, int more) {
+  ForwardShuffle& f = forward;
+  if (!f.pending) return f.Settled();
+  // Whole groups of sixteen draws, the vector path's, unless the shuffle ends first; the same on
+  // either path, so that the draws between chunks fall at the same places.
+  const int from = f.drawn, to = std::min(from + ((std::max(more, 1) + 15) & ~15), f.cards - 1);
   Halves halves(stream);
 #ifdef SIM_VECTOR_SHUFFLE
+  if (vectorShuffle) {
+    f.drawn = PhiloxForwardSixteen(halves, f.word, f.cards, from, to);
+    NarrowSettled(f.word, from, f.Settled(), f.cards, f.card);
+  } else
+#endif
+  {
+    f.drawn = PhiloxForwardOneByOne(halves, f.word, f.cards, from, to);
+    FromWords(f.word + from, f.Settled() - from, f.card + from);
+  }
+  halves.Finish();
+  if (f.drawn == f.cards - 1) f.pending = false;
+  return f.Settled();
+}
+
+int BeginPhiloxShuffle(PhiloxStream& stream, Byte* card, int cards, int settle) {
+  ForwardShuffle& f = forward;
+  f.card = card;
+  f.cards = cards;
+  f.drawn = 0;
+  f.pending = cards >= 2;
+  if (!f.pending) return cards;
+#ifdef SIM_VECTOR_SHUFFLE
   if (vectorShuffle)
-    PhiloxSixteenBySixteen(halves, card, cards);
+    ToWordsEight(card, cards, f.word);
   else
 #endif
-    PhiloxOneByOne(halves, card, cards);
-  halves.Finish();
+    ToWords(card, cards, f.word);
+  return SettlePhiloxShuffle(stream, settle);
 }
+
+int PhiloxShuffleSettled(const Byte* card, int cards) {
+  const ForwardShuffle& f = forward;
+  return f.pending && f.card == card && f.cards == cards ? f.Settled() : cards;
+}
+
+void EndPhiloxShuffle() {
+  ForwardShuffle& f = forward;
+  if (!f.pending) return;
+  const int from = f.Settled();
+#ifdef SIM_VECTOR_SHUFFLE
+  if (vectorShuffle)
+    NarrowSettled(f.word, from, f.cards, f.cards, f.card);
+  else
+#endif
+    FromWords(f.word + from, f.cards - from, f.card + from);
+  f.pending = false;
+}
+
+void DropPhiloxShuffle() { forward.pending = false; }
+
+void ResumePhiloxShuffle(Byte* card, int cards, int settled) {
+  ForwardShuffle& f = forward;
+  f.pending = false;
+  if (settled >= cards - 1) return;
+  f.card = card;
+  f.cards = cards;
+  f.drawn = settled;
+  f.pending = true;
+  ToWords(card, cards, f.word);
+}
+
+void ShufflePhiloxCards(PhiloxStream& stream, Byte* card, int cards) { BeginPhiloxShuffle(stream, card, cards, cards); }

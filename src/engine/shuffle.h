@@ -16,10 +16,34 @@ extern bool vectorShuffle;
 // draw; returns the seed after the last draw.
 std::uint32_t ShuffleCards(std::uint32_t seed, Byte* card, int cards);
 
-// The sharded runs' Fisher-Yates shuffle: for i = cards down to 2, card i (1-based) exchanged with
-// card Below(i) + 1, every order equally likely. Below(n) takes the stream's words as 16-bit halves,
-// low half first (a word begun is used up): h x n / 2^16, the halves whose product's low half is
-// below 2^16 mod n drawn again, so that the draw is exact. The stream goes on after the last word
-// taken. On processors with AVX2 sixteen draws are taken at once; the order and the stream's place
-// do not depend on the way they were computed.
+// The sharded runs' Fisher-Yates shuffle, forward and taken lazily: draw k (k = 0 .. cards - 2) has
+// bound cards - k and exchanges card k with card k + Below(cards - k), so that draw k settles card k
+// (the last draw the last two), every order equally likely. Below(n) takes the stream's words as
+// 16-bit halves, low half first (a word begun is used up): h x n / 2^16, the halves whose product's
+// low half is below 2^16 mod n drawn again, so that the draw is exact. The draws are taken in chunks,
+// each ending where a word's halves end (or at the last draw), so that chunks taken one after the
+// other with no other draw between give the order and stream place of one whole shuffle. On
+// processors with AVX2 sixteen draws are taken at once; the order and the stream's place do not
+// depend on the way they were computed.
+//
+// One shuffle is under way at a time: its cards are kept as words between chunks, and the bytes of
+// the cards not yet settled are not theirs until EndPhiloxShuffle writes them.
+
+// Begins the shuffle of card[0 .. cards - 1] (cards <= kMaxCards), its cards' present order, and
+// settles at least its first `settle` cards; returns the cards settled (cards when all are).
+int BeginPhiloxShuffle(PhiloxStream& stream, Byte* card, int cards, int settle);
+// Settles at least `more` (at least one) further cards of the shuffle under way; returns the cards
+// settled.
+int SettlePhiloxShuffle(PhiloxStream& stream, int more);
+// The cards settled of the shuffle under way of card[0 .. cards - 1]; cards when there is none.
+int PhiloxShuffleSettled(const Byte* card, int cards);
+// The shuffle under way ends where it is: the unsettled cards' bytes take their present order, so
+// that the bytes hold every card (the draws not taken are never taken).
+void EndPhiloxShuffle();
+// The shuffle under way forgotten, its unsettled bytes left as they are (the cards were replaced).
+void DropPhiloxShuffle();
+// A shuffle taken up with `settled` of card's cards settled and the rest in the bytes' order (that
+// EndPhiloxShuffle gave them); nothing is under way when settled >= cards - 1.
+void ResumePhiloxShuffle(Byte* card, int cards, int settled);
+// The whole shuffle of card[0 .. cards - 1] at once.
 void ShufflePhiloxCards(PhiloxStream& stream, Byte* card, int cards);

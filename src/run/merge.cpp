@@ -59,9 +59,10 @@ std::string Mismatch(const ShardState& state, const std::string& path, const Sha
   if (state.program != kProgramName)
     return path + ": written by " + state.program + ", not by " + kProgramName + " (merge it with " + state.program +
            ")";
-  if (state.generator == kOldPhiloxGenerator)
-    return path + ": its shard drew its cards with the first version of the Philox shuffle (generator " +
-           state.generator + "), which this program no longer plays: run the shards again with this program";
+  for (const char* old : kOldPhiloxGenerators)
+    if (state.generator == old)
+      return path + ": its shard drew its cards with an earlier version of the Philox shuffle (generator " +
+             state.generator + "), which this program no longer plays: run the shards again with this program";
   if (state.shardCount != first.shardCount)
     return path + ": a shard of " + std::to_string(state.shardCount) + ", " + firstPath + " one of " +
            std::to_string(first.shardCount);

@@ -9,6 +9,8 @@
 #include "core/extensions.h"
 #include "core/sim_state.h"
 #include "engine/philox.h"
+#include "engine/shoe.h"
+#include "engine/shuffle.h"
 #include "platform/end_request.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -118,6 +120,7 @@ std::string WriteShardResumeFile(const std::string& postponedPath) {
   ShardResume r;
   r.spec = spec;
   r.philox = philox;
+  r.dealLimit = dealLimit;
   RunStart(r.startTime, r.startDate);
   r.tablesName = inputs.tablesName;
   r.postponedDigest = Fnv1a(postponed->data(), postponed->size());
@@ -167,8 +170,14 @@ void ResumeShard() {
     problem = "it belongs to shard " + std::to_string(r.spec.index) + "/" + std::to_string(r.spec.count) + ", not to " +
               std::to_string(spec.index) + "/" + std::to_string(spec.count);
   if (problem.empty() && !philoxWanted) problem = "a postponed shard goes on only with generator = philox";
+  if (problem.empty() && r.dealLimit > sim.cardsInShoe)
+    problem = "its shoe line names card " + std::to_string(r.dealLimit) + " of a shoe of " +
+              std::to_string(sim.cardsInShoe) + " cards";
   if (!problem.empty()) Refuse(path + ": " + problem + "; the postponed shard is kept");
   philox = r.philox;
+  // The shuffle taken up where it was: the unsettled cards are the postponed shoe's, in its order.
+  ResumePhiloxShuffle(sim.shoe.data, sim.cardsInShoe, int(r.dealLimit));  // data[k] is shoe[k + 1]
+  dealLimit = Word(r.dealLimit);
   inputs.tablesName = r.tablesName;
   resumedStart = true;
   startTime = r.startTime;

@@ -74,6 +74,7 @@ std::string EncodeShardResume(const ShardResume& r) {
       << " " << kBlockWords;
   for (std::uint32_t word : r.philox.block) out << " " << word;
   out << "\n";
+  out << "shoe " << r.dealLimit << "\n";
   out << "started " << r.startDate.year << " " << r.startDate.month << " " << r.startDate.day << " "
       << r.startDate.dayOfWeek << " " << r.startTime.hour << " " << r.startTime.minute << " " << r.startTime.second
       << " " << r.startTime.hundredths << "\n";
@@ -99,6 +100,10 @@ std::string DecodeShardResume(const std::string& text, ShardResume& r) {
   int version = 0;
   if (!LineOf(in, kShardResumeMagic, f) || !ReadNumber(f, version, 1000) || !AtEnd(f))
     return "not a postponed shard's file";
+  if (version < kShardResumeVersion)
+    return "of layout version " + std::to_string(version) + ", from an earlier program whose sharded shuffle drew "
+           "other cards; this program reads version " + std::to_string(kShardResumeVersion) +
+           " (run the shards again from their start)";
   if (version != kShardResumeVersion)
     return "of layout version " + std::to_string(version) + "; this program reads version " +
            std::to_string(kShardResumeVersion);
@@ -117,6 +122,8 @@ std::string DecodeShardResume(const std::string& text, ShardResume& r) {
   for (std::uint32_t& word : got.philox.block)
     if (!ReadNumber(f, word, UINT32_MAX)) return "its philox line is damaged";
   if (!AtEnd(f)) return "its philox line is damaged";
+  if (!LineOf(in, "shoe", f) || !ReadNumber(f, got.dealLimit, kMaxCards) || got.dealLimit < 1 || !AtEnd(f))
+    return "its shoe line is damaged";
   if (!LineOf(in, "started", f) || !ReadNumber(f, got.startDate.year, 9999) || !ReadNumber(f, got.startDate.month, 12) ||
       !ReadNumber(f, got.startDate.day, 31) || !ReadNumber(f, got.startDate.dayOfWeek, 6) ||
       !ReadNumber(f, got.startTime.hour, 23) || !ReadNumber(f, got.startTime.minute, 59) ||

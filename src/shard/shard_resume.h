@@ -1,5 +1,7 @@
 // What a postponed shard needs beside the engine's postponed file to go on exactly: its number,
-// the Philox stream where it stopped, the run's start and the playing-tables file's name. The
+// the Philox stream where it stopped, the deal's limit of its shoe (the cards its lazy shuffle had
+// settled; the others are in the postponed file's shoe in their order), the run's start and the
+// playing-tables file's name. The
 // file "POSTPONE.nnn.shard" is a few text lines with a checksum, and names the digest of the
 // postponed file it belongs to, so that neither is taken with another's partner.
 #pragma once
@@ -12,11 +14,14 @@
 #include "shard/shard_mode.h"
 
 inline constexpr char kShardResumeMagic[] = "SHARDRESUME";
-inline constexpr int kShardResumeVersion = 1;
+// Version 2 came with the forward lazy shuffle (generator philox3) and its shoe line; a shard of
+// version 1 drew its shoes otherwise and cannot go on.
+inline constexpr int kShardResumeVersion = 2;
 
 struct ShardResume {
   ShardSpec spec;
   PhiloxStream philox;
+  std::uint32_t dealLimit = 0;  // 1 .. kMaxCards
   ClockTime startTime{};
   ClockDate startDate{};
   std::string tablesName;

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "core/sim_state.h"
+#include "engine/shoe.h"
 #include "support/test_support.h"
 
 namespace engine_test {
@@ -30,6 +31,7 @@ inline void HiLoCounting() {
 // 2 sub-units at every count, a bank of 1000, hole-card game, S17, 3:2, DAS, double on any two.
 inline void StandardTable() {
   ResetSimState();
+  ResetDealLimit();
   ConsoleInitSilent();
   KeyboardScript("");
   StandardDecks(6);

@@ -2,7 +2,9 @@
 // choice between it and the record's generator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <numeric>
 
 #include "engine/philox.h"
 #include "engine/shoe.h"
@@ -147,7 +149,8 @@ namespace {
 
 // The shuffle as described, from the words of PhiloxWord: 16-bit halves, low half first; a draw
 // below n is h x n / 2^16, drawn again while the product's low half is below 2^16 mod n; a word begun
-// is used up. Counts the draws taken again.
+// is used up; draw k has bound cards - k and exchanges card k with card k + draw. Counts the draws
+// taken again.
 void ReferenceShuffle(std::vector<Byte>& card, int& redrawn) {
   std::uint32_t word = 0;
   bool highHalfLeft = false;
@@ -161,30 +164,54 @@ void ReferenceShuffle(std::vector<Byte>& card, int& redrawn) {
     return word & 0xFFFFu;
   };
   const int cards = int(card.size());
-  for (int i = cards; i >= 2; --i) {
-    const std::uint32_t n = std::uint32_t(i);
+  for (int k = 0; k + 2 <= cards; ++k) {
+    const std::uint32_t n = std::uint32_t(cards - k);
     std::uint32_t m = half() * n;
     while ((m & 0xFFFFu) < 65536u % n) {
       m = half() * n;
       ++redrawn;
     }
-    std::swap(card[std::size_t(i - 1)], card[m >> 16]);
+    std::swap(card[std::size_t(k)], card[std::size_t(k) + (m >> 16)]);
   }
+}
+
+// The shuffle of card taken in chunks: at least `first` cards settled, then `next` at a time. The
+// cards settled are checked to be settled (they keep their places to the end), and the bytes of the
+// rest are those of no card until the shuffle is done.
+void ChunkedShuffle(std::vector<Byte>& card, int first, int next) {
+  const int cards = int(card.size());
+  int settled = BeginPhiloxShuffle(philox, card.data(), cards, first);
+  ASSERT_GE(settled, std::min(first, cards));
+  std::vector<Byte> before(card.begin(), card.begin() + settled);
+  while (settled < cards) {
+    ASSERT_EQ(PhiloxShuffleSettled(card.data(), cards), settled);
+    const int now = SettlePhiloxShuffle(philox, next);
+    ASSERT_GE(now, std::min(settled + next, cards));
+    ASSERT_TRUE(std::equal(before.begin(), before.end(), card.begin())) << "a settled card moved";
+    settled = now;
+    before.assign(card.begin(), card.begin() + settled);
+  }
+  ASSERT_EQ(PhiloxShuffleSettled(card.data(), cards), cards);
 }
 
 }  // namespace
 
 // Shoes of many sizes shuffled one after another on one stream, the draws taken sixteen at a time
-// where the processor allows it and one at a time otherwise, against the shuffle as described: the
+// where the processor allows it and one at a time otherwise, whole or in chunks of several sizes
+// (the sixteen-lane groups cut short, a chunk of one draw), against the shuffle as described: the
 // same orders, and the stream goes on at the same word.
 TEST_F(PhiloxTest, ShuffleEitherWayGivesTheDescribedOrderAndStreamPlace) {
   const bool processorHasVectors = vectorShuffle;
+  struct Chunks {
+    int first, next;  // 0: the whole shuffle at once
+  };
   int redrawn = 0;
   for (const bool vectors : {false, true}) {
     if (vectors && !processorHasVectors) continue;
-    SeedPhilox(77, 3);
-    PhiloxStream reference = philox;
-    for (int shoe = 0; shoe < 40; ++shoe) {
+    for (const Chunks chunks : {Chunks{0, 0}, Chunks{1, 1}, Chunks{5, 3}, Chunks{16, 17}, Chunks{192, 64}}) {
+     SeedPhilox(77, 3);
+     PhiloxStream reference = philox;
+     for (int shoe = 0; shoe < 40; ++shoe) {
       for (const int cards : {0, 1, 2, 3, 16, 17, 18, 33, 52, 312, 1000}) {
         std::vector<Byte> expected(static_cast<std::size_t>(cards)), card(static_cast<std::size_t>(cards));
         for (int i = 0; i < cards; ++i) expected[std::size_t(i)] = card[std::size_t(i)] = Byte(i % 251);
@@ -192,9 +219,13 @@ TEST_F(PhiloxTest, ShuffleEitherWayGivesTheDescribedOrderAndStreamPlace) {
         ReferenceShuffle(expected, redrawn);
         std::swap(philox, reference);
         vectorShuffle = vectors;
-        ShufflePhiloxCards(philox, card.data(), cards);
+        if (chunks.first == 0)
+          ShufflePhiloxCards(philox, card.data(), cards);
+        else
+          ChunkedShuffle(card, chunks.first, chunks.next);
         vectorShuffle = processorHasVectors;
-        ASSERT_EQ(card, expected) << cards << " cards, shoe " << shoe << ", vectors " << vectors;
+        ASSERT_EQ(card, expected) << cards << " cards, shoe " << shoe << ", vectors " << vectors << ", chunks "
+                                  << chunks.first << "/" << chunks.next;
         ASSERT_EQ(philox.counter, reference.counter) << cards << " cards, shoe " << shoe;
         ASSERT_EQ(philox.next, reference.next) << cards << " cards, shoe " << shoe;
       }
@@ -205,6 +236,7 @@ TEST_F(PhiloxTest, ShuffleEitherWayGivesTheDescribedOrderAndStreamPlace) {
         std::swap(philox, reference);
         return w;
       }());
+     }
     }
   }
   // The draws taken again were met (about four a shuffle of 1000 cards).
@@ -243,4 +275,117 @@ TEST(ShardSpec, SharesOfShoesAddUpAndTheFirstShardsPlayOneMore) {
       EXPECT_EQ(sum, shoes) << shoes << " over " << k;
     }
   }
+}
+
+// Every order equally likely, for the shuffle in chunks of one draw: all 24 orders of four cards in
+// 24000 shuffles, 1000 each expected; chi-square with 23 degrees of freedom stays below 49.73, its
+// 0.1 % point. The stream is a fixed one, so the test gives the same figure at every run.
+TEST_F(PhiloxTest, ChunkedShuffleGivesEveryOrderOfFourCardsEquallyOften) {
+  const bool processorHasVectors = vectorShuffle;
+  for (const bool vectors : {false, true}) {
+    if (vectors && !processorHasVectors) continue;
+    vectorShuffle = vectors;
+    SeedPhilox(2027, 1);
+    std::map<std::vector<Byte>, int> orders;
+    for (int i = 0; i < 24000; ++i) {
+      std::vector<Byte> card = {0, 1, 2, 3};
+      ChunkedShuffle(card, 1, 1);
+      orders[card] += 1;
+    }
+    vectorShuffle = processorHasVectors;
+    ASSERT_EQ(orders.size(), 24u);
+    double chi = 0;
+    for (const auto& [order, count] : orders) chi += (count - 1000.0) * (count - 1000.0) / 1000.0;
+    EXPECT_LT(chi, 49.73) << "vectors " << vectors;
+  }
+}
+
+// Every card equally likely at every place of a twenty-card shoe dealt through the deal's limit (a
+// first chunk of sixteen draws or a little more, the rest settled when the deal reaches its limit):
+// 20000 shoes, 1000 expected in each of the 400 cells; chi-square with 361 degrees of freedom stays
+// below 449.8, its 0.1 % point.
+TEST_F(PhiloxTest, ShoeDealtThroughItsLimitPutsEveryCardEverywhereEquallyOften) {
+  constexpr int kCards = 20;
+  sim.cardsInShoe = kCards;
+  SeedPhilox(31, 0);
+  philoxActive = true;
+  std::vector<std::vector<int>> at(kCards, std::vector<int>(kCards + 1, 0));
+  for (int i = 1; i <= kCards; ++i) sim.shoe[i] = Byte(i - 1);
+  for (int shoe = 0; shoe < 20000; ++shoe) {
+    dealLimit = Word(BeginPhiloxShuffle(philox, sim.shoe.data, kCards, 1));
+    ASSERT_LT(dealLimit, kCards);
+    std::vector<int> seen(kCards, 0);
+    sim.dealPos = 1;
+    for (int pos = 1; pos < kCards; ++pos) {
+      const Byte card = DrawCard(true);  // at the limit, the next chunk
+      at[card][std::size_t(pos)] += 1;
+      seen[card] += 1;
+    }
+    // The last card is not drawn here: it would renew the shoe.
+    ASSERT_EQ(PhiloxShuffleSettled(sim.shoe.data, kCards), kCards);
+    ASSERT_EQ(dealLimit, kCards);
+    at[sim.shoe[kCards]][kCards] += 1;
+    seen[sim.shoe[kCards]] += 1;
+    for (int m = 0; m < kCards; ++m) ASSERT_EQ(seen[std::size_t(m)], 1) << "card " << m << ", shoe " << shoe;
+  }
+  double chi = 0;
+  for (int m = 0; m < kCards; ++m)
+    for (int p = 1; p <= kCards; ++p) chi += (at[m][p] - 1000.0) * (at[m][p] - 1000.0) / 1000.0;
+  EXPECT_LT(chi, 449.8);
+}
+
+namespace {
+
+// What a postponement saves at a new shoe's end check: the shoe's bytes, the stream and the limit.
+struct SavedShoe {
+  std::vector<Byte> bytes;
+  PhiloxStream stream;
+  Word limit = 0;
+};
+SavedShoe savedShoe;
+
+bool SaveAtThisShoe() {
+  savedShoe.bytes.assign(sim.shoe.data, sim.shoe.data + sim.cardsInShoe);
+  savedShoe.stream = philox;
+  savedShoe.limit = dealLimit;
+  return false;
+}
+
+}  // namespace
+
+// A shard postponed at a new shoe after a shoe left with unsettled cards (the cut card at 234 of 312)
+// and taken up again in a fresh engine from what it saved: the saved shoe holds every card once, and
+// the next shoe is the one the uninterrupted shard deals.
+TEST_F(PhiloxTest, ShoeSavedAfterUnsettledCardsGoesOnAsTheUninterruptedOne) {
+  StandardDecks(6);
+  sim.useShufflePoint = true;
+  sim.shufflePoint = 234;
+  BuildShoe();
+  SeedPhilox(4242, 1);
+  philoxActive = true;
+  NewShoe();
+  ASSERT_LT(dealLimit, 312);
+  for (sim.dealPos = 1; sim.dealPos <= 250;) DrawCard(true);  // past the first chunk
+  ASSERT_LT(PhiloxShuffleSettled(sim.shoe.data, 312), 312) << "the shoe ends with unsettled cards";
+  SetShoeEndCheck(SaveAtThisShoe);
+  NewShoe();
+  SetShoeEndCheck(nullptr);
+  const std::vector<Byte> uninterrupted(sim.shoe.data, sim.shoe.data + dealLimit);
+  ASSERT_GE(uninterrupted.size(), 234u);
+
+  int counts[12] = {};
+  for (const Byte card : savedShoe.bytes) counts[card] += 1;
+  for (int v = 2; v <= 9; ++v) EXPECT_EQ(counts[v], 24) << "value " << v;
+  EXPECT_EQ(counts[10], 96);
+  EXPECT_EQ(counts[11], 24);
+  EXPECT_EQ(savedShoe.limit, 312);
+
+  // The fresh engine: the shoe as saved, the stream, the limit, and its new shoe.
+  ResetDealLimit();
+  std::copy(savedShoe.bytes.begin(), savedShoe.bytes.end(), sim.shoe.data);
+  philox = savedShoe.stream;
+  ResumePhiloxShuffle(sim.shoe.data, 312, savedShoe.limit);
+  dealLimit = savedShoe.limit;
+  NewShoe();
+  EXPECT_EQ(std::vector<Byte>(sim.shoe.data, sim.shoe.data + uninterrupted.size()), uninterrupted);
 }

@@ -2,7 +2,9 @@
 // layout version and of a postponed file that is not its partner.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <iterator>
+#include <vector>
 
 #include "shard/shard_resume.h"
 #include "shard/state_file.h"
@@ -17,6 +19,7 @@ ShardResume SampleResume() {
   r.philox.counter = (1ull << 40) + 5;
   for (std::size_t i = 0; i < std::size(r.philox.block); ++i) r.philox.block[i] = 0xfffffff0u + std::uint32_t(i);
   r.philox.next = 1;
+  r.dealLimit = 234;
   r.startDate = {2027, 1, 2, 6};
   r.startTime = {23, 59, 58, 99};
   r.tablesName = "MY TABLES.TBL";
@@ -38,6 +41,7 @@ TEST(ShardResume, EncodedSidecarDecodesToTheSameFields) {
   EXPECT_EQ(back.philox.counter, (1ull << 40) + 5);
   EXPECT_EQ(back.philox.next, 1);
   for (std::size_t i = 0; i < std::size(r.philox.block); ++i) EXPECT_EQ(back.philox.block[i], r.philox.block[i]);
+  EXPECT_EQ(back.dealLimit, 234u);
   EXPECT_EQ(back.startDate.year, 2027);
   EXPECT_EQ(back.startDate.day, 2);
   EXPECT_EQ(back.startTime.hour, 23);
@@ -62,18 +66,37 @@ TEST(ShardResume, EveryChangedByteIsRefused) {
   EXPECT_NE(DecodeShardResume("", back), "");
 }
 
-TEST(ShardResume, AnotherVersionIsRefusedByName) {
-  std::string text = EncodeShardResume(SampleResume());
-  // A file of version 2, its checksum made good: refused for its version.
-  const std::size_t checkAt = text.rfind("check ");
-  std::string body = text.substr(0, checkAt);
-  body.replace(body.find(" 1\n"), 3, " 2\n");
+// The sample's text with one line's text replaced, its checksum made good.
+std::string WithLine(const std::string& from, const std::string& to) {
+  const std::string text = EncodeShardResume(SampleResume());
+  std::string body = text.substr(0, text.rfind("check "));
+  body.replace(body.find(from), from.size(), to);
   char hex[24];
   std::snprintf(hex, sizeof hex, "%016llx",
                 static_cast<unsigned long long>(Fnv1a(reinterpret_cast<const std::uint8_t*>(body.data()), body.size())));
-  ShardResume back;
-  EXPECT_EQ(DecodeShardResume(body + "check " + hex + "\n", back),
-            "of layout version 2; this program reads version 1");
+  return body + "check " + hex + "\n";
+}
+
+// Another layout version, and a shoe line that names no card, refused by name: version 1 came
+// before the lazy shuffle, whose shards dealt other shoes.
+TEST(ShardResume, AnotherVersionOrShoeIsRefusedByName) {
+  struct Case {
+    std::string from, to, refusal;
+  };
+  const std::vector<Case> cases = {
+      {"SHARDRESUME 2\n", "SHARDRESUME 1\n",
+       "of layout version 1, from an earlier program whose sharded shuffle drew other cards; this program reads "
+       "version 2 (run the shards again from their start)"},
+      {"SHARDRESUME 2\n", "SHARDRESUME 3\n", "of layout version 3; this program reads version 2"},
+      {"shoe 234\n", "shoe 0\n", "its shoe line is damaged"},
+      {"shoe 234\n", "shoe 1001\n", "its shoe line is damaged"},
+      {"shoe 234\n", "shoe 234 5\n", "its shoe line is damaged"},
+      {"shoe 234\n", "", "its shoe line is damaged"},
+  };
+  for (const Case& c : cases) {
+    ShardResume back;
+    EXPECT_EQ(DecodeShardResume(WithLine(c.from, c.to), back), c.refusal) << c.to;
+  }
 }
 
 TEST(ShardResume, OnlyItsOwnPostponedFileIsItsPartner) {

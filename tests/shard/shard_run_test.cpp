@@ -127,7 +127,7 @@ TEST_F(FourShards, ShardsPlayDifferentCards) {
   ASSERT_EQ(ReadStateFile(states[2], b), "");
   EXPECT_EQ(a.inputsDigest, b.inputsDigest);
   EXPECT_NE(a.statistics, b.statistics);
-  EXPECT_EQ(a.generator, "philox2");
+  EXPECT_EQ(a.generator, "philox3");
   EXPECT_FALSE(a.endedEarly);
 }
 
@@ -144,13 +144,17 @@ TEST_F(FourShards, IncompleteForeignOrDamagedSetsAreRefused) {
   forged.inputsDigest = InputsDigest(forged);
   const std::string otherProgram = dir.path() + "/program.state";
   ASSERT_EQ(WriteStateFile(otherProgram, forged), "");
-  // A shard of the first Philox shuffle, which drew other cards for the same seed and index.
-  ShardState older;
-  ASSERT_EQ(ReadStateFile(states[2], older), "");
-  older.generator = "philox";
-  older.inputsDigest = InputsDigest(older);
-  const std::string oldShuffle = dir.path() + "/old.state";
-  ASSERT_EQ(WriteStateFile(oldShuffle, older), "");
+  // Shards of the earlier Philox shuffles, which drew other cards for the same seed and index.
+  auto olderShuffle = [&](const std::string& generator) {
+    ShardState older;
+    EXPECT_EQ(ReadStateFile(states[2], older), "");
+    older.generator = generator;
+    older.inputsDigest = InputsDigest(older);
+    const std::string path = dir.path() + "/" + generator + ".state";
+    EXPECT_EQ(WriteStateFile(path, older), "");
+    return path;
+  };
+  const std::string oldShuffle = olderShuffle("philox"), secondShuffle = olderShuffle("philox2");
   const auto good = *ReadFileBytes(states[2]);
   auto variant = [&](const std::string& name, std::vector<std::uint8_t> bytes) {
     const std::string path = dir.path() + "/" + name;
@@ -179,8 +183,10 @@ TEST_F(FourShards, IncompleteForeignOrDamagedSetsAreRefused) {
       {{states[0], states[1], changed, states[3]}, changed, "checksum"},
       {{states[0], states[1], later, states[3]}, later, "layout version 9"},
       {{states[0], states[1], text, states[3]}, text, "not a shard state file"},
-      {{states[0], states[1], oldShuffle, states[3]}, oldShuffle, "first version of the Philox shuffle"},
-      {{oldShuffle, states[0], states[1], states[3]}, oldShuffle, "first version of the Philox shuffle"},
+      {{states[0], states[1], oldShuffle, states[3]}, oldShuffle, "earlier version of the Philox shuffle (generator philox)"},
+      {{oldShuffle, states[0], states[1], states[3]}, oldShuffle, "earlier version of the Philox shuffle (generator philox)"},
+      {{states[0], states[1], secondShuffle, states[3]}, secondShuffle, "earlier version of the Philox shuffle (generator philox2)"},
+      {{secondShuffle, states[0], states[1], states[3]}, secondShuffle, "earlier version of the Philox shuffle (generator philox2)"},
       {{states[0], states[1], "@" + dir.path() + "/no-such-list", states[3]}, "no-such-list", "cannot be read"},
   };
   // An earlier report stays as it was.

@@ -15,10 +15,12 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "core/sim_state.h"
+#include "engine/shoe.h"
 #include "tables/playing_variables.h"
 
 void FreshEngine() {
   ResetSimState();
+  ResetDealLimit();
   SetPredefinedPlayingVariables();
   ConsoleInitSilent();
   KeyboardScript("");
