@@ -155,3 +155,10 @@ std::uint32_t PhiloxBelow(std::uint32_t n) {
 
 Real PhiloxReal() { return Real(PhiloxWord()) / 4294967296.0L; }
 
+Real PhiloxSideReal(std::uint64_t counter) {
+  const std::uint32_t key[2] = {~philox.key[0], philox.key[1]};
+  std::uint32_t block[4];
+  PhiloxBlocks(key, counter, 1, block);
+  return Real(block[0]) / 4294967296.0L;
+}
+

@@ -27,6 +27,9 @@ std::uint32_t PhiloxWord();
 std::uint32_t PhiloxBelow(std::uint32_t n);
 // A uniform real in [0, 1) with 32 random bits.
 Real PhiloxReal();
+// A uniform real in [0, 1) drawn beside the stream and leaving it untouched: the first word of block
+// `counter` of a second stream, keyed as this one with its first key word complemented.
+Real PhiloxSideReal(std::uint64_t counter);
 
 // Whether the block function may use the processor's AVX2 instructions: set on start-up from the
 // processor's features; a test clears it to compare with the portable path.

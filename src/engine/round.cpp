@@ -5,6 +5,7 @@
 #include "core/extensions.h"
 #include "engine/decisions.h"
 #include "engine/other_players.h"
+#include "engine/philox.h"
 #include "engine/shoe.h"
 #include "engine/simulation.h"
 #include "engine/statistics.h"
@@ -171,7 +172,14 @@ void SplitAgainOrPlay(bool freshCount) {
 }
 
 // Whether two tens have the same rank; drawn on a side sequence that leaves the main one untouched.
+// Under Philox the side draw is a block of a second stream numbered by the shoe, the place in it and
+// the bank, so that the shuffle's stream, whose chunks are drawn as the deal goes, is not moved.
 bool TensOfSameRank() {
+  if (philoxActive) {
+    const std::uint32_t place = std::uint32_t(sim.dealPos) * std::uint32_t(LongInt(sim.bank) + 1);
+    sim.tensDraw = PhiloxSideReal((std::uint64_t(sim.shoesPlayed) << 32) | place);
+    return !(sim.tensDraw > Real(sim.tensSameProb));
+  }
   const std::uint32_t saved = sim.randSeed;
   sim.randSeed = saved * std::uint32_t(sim.dealPos) * std::uint32_t(LongInt(sim.bank) + 1);
   sim.tensDraw = RandomReal();

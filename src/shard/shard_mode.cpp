@@ -38,6 +38,11 @@ bool postponeFailed = false;
 constexpr unsigned kShoesBetweenChecks = 32;
 unsigned shoesSinceCheck = kShoesBetweenChecks - 1;
 std::chrono::steady_clock::time_point lastProgress;
+// The request file is looked for at most every 0.1 s as well: a look is a system call, which every
+// 32 shoes of a fast shard would take about 1.5 % of the run, and a postponement asked a tenth of
+// a second later is not noticed.
+constexpr auto kTimeBetweenLooks = std::chrono::milliseconds(100);
+std::chrono::steady_clock::time_point lastLook;
 // A resumed shard keeps the start of the run it continues, for its state and a later postponement.
 bool resumedStart = false;
 ClockTime startTime{};
@@ -271,6 +276,7 @@ void StartShardRun() {
 void StartProgress() {
   shoesSinceCheck = kShoesBetweenChecks - 1;
   lastProgress = std::chrono::steady_clock::now();
+  lastLook = lastProgress - kTimeBetweenLooks;
   if (progressFile.empty()) return;
   ComputeResults();  // the rounds played come from the results
   roundsAtStart = static_cast<long long>(RoundsPlayed());
@@ -292,7 +298,13 @@ bool ShardEndsAtThisShoe() {
   if (++shoesSinceCheck >= kShoesBetweenChecks) {
     shoesSinceCheck = 0;
     // The path is the front end's own, taken as it is: no search for another letter case.
-    if (!postponeRequest.empty() && !postponeFailed && ::access(postponeRequest.c_str(), F_OK) == 0) PostponeShard();
+    if (!postponeRequest.empty() && !postponeFailed) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - lastLook >= kTimeBetweenLooks) {
+        lastLook = now;
+        if (::access(postponeRequest.c_str(), F_OK) == 0) PostponeShard();
+      }
+    }
     WriteProgressIfDue();
   }
   return EndRequested();

@@ -2,6 +2,7 @@
 // dealer's drawn cards going back to the shoe.
 #include <gtest/gtest.h>
 
+#include "engine/philox.h"
 #include "engine/round.h"
 #include "engine/shoe.h"
 #include "engine/statistics.h"
@@ -250,6 +251,28 @@ TEST_F(RoundTest, DifferentTensStandWithoutTouchingTheMainSequence) {
       EXPECT_EQ(sim.bank, 1002);
     }
   }
+}
+
+// Under Philox the side draw is a block of the second stream (the first key word complemented),
+// numbered by the shoe and by dealPos x (bank + 1), and the shuffle's stream does not move.
+TEST_F(RoundTest, DifferentTensUnderPhiloxLeaveTheShuffleStreamAlone) {
+  StandardTable();
+  PlainTables();
+  sim.noSplitDifferentTens = true;
+  sim.SPT[10].fill(kAlways);
+  sim.tensSameProb = 0.0f;
+  SeedPhilox(2024, 3);
+  philoxActive = true;
+  const PhiloxStream before = philox;
+  OneSpotRound({10, 10, 10, 7, 4, 9});
+  philoxActive = false;
+  const std::uint32_t key[2] = {~2024u, 3u};
+  std::uint32_t block[4];
+  PhiloxBlocks(key, (std::uint64_t(sim.shoesPlayed) << 32) | (5u * 1001u), 1, block);
+  EXPECT_EQ(sim.tensDraw, Real(block[0]) / 4294967296.0L);
+  EXPECT_EQ(philox.counter, before.counter);
+  EXPECT_EQ(philox.next, before.next);
+  EXPECT_EQ(sim.splitCount, 0);
 }
 
 TEST_F(RoundTest, TwoInsuredSpotsMakeOneWholeBet) {
