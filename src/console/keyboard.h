@@ -20,8 +20,8 @@ bool KeyPressed();
 // keyboard itself is asked only when a coarse clock has moved kKeyPollMs since it was last asked, so
 // that a run does not make a system call a shoe; a key then acts at most that much later. Input
 // from a file or a pipe is asked every time, so that its keys act at the same shoes as ever. The
-// clock is read only every kChecksPerClockRead calls: a shoe takes microseconds (a tenth of a
-// millisecond at a full table), so a key waits at most a few milliseconds longer.
+// clock is read only every kChecksPerClockRead calls: a shoe takes microseconds (some 6 at a full
+// table of eight decks), so that adds a fraction of a millisecond to a key's wait.
 inline constexpr int kKeyPollMs = 20;
 inline constexpr int kChecksPerClockRead = 16;
 bool KeyPressedLately();
