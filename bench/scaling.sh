@@ -4,7 +4,10 @@
 #   1. the plain run and the same run as one shard (--jobs 1 --shards 1) on one pinned core, for
 #      heads-up basic strategy and Hi-Lo 1-12 (six decks S17 DAS, 75 %);
 #   2. the plain run with its input from a terminal (a pseudo-terminal made by script) beside the
-#      same run with its input from a file;
+#      same run with its input from a file, and that run from a file inside script too, which
+#      measures what script itself adds (its shell, and its waits of about 10 ms each at the end
+#      of its input and after the program's end) so that the program's own cost of the terminal
+#      is told apart from the harness's;
 #   3. simulate --jobs N --shards N, each job playing the same shoes, against one job and against
 #      the plain one-core rate of 1, beside the machine's own ceiling: N plain runs of the same
 #      shoes at once, which no sharing of work can beat;
@@ -57,7 +60,8 @@ game() {
 }
 
 # rate BIN GAME HOW [ARGS...]: rounds a second of one run, timed from outside; HOW is file (input
-# from /dev/null) or terminal (input and output on a pseudo-terminal).
+# from /dev/null), terminal (input and output on a pseudo-terminal) or harness (inside script as
+# the terminal run, but input and output files).
 rate() {
   local b=$1 name=$2 how=$3
   shift 3
@@ -70,6 +74,8 @@ rate() {
   start=$(now)
   if [ "$how" = terminal ]; then
     script -qec "$(printf '%q ' "${pin[@]}" "${cmd[@]}")" /dev/null </dev/null >/dev/null 2>&1
+  elif [ "$how" = harness ]; then
+    script -qec "$(printf '%q ' "${pin[@]}" "${cmd[@]}") </dev/null >/dev/null 2>&1" /dev/null </dev/null >/dev/null 2>&1
   else
     "${pin[@]}" "${cmd[@]}" </dev/null >/dev/null 2>&1
   fi
@@ -92,7 +98,10 @@ for ((r = 1; r <= runs; r++)); do
       [ "$w" = before ] && b=$before
       rate "$b" "$g" file >>"$work/$w.$g.plain"
       rate "$b" "$g" file --jobs 1 --shards 1 >>"$work/$w.$g.shard"
-      if command -v script >/dev/null 2>&1; then rate "$b" "$g" terminal >>"$work/$w.$g.terminal"; fi
+      if command -v script >/dev/null 2>&1; then
+        rate "$b" "$g" terminal >>"$work/$w.$g.terminal"
+        rate "$b" "$g" harness >>"$work/$w.$g.harness"
+      fi
     done
   done
 done
@@ -120,6 +129,17 @@ for k in 0 2; do
 done
 echo "  (ratio: the one shard's or the terminal run's rate over the plain run's from a file; targets"
 echo "   0.95 and 0.97 at least)"
+if [ -s "$work/now.basic.harness" ]; then
+  echo "The terminal run against the same run from a file inside script (what script adds itself, its"
+  echo "shell and its two waits of about 10 ms, taken out): the median of the pairs' ratios of the rates"
+  for k in 0 2; do
+    for w in $builds; do
+      printf '  %-26s %-7s file inside script over plain file %s, terminal over file inside script %s\n' \
+        "${names[$((k + 1))]}" "$w" "$(ratio "$work/$w.${names[$k]}.harness" "$work/$w.${names[$k]}.plain")" \
+        "$(ratio "$work/$w.${names[$k]}.terminal" "$work/$w.${names[$k]}.harness")"
+    done
+  done
+fi
 plainRate=$(median <"$work/now.basic.plain")
 
 # 3: the scaling.

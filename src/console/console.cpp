@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,9 +22,16 @@ std::string captured;
 bool capturing = false;
 // Plain-line output: the row and column the text stream has reached.
 int plainRow = 1, plainCol = 1;
+// Terminal output not yet sent: a screen goes out in one write when the program next looks at the
+// keyboard (ConsoleFlush), instead of one write for every piece of text and every cursor move.
+std::string unsent;
 
 void Emit(std::string_view s) {
   if (output == ConsoleOutput::kSilent) return;
+  if (output == ConsoleOutput::kTerminal) {
+    unsent += s;
+    return;
+  }
   std::fwrite(s.data(), 1, s.size(), stdout);
 }
 
@@ -99,8 +107,9 @@ void EmitCursor() {
   Emit(buf);
 }
 
+// The end of a write: plain lines go out at once; terminal output waits for ConsoleFlush.
 void Flush() {
-  if (output != ConsoleOutput::kSilent && !capturing) std::fflush(stdout);
+  if (output == ConsoleOutput::kPlain && !capturing) std::fflush(stdout);
 }
 
 void ScrollUp() {
@@ -164,6 +173,7 @@ void PutChar(char ch) {
 
 void Start(ConsoleOutput mode) {
   output = mode;
+  unsent.clear();
   captured.clear();
   capturing = false;
   cursorX = cursorY = 1;
@@ -192,11 +202,25 @@ void ConsoleInitCapture() {
 
 std::string CapturedOutput() { return captured; }
 
+void ConsoleFlush() {
+  if (unsent.empty()) return;
+  std::fflush(stdout);  // nothing else writes there, but the order would hold if it did
+  std::size_t done = 0;
+  while (done < unsent.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, unsent.data() + done, unsent.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the terminal is gone: what it did not take is dropped
+    done += static_cast<std::size_t>(n);
+  }
+  unsent.clear();
+}
+
 void ConsoleRestore() {
   KeyboardRestore();
   if (!active) return;
   if (output == ConsoleOutput::kTerminal) {
     Emit("\x1b[0m\x1b[?25h\x1b[25;1H\n");
+    ConsoleFlush();
   } else if (output == ConsoleOutput::kPlain && plainCol > 1) {
     EmitPlain("\n");
     plainCol = 1;

@@ -30,6 +30,11 @@ void ConsoleInit();
 void ConsoleInitSilent();
 void ConsoleInitCapture();
 std::string CapturedOutput();  // the plain text written since ConsoleInitCapture
+// Sends the terminal output written so far in one write. The keyboard calls it before it looks for
+// a key, so whatever was drawn is on the screen before the program polls or waits; call it too after
+// drawing a screen that stays while the program works without looking at the keyboard ("please
+// wait"). Plain and silent output need none.
+void ConsoleFlush();
 // Puts the terminal back as it was (colours, cursor, keyboard mode). Safe to call more than once.
 void ConsoleRestore();
 

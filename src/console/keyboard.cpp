@@ -50,7 +50,12 @@ bool FetchByte(int timeoutMs) {
   return false;
 }
 
-bool ByteAvailable(int timeoutMs) { return !pending.empty() || FetchByte(timeoutMs); }
+// What was drawn is sent to the terminal before the keyboard is asked: the user sees the screen
+// that a key answers.
+bool ByteAvailable(int timeoutMs) {
+  ConsoleFlush();
+  return !pending.empty() || FetchByte(timeoutMs);
+}
 
 int TakeByte() {
   int b = pending.front();
@@ -118,9 +123,14 @@ void KeyboardScript(const std::string& keys) {
 bool KeyPressed() { return ByteAvailable(0); }
 
 bool KeyPressedLately() {
+  ConsoleFlush();
   if (!pending.empty()) return true;
   if (rawMode) {
-    // The coarse clock is read without a system call (and moves by the scheduler's tick).
+    // Even the coarse clock (read without a system call; it moves by the scheduler's tick) costs
+    // more than a countdown: it is read at every kChecksPerClockRead-th call only.
+    static int checksUntilClock = 0;
+    if (--checksUntilClock > 0) return false;
+    checksUntilClock = kChecksPerClockRead;
     static long long lastAsked = -kKeyPollMs;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);

@@ -19,8 +19,11 @@ bool KeyPressed();
 // KeyPressed for a loop that asks very often (the run's check at every shoe): on a terminal the
 // keyboard itself is asked only when a coarse clock has moved kKeyPollMs since it was last asked, so
 // that a run does not make a system call a shoe; a key then acts at most that much later. Input
-// from a file or a pipe is asked every time, so that its keys act at the same shoes as ever.
+// from a file or a pipe is asked every time, so that its keys act at the same shoes as ever. The
+// clock is read only every kChecksPerClockRead calls: a shoe takes microseconds (some 6 at a full
+// table of eight decks), so that adds a fraction of a millisecond to a key's wait.
 inline constexpr int kKeyPollMs = 20;
+inline constexpr int kChecksPerClockRead = 16;
 bool KeyPressedLately();
 // The next key (0..255, kFunctionKey) or kEndOfInput.
 int ReadKey();

@@ -190,6 +190,7 @@ void ResumePostponed() {
   WriteLn();
   WriteLn();
   WriteLn("    KVT is loading data. Please wait...");
+  ConsoleFlush();  // on the screen while the file is read
 
   const std::string path = sim.postponeDir + "POSTPONE." + sim.postponeNumber;
   // The number is a file extension; it must not lead the name into another directory.

@@ -249,6 +249,7 @@ void RunEngine() {
 
 void WriteRunReport() {
   ShowCurrentResults();
+  ConsoleFlush();  // the final results are on the screen while the report is written
   CreateReportFile();
   WriteReport();
   WriteResultsTwins();

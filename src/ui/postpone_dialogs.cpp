@@ -131,6 +131,7 @@ void ShowSavingLine() {
   TextColor(kYellow);
   WriteLines(3);
   WriteLn("     KVT is saving data, please wait...");
+  ConsoleFlush();  // on the screen while the file is written
 }
 
 // Tells the user that nothing was saved, and why.
