@@ -233,6 +233,9 @@ std::string PrepareShardMode() {
   postponeFailed = false;
   resumedStart = false;
   shardMode = true;
+  // The end signals are taken at once: a stop that comes while the shard still sets itself up then
+  // ends it at its first shoe with its state, instead of killing it and losing the run's report.
+  TakeEndSignals();
   // The settings record and the ini file are deleted once read; their bytes go into the state.
   inputs = ShardInputs{};
   inputs.settings = BytesOf("Settings.$$$");

@@ -310,7 +310,8 @@ TEST(SimulatePostponeShards, TheProgressOfAResumeCountsTheShardsThatHadFinished)
   ASSERT_TRUE(seen.is_object());
   EXPECT_EQ(seen["state"], "running");
   EXPECT_GE(seen["shoes"].get<long long>(), finished * kShoes / 4) << seen.dump();
-  EXPECT_LT(seen["shoes"].get<long long>(), (finished + 1) * kShoes / 4) << seen.dump();
+  // At most one more shard's share: the shard postponed while running may have played all of it.
+  EXPECT_LE(seen["shoes"].get<long long>(), (finished + 1) * kShoes / 4) << seen.dump();
   EXPECT_EQ(NumberAfter(game.Report("reports/RUN.001"), "Number of shoes played:"), kShoes);
 }
 
