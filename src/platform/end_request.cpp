@@ -20,5 +20,11 @@ void SetHandler(void (*handler)(int)) {
 
 void TakeEndSignals() { SetHandler(OnEndSignal); }
 void IgnoreEndSignals() { SetHandler(SIG_IGN); }
+void IgnorePostponeSignal() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGUSR1, &action, nullptr);
+}
 void RequestEnd() { requested = 1; }
 bool EndRequested() { return requested != 0; }

@@ -10,3 +10,7 @@ void IgnoreEndSignals();
 // Notes the request; async-signal-safe.
 void RequestEnd();
 bool EndRequested();
+// Ignores SIGUSR1: the front end takes it as a request to postpone the run and asks the engine by a
+// file; the engine of a plain run shares the front end's process group, so a SIGUSR1 sent to the
+// group must not end it.
+void IgnorePostponeSignal();

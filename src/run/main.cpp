@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "core/extensions.h"
 #include "core/run_inputs.h"
+#include "platform/end_request.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "run/engine_commands.h"
@@ -18,6 +19,7 @@
 int main(int argc, char** argv) {
   // A file-size limit makes a write fail, which is reported, instead of killing the program.
   IgnoreFileSizeSignal();
+  IgnorePostponeSignal();
   if (IsEngineCommand(argc, argv)) return RunEngineCommand(std::vector<std::string>(argv + 1, argv + argc));
   std::string extensionError = LoadExtensions();
   if (extensionError.empty()) extensionError = LoadRunInputs();

@@ -302,19 +302,20 @@ TEST_F(PhiloxTest, ChunkedShuffleGivesEveryOrderOfFourCardsEquallyOften) {
 
 // Every card equally likely at every place of a twenty-card shoe dealt through the deal's limit (a
 // first chunk of sixteen draws or a little more, the rest settled when the deal reaches its limit):
-// 20000 shoes, 1000 expected in each of the 400 cells; chi-square with 361 degrees of freedom stays
-// below 449.8, its 0.1 % point.
+// 20000 shoes of ten values twice each, 2000 expected in each of the 200 cells; chi-square with
+// (10 - 1) x (20 - 1) = 171 degrees of freedom stays below 234.0, its 0.1 % point.
 TEST_F(PhiloxTest, ShoeDealtThroughItsLimitPutsEveryCardEverywhereEquallyOften) {
+  // Each value 2..11 twice: the deal counts real cards only.
   constexpr int kCards = 20;
   sim.cardsInShoe = kCards;
   SeedPhilox(31, 0);
   philoxActive = true;
-  std::vector<std::vector<int>> at(kCards, std::vector<int>(kCards + 1, 0));
-  for (int i = 1; i <= kCards; ++i) sim.shoe[i] = Byte(i - 1);
+  std::vector<std::vector<int>> at(12, std::vector<int>(kCards + 1, 0));
+  for (int i = 1; i <= kCards; ++i) sim.shoe[i] = Byte(2 + (i - 1) % 10);
   for (int shoe = 0; shoe < 20000; ++shoe) {
     dealLimit = Word(BeginPhiloxShuffle(philox, sim.shoe.data, kCards, 1));
     ASSERT_LT(dealLimit, kCards);
-    std::vector<int> seen(kCards, 0);
+    std::vector<int> seen(12, 0);
     sim.dealPos = 1;
     for (int pos = 1; pos < kCards; ++pos) {
       const Byte card = DrawCard(true);  // at the limit, the next chunk
@@ -326,12 +327,12 @@ TEST_F(PhiloxTest, ShoeDealtThroughItsLimitPutsEveryCardEverywhereEquallyOften) 
     ASSERT_EQ(dealLimit, kCards);
     at[sim.shoe[kCards]][kCards] += 1;
     seen[sim.shoe[kCards]] += 1;
-    for (int m = 0; m < kCards; ++m) ASSERT_EQ(seen[std::size_t(m)], 1) << "card " << m << ", shoe " << shoe;
+    for (int v = 2; v <= 11; ++v) ASSERT_EQ(seen[std::size_t(v)], 2) << "value " << v << ", shoe " << shoe;
   }
   double chi = 0;
-  for (int m = 0; m < kCards; ++m)
-    for (int p = 1; p <= kCards; ++p) chi += (at[m][p] - 1000.0) * (at[m][p] - 1000.0) / 1000.0;
-  EXPECT_LT(chi, 449.8);
+  for (int v = 2; v <= 11; ++v)
+    for (int p = 1; p <= kCards; ++p) chi += (at[v][p] - 2000.0) * (at[v][p] - 2000.0) / 2000.0;
+  EXPECT_LT(chi, 234.0);
 }
 
 namespace {

@@ -153,6 +153,12 @@ TEST(SimulatePostponeShards, SigusrPostponesAPlainRunIntoTheEnginesPostponedFile
   EXPECT_NE(second.output.find("simulation postponed as reports/POSTPONE.001"), std::string::npos) << second.output;
   EXPECT_FALSE(fs::exists(game.Path("reports/POSTPONE.002")));
 
+  // A SIGUSR1 sent to the whole process group (the engine of a plain run is in simulate's) postpones
+  // the run too: the engine ignores it.
+  ProgramResult group = game.Shell("setsid " + kSimulate + " --resume 001 RUN & pid=$!; sleep 0.2; kill -USR1 -$pid; wait $pid");
+  ASSERT_EQ(group.status, 3) << group.errors;
+  EXPECT_NE(group.output.find("simulation postponed as reports/POSTPONE.001"), std::string::npos) << group.output;
+
   ProgramResult last = game.Simulate("--resume 001 RUN", false);
   ASSERT_EQ(last.status, 0) << last.errors;
   EXPECT_EQ(NumberAfter(game.Report("reports/RUN.002"), "Number of shoes played:"), kShoes);
