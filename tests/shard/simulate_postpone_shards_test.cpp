@@ -148,16 +148,17 @@ TEST(SimulatePostponeShards, SigusrPostponesAPlainRunIntoTheEnginesPostponedFile
       << first.output;
   EXPECT_FALSE(fs::exists(game.Path("reports/RUN.002")));
 
+  // A SIGUSR1 sent to the whole process group (the engine of a plain run is in simulate's) postpones
+  // a run too (here into a postpone directory of its own): the engine ignores the signal.
+  ProgramResult group =
+      game.Shell("setsid " + kSimulate + " --postpone grp" + game.Inputs() + " & pid=$!; sleep 0.2; kill -USR1 -$pid; wait $pid");
+  ASSERT_EQ(group.status, 3) << group.errors;
+  EXPECT_NE(group.output.find("simulation postponed as grp/POSTPONE.001"), std::string::npos) << group.output;
+
   ProgramResult second = game.Shell(kSimulate + " --resume 001 RUN" + signalled);
   ASSERT_EQ(second.status, 3) << second.errors;
   EXPECT_NE(second.output.find("simulation postponed as reports/POSTPONE.001"), std::string::npos) << second.output;
   EXPECT_FALSE(fs::exists(game.Path("reports/POSTPONE.002")));
-
-  // A SIGUSR1 sent to the whole process group (the engine of a plain run is in simulate's) postpones
-  // the run too: the engine ignores it.
-  ProgramResult group = game.Shell("setsid " + kSimulate + " --resume 001 RUN & pid=$!; sleep 0.2; kill -USR1 -$pid; wait $pid");
-  ASSERT_EQ(group.status, 3) << group.errors;
-  EXPECT_NE(group.output.find("simulation postponed as reports/POSTPONE.001"), std::string::npos) << group.output;
 
   ProgramResult last = game.Simulate("--resume 001 RUN", false);
   ASSERT_EQ(last.status, 0) << last.errors;
