@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -205,4 +206,15 @@ std::string WithTrailingSeparator(const std::string& dir) {
   char last = dir.back();
   if (last == '/' || last == '\\') return dir;
   return dir + "/";
+}
+
+bool RequestFileWatch::Present() {
+  if (path_.empty()) return false;
+  constexpr std::int64_t kBetweenLooksNs = 100'000'000;
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (lastLookNs_ >= 0 && now - lastLookNs_ < kBetweenLooksNs) return false;
+  lastLookNs_ = now;
+  // The path is the front end's own, taken as it is: no search for another letter case.
+  return ::access(path_.c_str(), F_OK) == 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Turns a DOS name into the path to open here: backslashes become slashes and, when the exact path
@@ -35,6 +36,21 @@ bool DirectoryWritable(const std::string& dir);
 std::string ReadProblem(const std::string& name);
 // A write beyond the process's file-size limit fails with an error instead of ending the process.
 void IgnoreFileSizeSignal();
+
+// A request file the front end makes to ask a running engine for something, looked for at most every
+// 0.1 s: a look is a system call, which at every few shoes of a fast run would take a share of it,
+// and a request answered a tenth of a second later is not noticed. The first look is at the first call.
+class RequestFileWatch {
+ public:
+  explicit RequestFileWatch(std::string path = "") : path_(std::move(path)) {}
+  // Whether the file is there; false without a look when the last was less than 0.1 s ago, and
+  // always false for an empty path.
+  bool Present();
+
+ private:
+  std::string path_;
+  std::int64_t lastLookNs_ = -1;
+};
 
 // A text file written line by line with CR LF line ends. Every write reports failure through ok().
 class TextFileWriter {

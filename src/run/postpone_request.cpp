@@ -1,8 +1,5 @@
 #include "run/postpone_request.h"
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,14 +14,11 @@
 namespace {
 
 std::string requestPath;  // empty: no request can come
+RequestFileWatch request;
 bool requestSpent = false;
-// The file is looked for every 32 shoes and at most every 0.1 s: a look costs a system call, which
-// at hundreds of thousands of shoes a second would take a share of the run, and the user who sent
-// the signal does not notice a tenth of a second.
+// The clock is asked every 32 shoes, and the file looked for at most every 0.1 s.
 constexpr unsigned kShoesBetweenChecks = 32;
-constexpr auto kTimeBetweenLooks = std::chrono::milliseconds(100);
 unsigned shoesSinceCheck = 0;
-std::chrono::steady_clock::time_point lastLook;
 
 // The postponed file to save into: the resumed run's own, else the first number whose postponed
 // file and marker are both free, claimed by making the file (an engine beside this one in the same
@@ -70,17 +64,13 @@ void PostponeAsAsked() {
 
 void StartPostponeRequests() {
   requestPath = ExtensionValue("postponeRequest").value_or("");
+  request = RequestFileWatch(requestPath);
   requestSpent = false;
   shoesSinceCheck = kShoesBetweenChecks - 1;
-  lastLook = std::chrono::steady_clock::now() - kTimeBetweenLooks;
 }
 
 void PollPostponeRequest() {
   if (requestPath.empty() || requestSpent || ++shoesSinceCheck < kShoesBetweenChecks) return;
   shoesSinceCheck = 0;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastLook < kTimeBetweenLooks) return;
-  lastLook = now;
-  // The path is the front end's own, taken as it is: no search for another letter case.
-  if (::access(requestPath.c_str(), F_OK) == 0) PostponeAsAsked();
+  if (request.Present()) PostponeAsAsked();
 }

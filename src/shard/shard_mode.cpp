@@ -1,7 +1,5 @@
 #include "shard/shard_mode.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -32,17 +30,13 @@ std::string stateFile, progressFile;
 // The file whose existence asks the shard to postpone itself at the next check; a save that failed
 // is not tried again (the shard plays on to its end and writes its state).
 std::string postponeRequest;
+RequestFileWatch postponeWatch;
 bool postponeFailed = false;
 // The requests and the progress file are looked at every kShoesBetweenChecks shoes, the first shoe
 // included.
 constexpr unsigned kShoesBetweenChecks = 32;
 unsigned shoesSinceCheck = kShoesBetweenChecks - 1;
 std::chrono::steady_clock::time_point lastProgress;
-// The request file is looked for at most every 0.1 s as well: a look is a system call, which every
-// 32 shoes of a fast shard would take about 1.5 % of the run, and a postponement asked a tenth of
-// a second later is not noticed.
-constexpr auto kTimeBetweenLooks = std::chrono::milliseconds(100);
-std::chrono::steady_clock::time_point lastLook;
 // A resumed shard keeps the start of the run it continues, for its state and a later postponement.
 bool resumedStart = false;
 ClockTime startTime{};
@@ -279,7 +273,7 @@ void StartShardRun() {
 void StartProgress() {
   shoesSinceCheck = kShoesBetweenChecks - 1;
   lastProgress = std::chrono::steady_clock::now();
-  lastLook = lastProgress - kTimeBetweenLooks;
+  postponeWatch = RequestFileWatch(postponeRequest);
   if (progressFile.empty()) return;
   ComputeResults();  // the rounds played come from the results
   roundsAtStart = static_cast<long long>(RoundsPlayed());
@@ -301,13 +295,7 @@ bool ShardEndsAtThisShoe() {
   if (++shoesSinceCheck >= kShoesBetweenChecks) {
     shoesSinceCheck = 0;
     // The path is the front end's own, taken as it is: no search for another letter case.
-    if (!postponeRequest.empty() && !postponeFailed) {
-      const auto now = std::chrono::steady_clock::now();
-      if (now - lastLook >= kTimeBetweenLooks) {
-        lastLook = now;
-        if (::access(postponeRequest.c_str(), F_OK) == 0) PostponeShard();
-      }
-    }
+    if (!postponeFailed && postponeWatch.Present()) PostponeShard();
     WriteProgressIfDue();
   }
   return EndRequested();

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/text.h"
 #include "exact/analysis.h"
 #include "exact/dealer.h"
 #include "exact/removal.h"
@@ -24,17 +25,6 @@ constexpr int kAce = 1, kTen = 10;
 const int kUpOrder[10] = {2, 3, 4, 5, 6, 7, 8, 9, kTen, kAce};
 
 std::string RankName(int r) { return r == kAce ? "A" : r == kTen ? "T" : std::to_string(r); }
-
-std::string Fixed(double x, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
-  return buf;
-}
-
-std::string Pad(std::string s, std::size_t width) {
-  if (s.size() < width) s.insert(0, width - s.size(), ' ');
-  return s;
-}
 
 std::string Dump(const json& j) { return j.dump(2) + "\n"; }
 

@@ -27,17 +27,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string Fixed(double x, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
-  return buf;
-}
-
-std::string Pad(std::string s, std::size_t width) {
-  if (s.size() < width) s.insert(0, width - s.size(), ' ');
-  return s;
-}
-
 bool IsBuild(const std::string& b) { return b == "simstd" || b == "simstdr" || b == "simcov" || b == "simcovr"; }
 
 // Where the deviation's play (the one basic strategy does not make) is made.

@@ -6,6 +6,7 @@
 
 #include "served_files.h"
 #include "simulate/launch.h"
+#include "simulate/progress_file.h"
 #include "simulate/twins.h"
 #include "simulate/work_dir.h"
 
@@ -19,17 +20,6 @@ constexpr const char* kLogName = "simulate.log";
 
 bool IsFinal(const std::string& state) {
   return state == "finished" || state == "stopped" || state == "postponed" || state == "abandoned" || state == "failed";
-}
-
-// The state of an ended run from simulate's exit status, when its progress file does not say.
-std::string StateOfStatus(int status) {
-  switch (status) {
-    case 0: return "finished";
-    case 3: return "postponed";
-    case 4: return "abandoned";
-    case 5: return "stopped";
-    default: return "failed";
-  }
 }
 
 // What a run that did not finish said in its log: the last lines of the engine's screen (an
@@ -139,7 +129,8 @@ void RunBook::Ended(Job& job) {
   Look(run);
   const Json& p = run.progress;
   const std::string said = p.is_object() ? p.value("state", "") : "";
-  run.state = IsFinal(said) ? said : StateOfStatus(run.status);
+  // The state from simulate's exit status, when its progress file does not say.
+  run.state = IsFinal(said) ? said : EndStateOf(run.status);
   if (p.is_object()) {
     run.report = OwnPath(run, p.value("report", Json()));
     run.json = OwnPath(run, p.value("json", Json()));

@@ -54,15 +54,6 @@ Json RunningObject(const ProgressTotals& t, const char* stateName) {
   return j;
 }
 
-const char* EndStateOf(int status) {
-  switch (status) {
-    case 0: return "finished";
-    case 3: return "postponed";
-    case 4: return "abandoned";
-    case 5: return "stopped";
-    default: return "failed";
-  }
-}
 
 // Replaces the file in one step: a reader sees the old object or the new one, never a part. Said
 // once on stderr when it fails (a full disk), and the run goes on.
@@ -239,5 +230,15 @@ void ProgressWatch::Run() {
   if (lineShown) {
     std::fputc('\n', stderr);
     std::fflush(stderr);
+  }
+}
+
+const char* EndStateOf(int status) {
+  switch (status) {
+    case 0: return "finished";
+    case 3: return "postponed";
+    case 4: return "abandoned";
+    case 5: return "stopped";
+    default: return "failed";
   }
 }

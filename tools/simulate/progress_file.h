@@ -34,6 +34,10 @@ void FinishProgressFile(int status);
 void NoteRunMessage(const std::string& message);
 void NoteRunReport(const std::string& reportPath);
 
+// The "state" of the last write for simulate's exit status: finished (0), postponed (3), abandoned
+// (4), stopped (5) or failed (any other).
+const char* EndStateOf(int status);
+
 // The one-object texts of the file (tests read them).
 std::string RunningProgressJson(const ProgressTotals& totals);
 std::string EndProgressJson(const ProgressTotals& totals, int status, const std::string& message,
