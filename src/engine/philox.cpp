@@ -73,8 +73,8 @@ __attribute__((target("avx2"))) inline void Pass(const RoundKeys& keys, std::uin
     for (int g = 0; g < G; ++g) {
       const __m256i p0 = _mm256_mul_epu32(x0[g], m0);
       const __m256i p1 = _mm256_mul_epu32(x2[g], m1);
-      x0[g] = _mm256_xor_si256(_mm256_xor_si256(_mm256_srli_epi64(p1, 32), x1[g]), keys.k0[r]);
-      x2[g] = _mm256_xor_si256(_mm256_xor_si256(_mm256_srli_epi64(p0, 32), x3[g]), keys.k1[r]);
+      x0[g] = _mm256_xor_si256(_mm256_srli_epi64(p1, 32), _mm256_xor_si256(x1[g], keys.k0[r]));
+      x2[g] = _mm256_xor_si256(_mm256_srli_epi64(p0, 32), _mm256_xor_si256(x3[g], keys.k1[r]));
       x1[g] = p1;
       x3[g] = p0;
     }
@@ -86,13 +86,22 @@ __attribute__((target("avx2"))) inline void Pass(const RoundKeys& keys, std::uin
 // too, into a scratch row.
 __attribute__((target("avx2"))) void BlocksAvx2(const std::uint32_t key[2], std::uint64_t first, int blocks,
                                                 std::uint32_t* out) {
-  RoundKeys keys;
-  std::uint32_t a = key[0], b = key[1];
-  for (int r = 0; r < kRounds; ++r) {
-    keys.k0[r] = _mm256_set1_epi64x(a);
-    keys.k1[r] = _mm256_set1_epi64x(b);
-    a += 0x9E3779B9u;
-    b += 0xBB67AE85u;
+  // The round keys of the last key asked for, kept: a shuffle asks for blocks of one key a few
+  // times a shoe.
+  static RoundKeys keys;
+  static std::uint32_t keyed[2] = {0, 0};
+  static bool made = false;
+  if (!made || keyed[0] != key[0] || keyed[1] != key[1]) {
+    std::uint32_t a = key[0], b = key[1];
+    for (int r = 0; r < kRounds; ++r) {
+      keys.k0[r] = _mm256_set1_epi64x(a);
+      keys.k1[r] = _mm256_set1_epi64x(b);
+      a += 0x9E3779B9u;
+      b += 0xBB67AE85u;
+    }
+    keyed[0] = key[0];
+    keyed[1] = key[1];
+    made = true;
   }
   int done = 0;
   for (; done + 8 <= blocks; done += 8) Pass<2>(keys, first + std::uint64_t(done), out + 4 * done);
@@ -128,6 +137,11 @@ void SeedPhilox(std::uint32_t seed, std::uint32_t shardIndex) {
   DropPhiloxShuffle();
   philox.key[0] = seed;
   philox.key[1] = shardIndex;
+}
+
+void PhiloxSeekShoe(PhiloxStream& stream, std::uint64_t shoe) {
+  stream.counter = shoe << 32;
+  stream.next = 4;
 }
 
 std::uint32_t PhiloxWord() {

@@ -20,6 +20,11 @@ extern PhiloxStream philox;
 // Keys the stream with the seed and the shard index and restarts its counter; a shuffle under way
 // is forgotten.
 void SeedPhilox(std::uint32_t seed, std::uint32_t shardIndex);
+// The stream placed at the first block of shoe `shoe`'s own stretch, blocks shoe x 2^32 on: the
+// shuffle of every shoe draws from there, so that a shoe's cards depend on the key and the shoe's
+// number alone, not on how many draws the shoes before it took (a shard has fewer than 2^31 shoes,
+// and a shoe draws far fewer than 2^32 blocks).
+void PhiloxSeekShoe(PhiloxStream& stream, std::uint64_t shoe);
 // The next 32-bit word of the stream.
 std::uint32_t PhiloxWord();
 // A uniform whole number in 0..n-1 (n >= 1), without bias: a multiply-shift with rejection of the

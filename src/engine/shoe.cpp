@@ -1,5 +1,6 @@
 #include "engine/shoe.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/count_tables.h"
@@ -45,10 +46,14 @@ void RenewShoeAtLastCard() {
 
 Word dealLimit = 0;
 
+namespace {
+int nextChunkCards = kNextChunkCards;  // the present shoe's
+}  // namespace
+
 void DealLimitReached() {
   int settled = PhiloxShuffleSettled(sim.shoe.data, sim.cardsInShoe);  // data[k] is shoe[k + 1]
   while (settled <= int(sim.dealPos) && settled < int(sim.cardsInShoe))
-    settled = SettlePhiloxShuffle(philox, kNextChunkCards);
+    settled = SettlePhiloxShuffle(philox, nextChunkCards);
   dealLimit = Word(settled);
   if (sim.dealPos >= sim.cardsInShoe) RenewShoeAtLastCard();
 }
@@ -124,8 +129,16 @@ void NewShoe() {
 
 void ShuffleShoe() {
   if (philoxActive) {
-    const int first = sim.useShufflePoint ? int(sim.shufflePoint) + kCardsPastCut : int(sim.cardsInShoe);
-    dealLimit = Word(BeginPhiloxShuffle(philox, sim.shoe.data, sim.cardsInShoe, first));
+    // Every shoe from the start order, at its own place in the stream: its cards depend on its
+    // number alone, so that the chunks the deal took of the shoes before it change nothing.
+    int first = sim.useShufflePoint ? int(sim.shufflePoint) + kCardsPastCut : int(sim.cardsInShoe);
+    nextChunkCards = kNextChunkCards;
+    if (sim.leaveOn || sim.useRoundsPerShoe) {
+      first = std::min(first, kEarlyEndChunkCards);
+      nextChunkCards = kEarlyEndChunkCards;
+    }
+    PhiloxSeekShoe(philox, std::uint64_t(sim.shoesPlayed));
+    dealLimit = Word(BeginPhiloxShoeShuffle(philox, sim.shoe.data, sim.cardsInShoe, first));
     return;
   }
   sim.randSeed = ShuffleCards(sim.randSeed, sim.shoe.data, sim.cardsInShoe);  // data[k] is shoe[k + 1]

@@ -81,12 +81,15 @@ extern Word dealLimit;
 [[gnu::cold]] void DealLimitReached();
 // Cards of the sharded runs' shuffle settled at a new shoe beyond the cut card, and at each later
 // chunk (both rounded up to whole groups of sixteen draws), chosen by measurement: a first chunk
-// that ends a few cards past the cut card holds the last round of most shoes that reach it, and a
-// counter who leaves earlier still saves the draws past it; a smaller first chunk cost the shoes that
-// reach the cut card more in further chunks than it saved the others. Without a cut card the shoe is
-// settled at once.
+// that ends a few cards past the cut card holds the last round of most shoes that reach it, and each
+// further chunk costs about as much as 30 draws beyond its own. When shoes may end well before the
+// cut card (the counter may leave the shoe, or a round limit is set), the first chunk and each later
+// one are at most kEarlyEndChunkCards: on Hi-Lo 1-12, whose counter leaves over half of the shoes
+// before card 128, this measured 1.5 % faster than one chunk to the cut card. Without a cut card the
+// shoe is settled at once. A shoe's order does not depend on the chunks (shuffle.h).
 inline constexpr int kCardsPastCut = 6;
 inline constexpr int kNextChunkCards = 32;
+inline constexpr int kEarlyEndChunkCards = 128;
 // The limit set to 0 and a sharded shuffle under way forgotten, for a shoe put in place by other means
 // than a shuffle: the next card dealt sets the limit from the shoe as it is then.
 void ResetDealLimit();

@@ -78,10 +78,11 @@ std::uint32_t ShuffleOneByOne(std::uint32_t seed, Byte* card, int cards) {
 // between them, a block at a time, leave them as they are).
 struct BlockCache {
   static constexpr int kWords = kMaxCards / 2 + 128;  // a full shoe's halves, blocks left over and a top-up
+  static constexpr int kSpare = 16;                    // room for the sixteen-lane draws' groups ahead
   std::uint32_t key[2] = {0, 0};
   std::uint64_t first = 0;  // the stream's block of word[0]
   int words = 0;            // words held, whole blocks
-  alignas(32) std::uint32_t word[kWords];
+  alignas(32) std::uint32_t word[kWords + kSpare];
 };
 BlockCache blockCache;
 
@@ -356,13 +357,35 @@ __attribute__((target("avx2"))) inline void ExchangeSixteenForward(std::uint32_t
 }
 
 // 2^16 mod b at index kMaxCards - b, for the bounds b from kMaxCards down (0 past the last), so that
-// the rejection bounds of sixteen draws with bounds b, b - 1, ..., b - 15 are one load.
-constexpr std::array<std::uint16_t, kMaxCards + 17> SurplusByDescendingBound() {
-  std::array<std::uint16_t, kMaxCards + 17> t{};
+// the rejection bounds of sixteen draws with bounds b, b - 1, ..., b - 15 are one load (and the two
+// groups ahead of the last stay in the table).
+constexpr std::array<std::uint16_t, kMaxCards + 48> SurplusByDescendingBound() {
+  std::array<std::uint16_t, kMaxCards + 48> t{};
   for (int i = 0; i < kMaxCards; ++i) t[std::size_t(i)] = std::uint16_t(65536u % std::uint32_t(kMaxCards - i));
   return t;
 }
-constexpr std::array<std::uint16_t, kMaxCards + 17> kSurplusDescending = SurplusByDescendingBound();
+constexpr std::array<std::uint16_t, kMaxCards + 48> kSurplusDescending = SurplusByDescendingBound();
+
+// One group of sixteen draws, k .. k + 15, from the halves at h and the rejection bounds at least:
+// the cards they exchange with (draw l plus k + l) and the lanes kept (two mask bits a lane; all
+// ones when no draw is rejected).
+struct SixteenDraws {
+  __m256i with;
+  unsigned kept;
+};
+
+__attribute__((target("avx2"))) inline SixteenDraws DrawSixteen(const Byte* h, const std::uint16_t* least, int k,
+                                                                int cards) {
+  const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m256i halves = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h));
+  const __m256i at = _mm256_add_epi16(_mm256_set1_epi16(short(k)), lane);
+  const __m256i bounds = _mm256_sub_epi16(_mm256_set1_epi16(short(cards)), at);
+  const __m256i low = _mm256_mullo_epi16(halves, bounds);
+  // Lanes kept: low half at or above the rejection bound.
+  const __m256i bound = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(least + k));
+  const unsigned kept = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_max_epu16(low, bound), low)));
+  return {_mm256_add_epi16(_mm256_mulhi_epu16(halves, bounds), at), kept};
+}
 
 // PhiloxForwardOneByOne's draws sixteen at once: lane l holds the half of draw k + l, its bound and
 // its rejection bound. The lanes up to the first whose draw is rejected (or the chunk's last draw)
@@ -370,35 +393,36 @@ constexpr std::array<std::uint16_t, kMaxCards + 17> kSurplusDescending = Surplus
 // next sixteen start after it, so that every draw takes the halves the one-by-one way gives it. The
 // halves of the chunk's draws, and 15 more for the last load, are made ready first, and again after
 // a redraw, so that the groups between only read them.
+//
+// The draws of the next two groups are computed before a group's exchanges: the exchanges then find
+// their cards' places long known, which measured a fifth faster than computing each group's draws
+// just before its exchanges (the loads of the halves and the exchanges' stores then wait on one
+// another). The groups ahead of the chunk's last read up to 31 halves past those made, into the
+// block cache's spare room, and the rejection bounds' table past the last bound; they are never used.
 __attribute__((target("avx2"))) int PhiloxForwardSixteen(Halves& halves, std::uint32_t* word, int cards, int from,
                                                           int to) {
   const int n = cards - 1;
   halves.Need(to - from + 15);
   const Byte* next = halves.Here();
-  const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const std::uint16_t* surplus = kSurplusDescending.data() + (kMaxCards - cards);
   int k = from;
+  SixteenDraws now = DrawSixteen(next, surplus, k, cards), ahead = DrawSixteen(next + 32, surplus, k + 16, cards);
   while (k < to) {
-    const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next));
-    const __m256i at = _mm256_add_epi16(_mm256_set1_epi16(short(k)), lane);
-    const __m256i bounds = _mm256_sub_epi16(_mm256_set1_epi16(short(cards)), at);
-    const __m256i least = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(surplus + k));
-    const __m256i low = _mm256_mullo_epi16(h, bounds);
-    // Lanes kept: low half at or above the rejection bound.
-    const unsigned kept = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_max_epu16(low, least), low)));
-    const __m256i draws = _mm256_mulhi_epu16(h, bounds);
     const int left = to - k;
-    if (kept == 0xFFFFFFFFu && left >= 16) {
-      ExchangeSixteenForward(word, k, _mm256_add_epi16(draws, at));
+    if (now.kept == 0xFFFFFFFFu && left >= 16) {
+      const SixteenDraws further = DrawSixteen(next + 64, surplus, k + 32, cards);
+      ExchangeSixteenForward(word, k, now.with);
+      now = ahead;
+      ahead = further;
       next += 32;
       k += 16;
       continue;
     }
-    const int rejected = kept == 0xFFFFFFFFu ? 16 : __builtin_ctz(~kept) / 2;
+    const int rejected = now.kept == 0xFFFFFFFFu ? 16 : __builtin_ctz(~now.kept) / 2;
     const int taken = rejected < left ? rejected : left;
-    alignas(32) std::uint16_t draw[16];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(draw), draws);
-    for (int l = 0; l < taken; ++l) ExchangeWords(word[k + l], word[k + l + draw[l]]);
+    alignas(32) std::uint16_t with[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(with), now.with);
+    for (int l = 0; l < taken; ++l) ExchangeWords(word[k + l], word[with[l]]);
     next += 2 * taken;
     k += taken;
     if (k == to) break;
@@ -408,6 +432,8 @@ __attribute__((target("avx2"))) int PhiloxForwardSixteen(Halves& halves, std::ui
     k += 1;
     halves.Need(to - k + 15);
     next = halves.Here();
+    now = DrawSixteen(next, surplus, k, cards);
+    ahead = DrawSixteen(next + 32, surplus, k + 16, cards);
   }
   halves.Skip(int(next - halves.Here()) / 2);
   for (; k < n && halves.InWord(); ++k)
@@ -487,7 +513,11 @@ int SettlePhiloxShuffle(PhiloxStream& stream, int more) {
   return f.Settled();
 }
 
-int BeginPhiloxShuffle(PhiloxStream& stream, Byte* card, int cards, int settle) {
+namespace {
+
+// The shuffle of card[0 .. cards - 1] begun from the order of from[0 .. cards - 1] (card itself or
+// the shoe's start order).
+int BeginShuffleFrom(PhiloxStream& stream, Byte* card, int cards, int settle, const Byte* from) {
   ForwardShuffle& f = forward;
   f.card = card;
   f.cards = cards;
@@ -496,11 +526,38 @@ int BeginPhiloxShuffle(PhiloxStream& stream, Byte* card, int cards, int settle) 
   if (!f.pending) return cards;
 #ifdef SIM_VECTOR_SHUFFLE
   if (vectorShuffle)
-    ToWordsEight(card, cards, f.word);
+    ToWordsEight(from, cards, f.word);
   else
 #endif
-    ToWords(card, cards, f.word);
+    ToWords(from, cards, f.word);
   return SettlePhiloxShuffle(stream, settle);
+}
+
+// The shoe's start order: its cards in ascending value; cards = -1 until a shoe has given them.
+struct StartOrder {
+  int cards = -1;
+  Byte card[kMaxCards];
+};
+StartOrder startOrder;
+
+void TakeStartOrder(const Byte* card, int cards) {
+  int tally[256] = {};
+  for (int k = 0; k < cards; ++k) tally[card[k]] += 1;
+  int at = 0;
+  for (int value = 0; value < 256; ++value)
+    for (int n = 0; n < tally[value]; ++n) startOrder.card[at++] = Byte(value);
+  startOrder.cards = cards;
+}
+
+}  // namespace
+
+int BeginPhiloxShuffle(PhiloxStream& stream, Byte* card, int cards, int settle) {
+  return BeginShuffleFrom(stream, card, cards, settle, card);
+}
+
+int BeginPhiloxShoeShuffle(PhiloxStream& stream, Byte* card, int cards, int settle) {
+  if (startOrder.cards != cards) TakeStartOrder(card, cards);
+  return BeginShuffleFrom(stream, card, cards, settle, startOrder.card);
 }
 
 int PhiloxShuffleSettled(const Byte* card, int cards) {
@@ -521,7 +578,10 @@ void EndPhiloxShuffle() {
   f.pending = false;
 }
 
-void DropPhiloxShuffle() { forward.pending = false; }
+void DropPhiloxShuffle() {
+  forward.pending = false;
+  startOrder.cards = -1;
+}
 
 void ResumePhiloxShuffle(Byte* card, int cards, int settled) {
   ForwardShuffle& f = forward;

@@ -32,6 +32,13 @@ std::uint32_t ShuffleCards(std::uint32_t seed, Byte* card, int cards);
 // Begins the shuffle of card[0 .. cards - 1] (cards <= kMaxCards), its cards' present order, and
 // settles at least its first `settle` cards; returns the cards settled (cards when all are).
 int BeginPhiloxShuffle(PhiloxStream& stream, Byte* card, int cards, int settle);
+// BeginPhiloxShuffle for a new shoe of card[0 .. cards - 1], shuffled from the shoe's start order
+// instead of the order the last shoe left: its cards in ascending value, read from the bytes at the
+// first shoe after DropPhiloxShuffle (a run's shoes hold the same cards in some order). With the
+// stream at the shoe's own blocks (PhiloxSeekShoe), a shoe's order is then a function of the key and
+// its number alone: how far the shoes before it were dealt, and so how many of their cards were
+// settled, changes nothing.
+int BeginPhiloxShoeShuffle(PhiloxStream& stream, Byte* card, int cards, int settle);
 // Settles at least `more` (at least one) further cards of the shuffle under way; returns the cards
 // settled.
 int SettlePhiloxShuffle(PhiloxStream& stream, int more);
@@ -40,7 +47,8 @@ int PhiloxShuffleSettled(const Byte* card, int cards);
 // The shuffle under way ends where it is: the unsettled cards' bytes take their present order, so
 // that the bytes hold every card (the draws not taken are never taken).
 void EndPhiloxShuffle();
-// The shuffle under way forgotten, its unsettled bytes left as they are (the cards were replaced).
+// The shuffle under way and the shoe's start order forgotten, the unsettled bytes left as they are
+// (the cards were replaced).
 void DropPhiloxShuffle();
 // A shuffle taken up with `settled` of card's cards settled and the rest in the bytes' order (that
 // EndPhiloxShuffle gave them); nothing is under way when settled >= cards - 1.

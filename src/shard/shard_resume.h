@@ -14,9 +14,10 @@
 #include "shard/shard_mode.h"
 
 inline constexpr char kShardResumeMagic[] = "SHARDRESUME";
-// Version 2 came with the forward lazy shuffle (generator philox3) and its shoe line; a shard of
-// version 1 drew its shoes otherwise and cannot go on.
-inline constexpr int kShardResumeVersion = 2;
+// Version 2 came with the forward lazy shuffle (generator philox3) and its shoe line, version 3 with
+// every shoe shuffled from its start order at its own place in the stream (philox4); a shard of an
+// earlier version drew its shoes otherwise and cannot go on.
+inline constexpr int kShardResumeVersion = 3;
 
 struct ShardResume {
   ShardSpec spec;

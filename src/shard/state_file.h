@@ -13,10 +13,11 @@ inline constexpr char kStateMagic[8] = {'B', 'J', 'S', 'H', 'A', 'R', 'D', '\x1a
 inline constexpr std::uint32_t kStateLayoutVersion = 3;
 // The generator field of a sharded run's state: the Philox shuffle's version. "philox" (version 1)
 // drew a 32-bit word a card; "philox2" drew 16-bit halves, exchanging from the shoe's end; "philox3"
-// takes the same draws forward, a chunk of the shoe at a time as the deal reaches it. Each dealt
+// takes the same draws forward, a chunk of the shoe at a time as the deal reaches it; "philox4" takes
+// them for every shoe from the shoe's start order and its own place in the stream. Each dealt
 // other cards for the same seed and shard, so the states of two versions cannot be merged.
-inline constexpr char kPhiloxGenerator[] = "philox3";
-inline constexpr const char* kOldPhiloxGenerators[] = {"philox", "philox2"};
+inline constexpr char kPhiloxGenerator[] = "philox4";
+inline constexpr const char* kOldPhiloxGenerators[] = {"philox", "philox2", "philox3"};
 // Extension entries a state may hold: far more than any run gives its engine.
 inline constexpr std::uint32_t kMaxStateExtensions = 4096;
 

@@ -79,6 +79,7 @@ TEST_F(PhiloxTest, ShuffleIsAPermutationThatCanLeaveACardInPlace) {
   std::vector<int> firstCardAt(53, 0);
   for (int round = 0; round < 5200; ++round) {
     for (int i = 1; i <= 52; ++i) sim.shoe[i] = Byte(i);
+    sim.shoesPlayed += 1;  // each shoe its own number, as NewShoe gives it
     ShuffleShoe();
     std::vector<int> seen(53, 0);
     for (int i = 1; i <= 52; ++i) seen[sim.shoe[i]] += 1;
@@ -342,6 +343,7 @@ struct SavedShoe {
   std::vector<Byte> bytes;
   PhiloxStream stream;
   Word limit = 0;
+  Counter shoesPlayed = 0;
 };
 SavedShoe savedShoe;
 
@@ -349,6 +351,7 @@ bool SaveAtThisShoe() {
   savedShoe.bytes.assign(sim.shoe.data, sim.shoe.data + sim.cardsInShoe);
   savedShoe.stream = philox;
   savedShoe.limit = dealLimit;
+  savedShoe.shoesPlayed = sim.shoesPlayed;
   return false;
 }
 
@@ -381,12 +384,42 @@ TEST_F(PhiloxTest, ShoeSavedAfterUnsettledCardsGoesOnAsTheUninterruptedOne) {
   EXPECT_EQ(counts[11], 24);
   EXPECT_EQ(savedShoe.limit, 312);
 
-  // The fresh engine: the shoe as saved, the stream, the limit, and its new shoe.
+  // The fresh engine: the shoe as saved, the stream, the limit, the shoes played as a resumed run
+  // takes them (one less, since its first new shoe counts the saved one again), and its new shoe.
   ResetDealLimit();
   std::copy(savedShoe.bytes.begin(), savedShoe.bytes.end(), sim.shoe.data);
+  sim.shoesPlayed = savedShoe.shoesPlayed - 1;
   philox = savedShoe.stream;
   ResumePhiloxShuffle(sim.shoe.data, 312, savedShoe.limit);
   dealLimit = savedShoe.limit;
   NewShoe();
   EXPECT_EQ(std::vector<Byte>(sim.shoe.data, sim.shoe.data + uninterrupted.size()), uninterrupted);
+}
+
+// A shoe's order is a function of the key and its number alone: shoe 2 is the same whether shoe 1
+// was left after 20 cards (most of it unsettled) or dealt to its cut card, and whatever order shoe
+// 1's deal left; shoes of other numbers, or of another shard, differ.
+TEST_F(PhiloxTest, ShoeOrderDependsOnItsNumberAloneNotOnTheShoesBefore) {
+  StandardDecks(6);
+  sim.useShufflePoint = true;
+  sim.shufflePoint = 234;
+  auto secondShoe = [](int dealtOfFirst, std::uint32_t shard) {
+    BuildShoe();
+    sim.shoesPlayed = 0;
+    SeedPhilox(4242, shard);
+    philoxActive = true;
+    NewShoe();
+    for (sim.dealPos = 1; sim.dealPos <= dealtOfFirst;) DrawCard(true);
+    NewShoe();
+    EXPECT_EQ(sim.shoesPlayed, 2);
+    for (sim.dealPos = 1; sim.dealPos < 312;) DrawCard(true);  // settles the whole shoe
+    return std::vector<Byte>(sim.shoe.data, sim.shoe.data + 312);
+  };
+  const std::vector<Byte> afterShort = secondShoe(20, 1), afterLong = secondShoe(240, 1);
+  EXPECT_EQ(afterShort, afterLong);
+  EXPECT_NE(secondShoe(20, 2), afterShort) << "another shard's second shoe";
+  // The third shoe differs from the second.
+  NewShoe();
+  for (sim.dealPos = 1; sim.dealPos < 312;) DrawCard(true);
+  EXPECT_NE(std::vector<Byte>(sim.shoe.data, sim.shoe.data + 312), afterLong);
 }

@@ -77,17 +77,18 @@ std::string WithLine(const std::string& from, const std::string& to) {
   return body + "check " + hex + "\n";
 }
 
-// Another layout version, and a shoe line that names no card, refused by name: version 1 came
-// before the lazy shuffle, whose shards dealt other shoes.
+// Another layout version, and a shoe line that names no card, refused by name: versions 1 and 2
+// came before the present sharded shuffle, whose shards deal other shoes.
 TEST(ShardResume, AnotherVersionOrShoeIsRefusedByName) {
   struct Case {
     std::string from, to, refusal;
   };
+  const std::string earlier = "from an earlier program whose sharded shuffle drew other cards; this program reads "
+                              "version 3 (run the shards again from their start)";
   const std::vector<Case> cases = {
-      {"SHARDRESUME 2\n", "SHARDRESUME 1\n",
-       "of layout version 1, from an earlier program whose sharded shuffle drew other cards; this program reads "
-       "version 2 (run the shards again from their start)"},
-      {"SHARDRESUME 2\n", "SHARDRESUME 3\n", "of layout version 3; this program reads version 2"},
+      {"SHARDRESUME 3\n", "SHARDRESUME 1\n", "of layout version 1, " + earlier},
+      {"SHARDRESUME 3\n", "SHARDRESUME 2\n", "of layout version 2, " + earlier},
+      {"SHARDRESUME 3\n", "SHARDRESUME 4\n", "of layout version 4; this program reads version 3"},
       {"shoe 234\n", "shoe 0\n", "its shoe line is damaged"},
       {"shoe 234\n", "shoe 1001\n", "its shoe line is damaged"},
       {"shoe 234\n", "shoe 234 5\n", "its shoe line is damaged"},

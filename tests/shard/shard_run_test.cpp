@@ -127,7 +127,7 @@ TEST_F(FourShards, ShardsPlayDifferentCards) {
   ASSERT_EQ(ReadStateFile(states[2], b), "");
   EXPECT_EQ(a.inputsDigest, b.inputsDigest);
   EXPECT_NE(a.statistics, b.statistics);
-  EXPECT_EQ(a.generator, "philox3");
+  EXPECT_EQ(a.generator, "philox4");
   EXPECT_FALSE(a.endedEarly);
 }
 
@@ -154,7 +154,8 @@ TEST_F(FourShards, IncompleteForeignOrDamagedSetsAreRefused) {
     EXPECT_EQ(WriteStateFile(path, older), "");
     return path;
   };
-  const std::string oldShuffle = olderShuffle("philox"), secondShuffle = olderShuffle("philox2");
+  const std::string oldShuffle = olderShuffle("philox"), secondShuffle = olderShuffle("philox2"),
+                    thirdShuffle = olderShuffle("philox3");
   const auto good = *ReadFileBytes(states[2]);
   auto variant = [&](const std::string& name, std::vector<std::uint8_t> bytes) {
     const std::string path = dir.path() + "/" + name;
@@ -187,6 +188,7 @@ TEST_F(FourShards, IncompleteForeignOrDamagedSetsAreRefused) {
       {{oldShuffle, states[0], states[1], states[3]}, oldShuffle, "earlier version of the Philox shuffle (generator philox)"},
       {{states[0], states[1], secondShuffle, states[3]}, secondShuffle, "earlier version of the Philox shuffle (generator philox2)"},
       {{secondShuffle, states[0], states[1], states[3]}, secondShuffle, "earlier version of the Philox shuffle (generator philox2)"},
+      {{states[0], states[1], thirdShuffle, states[3]}, thirdShuffle, "earlier version of the Philox shuffle (generator philox3)"},
       {{states[0], states[1], "@" + dir.path() + "/no-such-list", states[3]}, "no-such-list", "cannot be read"},
   };
   // An earlier report stays as it was.
