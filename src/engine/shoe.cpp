@@ -111,10 +111,10 @@ void BuildShoe() {
 void NewShoe() {
   sim.shoesPlayed += 1;
   sim.runningCount = sim.startCount;
-  // The sharded shuffle's unsettled cards into the bytes: the next shuffle starts from them, and the
-  // end check may save the shoe.
-  if (philoxActive) SettleShoeBytes();
+  // The end check may save the shoe, which settles its bytes first (SettleShoeBytes); the next shuffle
+  // starts from the start order and leaves them alone.
   if (shoeEndCheck != nullptr && shoeEndCheck()) {
+    if (philoxActive) SettleShoeBytes();
     sim.savedShoesPlayed = sim.shoesPlayed;
     sim.shoesPlayed = Counter(sim.maxShoes) + 1;
     // A round in progress goes on from the top of the unshuffled shoe; the run ends before the next.

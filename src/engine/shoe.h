@@ -93,8 +93,9 @@ inline constexpr int kEarlyEndChunkCards = 128;
 // The limit set to 0 and a sharded shuffle under way forgotten, for a shoe put in place by other means
 // than a shuffle: the next card dealt sets the limit from the shoe as it is then.
 void ResetDealLimit();
-// The shoe's bytes made whole (the sharded shuffle's unsettled cards in their present order), before
-// the shoe is saved; a new shoe does it itself.
+// The shoe's bytes made whole (the sharded shuffle's unsettled cards in their present order) and the
+// limit set to the shoe's end: the postponed file's save does it before it writes the shoe, and a
+// new shoe at which the run ends, whose round goes on from the top of the shoe.
 void SettleShoeBytes();
 
 // The functions below run for every card or every decision, so they are inline; the drawing and

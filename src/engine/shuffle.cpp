@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -515,28 +516,22 @@ int SettlePhiloxShuffle(PhiloxStream& stream, int more) {
 
 namespace {
 
-// The shuffle of card[0 .. cards - 1] begun from the order of from[0 .. cards - 1] (card itself or
-// the shoe's start order).
-int BeginShuffleFrom(PhiloxStream& stream, Byte* card, int cards, int settle, const Byte* from) {
+// The shuffle of card[0 .. cards - 1] set up, its words still to be given; false when there is
+// nothing to shuffle.
+bool SetUpShuffle(Byte* card, int cards) {
   ForwardShuffle& f = forward;
   f.card = card;
   f.cards = cards;
   f.drawn = 0;
   f.pending = cards >= 2;
-  if (!f.pending) return cards;
-#ifdef SIM_VECTOR_SHUFFLE
-  if (vectorShuffle)
-    ToWordsEight(from, cards, f.word);
-  else
-#endif
-    ToWords(from, cards, f.word);
-  return SettlePhiloxShuffle(stream, settle);
+  return f.pending;
 }
 
-// The shoe's start order: its cards in ascending value; cards = -1 until a shoe has given them.
+// The shoe's start order as words: its cards in ascending value; cards = -1 until a shoe has given
+// them. A new shoe copies them, a plain copy cheaper than widening bytes.
 struct StartOrder {
   int cards = -1;
-  Byte card[kMaxCards];
+  alignas(32) Words word;
 };
 StartOrder startOrder;
 
@@ -545,19 +540,28 @@ void TakeStartOrder(const Byte* card, int cards) {
   for (int k = 0; k < cards; ++k) tally[card[k]] += 1;
   int at = 0;
   for (int value = 0; value < 256; ++value)
-    for (int n = 0; n < tally[value]; ++n) startOrder.card[at++] = Byte(value);
+    for (int n = 0; n < tally[value]; ++n) startOrder.word[at++] = std::uint32_t(value);
   startOrder.cards = cards;
 }
 
 }  // namespace
 
 int BeginPhiloxShuffle(PhiloxStream& stream, Byte* card, int cards, int settle) {
-  return BeginShuffleFrom(stream, card, cards, settle, card);
+  if (!SetUpShuffle(card, cards)) return cards;
+#ifdef SIM_VECTOR_SHUFFLE
+  if (vectorShuffle)
+    ToWordsEight(card, cards, forward.word);
+  else
+#endif
+    ToWords(card, cards, forward.word);
+  return SettlePhiloxShuffle(stream, settle);
 }
 
 int BeginPhiloxShoeShuffle(PhiloxStream& stream, Byte* card, int cards, int settle) {
   if (startOrder.cards != cards) TakeStartOrder(card, cards);
-  return BeginShuffleFrom(stream, card, cards, settle, startOrder.card);
+  if (!SetUpShuffle(card, cards)) return cards;
+  std::memcpy(forward.word, startOrder.word, sizeof(std::uint32_t) * std::size_t(cards));
+  return SettlePhiloxShuffle(stream, settle);
 }
 
 int PhiloxShuffleSettled(const Byte* card, int cards) {

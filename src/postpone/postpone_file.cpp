@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/sim_state.h"
+#include "engine/shoe.h"
 #include "platform/files.h"
 #include "postpone/postpone_digest.h"
 #include "postpone/postpone_io.h"
@@ -219,6 +220,7 @@ void SetSaveStepHook(SaveStepHook hook) { saveStepHook = hook; }
 
 SaveResult SavePostponed(const std::string& path) {
   IgnoreFileSizeSignal();
+  SettleShoeBytes();  // the sharded shuffle's unsettled cards into the shoe, which then holds every card
   sim.variableBytes = LongInt(16 * playingVariables.size());
   const SaveFiles files = SaveFilesOf(path);
   Sections sections;

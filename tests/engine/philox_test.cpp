@@ -348,6 +348,7 @@ struct SavedShoe {
 SavedShoe savedShoe;
 
 bool SaveAtThisShoe() {
+  SettleShoeBytes();  // as the postponed file's save does
   savedShoe.bytes.assign(sim.shoe.data, sim.shoe.data + sim.cardsInShoe);
   savedShoe.stream = philox;
   savedShoe.limit = dealLimit;
