@@ -75,8 +75,8 @@ std::uint32_t ShuffleOneByOne(std::uint32_t seed, Byte* card, int cards) {
 }
 
 // The blocks of the shuffles' draws. A Philox block is a function of the key and its counter alone,
-// so the blocks one shuffle made and did not use serve the next (the stream's own words taken
-// between them, a block at a time, leave them as they are).
+// so the blocks one chunk of a shuffle made and did not use serve the next chunk (the stream's own
+// words taken between them, a block at a time, leave them as they are).
 struct BlockCache {
   static constexpr int kWords = kMaxCards / 2 + 128;  // a full shoe's halves, blocks left over and a top-up
   static constexpr int kSpare = 16;                    // room for the sixteen-lane draws' groups ahead
