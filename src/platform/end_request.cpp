@@ -20,6 +20,13 @@ void SetHandler(void (*handler)(int)) {
 
 void TakeEndSignals() { SetHandler(OnEndSignal); }
 void IgnoreEndSignals() { SetHandler(SIG_IGN); }
+void LetEndSignalsIn() {
+  sigset_t ends;
+  sigemptyset(&ends);
+  sigaddset(&ends, SIGINT);
+  sigaddset(&ends, SIGTERM);
+  ::sigprocmask(SIG_UNBLOCK, &ends, nullptr);
+}
 void IgnorePostponeSignal() {
   struct sigaction action {};
   action.sa_handler = SIG_IGN;

@@ -5,6 +5,9 @@
 
 // Takes SIGINT and SIGTERM as a request from now on; any number of them is the one request.
 void TakeEndSignals();
+// Unblocks SIGINT and SIGTERM, which the front end blocks when it starts a shard so that a stop
+// sent before the shard takes them waits: one sent meanwhile then acts as if it came now.
+void LetEndSignalsIn();
 // Ignores SIGINT and SIGTERM from now on: the report being written is written whole.
 void IgnoreEndSignals();
 // Notes the request; async-signal-safe.

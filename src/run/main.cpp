@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", shardError.c_str());
     return 1;
   }
+  // A shard has taken the end signals by now: a stop its front end sent earlier was held for it.
+  LetEndSignalsIn();
   ConsoleInit();
   try {
     InitPlayingTables();

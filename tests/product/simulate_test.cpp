@@ -69,11 +69,13 @@ told=$(sed -n 's/^reportNameFile = //p' 'Extensions.$$$' 2>/dev/null)
 exit "${FAKE_STATUS:-0}"
 )SH";
 
-// Makes a record of 3188 bytes, a short one for a text holding SHORT, and refuses a text
-// holding REFUSE with a message of its own.
+// Makes a record of 3188 bytes, a short one for a text holding SHORT, refuses a text holding REFUSE
+// with a message of its own, and is ended by SIGTERM on a text holding SIGNAL (a stop sent to simulate
+// while it converts).
 const char* kFakeMksettings = R"SH(#!/bin/sh
 echo "$1|$2|$(pwd)" > "$FAKE_LOG.mk"
 if grep -q REFUSE "$1"; then echo "$1, line 1: refused by mksettings" >&2; exit 1; fi
+if grep -q SIGNAL "$1"; then kill -TERM $$; fi
 if grep -q SHORT "$1"; then head -c 100 /dev/zero > "$2"; exit 0; fi
 head -c 3188 /dev/zero > "$2"
 )SH";
@@ -206,6 +208,7 @@ TEST_F(SimulateTest, MissingOrBadInputsStopBeforeTheEngineStarts) {
   // Texts that simulate's own checks pass but the stand-in mksettings refuses or cuts short.
   WriteAll(user_ / "refused.txt", "# REFUSE\n");
   WriteAll(user_ / "short.txt", "# SHORT\n");
+  WriteAll(user_ / "stopped.txt", "# SIGNAL\n");
   WriteAll(user_ / "faulty.txt", "decks = 6\ndecks = many\n");
   WriteAll(user_ / "afile", "x");
   const std::vector<BadCommandLine> cases = {
@@ -217,6 +220,9 @@ TEST_F(SimulateTest, MissingOrBadInputsStopBeforeTheEngineStarts) {
       {{"--ini", (user_ / "noeq.ini").string(), s, t, c}, "noeq.ini, line 1: expected NAME = TRUE or NAME = FALSE"},
       {{(user_ / "refused.txt").string(), t, c}, "refused.txt was refused (see above); the engine was not started"},
       {{(user_ / "short.txt").string(), t, c}, "a settings record of 100 bytes instead of 3188"},
+      {{(user_ / "stopped.txt").string(), t, c},
+       "mksettings was ended by signal 15 (Terminated) while it converted the settings text " +
+           (user_ / "stopped.txt").string() + "; the engine was not started"},
       {{(user_ / "faulty.txt").string(), t, c}, "faulty.txt:2: decks is given twice (first on line 1)"},
       {{"--build", "simcovr", s, t, c}, "simcovr does not exist"},
       {{"--reports", (user_ / "afile").string(), s, t, c}, "is not a directory"},

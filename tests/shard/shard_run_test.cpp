@@ -1,11 +1,17 @@
 // Whole runs of this build's program as shards, and the merge of their states into one report.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "core/build.h"
 #include "e2e/e2e_support.h"
@@ -270,6 +276,47 @@ TEST(ShardRun, SignalEndsTheShardAtTheNextShoeWithItsState) {
   EXPECT_TRUE(s.endedEarly);
   EXPECT_EQ(s.shardIndex, 1u);
   EXPECT_TRUE(run.Names("rep").empty());
+}
+
+// A stop that reaches a shard before it can take it: the front end starts a shard with SIGTERM
+// blocked, and here it is already pending when the engine starts. The shard lets it in once it has
+// taken the end signals, and ends at its first shoe with its state; a shard that never let it in
+// would play its endless game on.
+TEST(ShardRun, StopPendingAtTheStartEndsTheShardAtItsFirstShoe) {
+  TempDir dir;
+  const std::string state = dir.path() + "/held.state";
+  EngineDirectory run(BasicGameSettings(0, "maxSessions = 0\n"));
+  std::ofstream(run.path() + "/Extensions.$$$") << ShardExtensions(0, 2, state);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &term, nullptr);
+    ::raise(SIGTERM);
+    const int out = ::open("/dev/null", O_WRONLY);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    if (::chdir(run.path().c_str()) == 0) ::execl(SIM_PROGRAM, SIM_PROGRAM, "KVT_SC.INI", "rep", "post", nullptr);
+    ::_exit(127);
+  }
+  int raw = 0;
+  bool ended = false;
+  for (int i = 0; i < 2000 && !ended; ++i) {
+    ended = ::waitpid(pid, &raw, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &raw, 0);
+  }
+  ASSERT_TRUE(ended) << "the shard played on with the stop pending";
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  ShardState s;
+  ASSERT_EQ(ReadStateFile(state, s), "");
+  EXPECT_TRUE(s.endedEarly);
 }
 
 TEST(ShardRun, BadShardExtensionsAreRefused) {

@@ -286,7 +286,8 @@ TEST(SimulatePostponeShards, ASecondResumeOfTheSameDirectoryIsRefusedWhileTheFir
 }
 
 // The running progress of a resume counts the shards that had finished before it. The resume's
-// engine is held still (SIGSTOP) as soon as it is there, so that what the progress file shows
+// engine (found by its arguments: simulate's other children, the sweeper's first fork among them,
+// are not it) is held still (SIGSTOP) as soon as it is there, so that what the progress file shows
 // then is what the finished shards played (a quarter of the shoes each) and less than a share of
 // the shard held still: the finished shards' shares are there only when they are counted.
 TEST(SimulatePostponeShards, TheProgressOfAResumeCountsTheShardsThatHadFinished) {
@@ -309,7 +310,7 @@ TEST(SimulatePostponeShards, TheProgressOfAResumeCountsTheShardsThatHadFinished)
   ASSERT_LT(finished, 4);
 
   ProgramResult resumed = game.Shell(
-      kSimulate + " --resume-shards pp --progress-file p.json & pid=$!; " + until("eng=$(pgrep -P $pid)") +
+      kSimulate + " --resume-shards pp --progress-file p.json & pid=$!; " + until("eng=$(pgrep -P $pid -f KVT_SC.INI)") +
       "kill -STOP $eng; " + until("grep -q '\"shoes\":[1-9]' p.json") + "sleep 0.6; cp p.json seen.json; kill -CONT $eng; wait $pid");
   ASSERT_EQ(resumed.status, 0) << resumed.errors;
   std::ifstream in(game.Path("seen.json"));

@@ -58,3 +58,21 @@ TEST(SpawnProcess, TheChildCanBeEndedByWhatTheParentBlocksOrIgnores) {
     EXPECT_EQ(SignalThatEnded(pid), c.signal);
   }
 }
+
+// A program started with the end signals held (a shard) is not ended by SIGINT or SIGTERM before it
+// lets them in; any other signal ends it as before.
+TEST(SpawnProcess, HeldEndSignalsWaitForTheProgram) {
+  SpawnOptions how;
+  how.endSignalsHeld = true;
+  std::string error;
+  const pid_t pid = SpawnProcess("/bin/sleep", {"30"}, how, error);
+  ASSERT_GT(pid, 0) << error;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ::kill(pid, SIGTERM);
+  ::kill(pid, SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int raw = 0;
+  EXPECT_EQ(::waitpid(pid, &raw, WNOHANG), 0) << "a held signal ended the program";
+  ::kill(pid, SIGHUP);
+  EXPECT_EQ(SignalThatEnded(pid), SIGHUP);
+}

@@ -207,6 +207,7 @@ JobsResult RunJobs(const ShardPlan& plan, int jobs, bool showProgress, const std
       how.nullInput = true;
       how.logPath = LogPath(plan, index);
       how.ownGroup = true;
+      how.endSignalsHeld = true;  // a stop at the shard's very start ends it at its first shoe
       const pid_t pid = SpawnProcess(plan.engine, EngineArgs(plan, index), how, outcome.error);
       if (pid < 0) continue;
       outcome.started = true;

@@ -83,9 +83,13 @@ void RestoreSignals(const SavedSignals& saved) {
   sigemptyset(&dfl.sa_mask);
   for (int sig = 1; sig < NSIG; ++sig)
     if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &dfl, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigset_t mask;
+  sigemptyset(&mask);
+  if (how.endSignalsHeld) {
+    sigaddset(&mask, SIGINT);
+    sigaddset(&mask, SIGTERM);
+  }
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   if (how.ownGroup) ::setpgid(0, 0);
   int err = 0;
   if (how.nullInput) {

@@ -28,10 +28,14 @@ struct SpawnOptions {
   bool ownGroup = false;
   // Set to the child's pid at once after the fork, for a signal handler that passes signals on.
   volatile sig_atomic_t* pidOut = nullptr;
+  // SIGINT and SIGTERM blocked at the program's start, for a program that takes them itself and then
+  // lets them in (a shard, which ends at its next shoe with its state): a stop sent before it can
+  // take them waits for it instead of killing it, which would lose the shard and the run's report.
+  bool endSignalsHeld = false;
 };
 
 // Starts path with args (argv[0] is path). The child gets the default handling of every signal
-// with none blocked, whatever this process ignores or the calling thread blocks, and SIGTERM when
+// with none blocked (but for endSignalsHeld), whatever this process ignores or the calling thread blocks, and SIGTERM when
 // this process ends (however it ends, SIGKILL included), so
 // that no program of a run outlives the one that started it. Returns the pid, or -1 with error set
 // when the program could not be started (the child is then waited for).

@@ -1,5 +1,6 @@
 // Step 2 of a run: the fresh working directory with everything the engine reads.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "ini_variables.h"
@@ -77,6 +78,10 @@ std::string StageEngineInputs(const Options& opt, const SettingsInput& settings,
   const LaunchResult made = RunProgram(mksettings, {name, kSettingsName}, dir);
   if (!changed.empty()) fs::remove(changed);
   if (!made.started) return "cannot start " + mksettings + ": " + made.error;
+  // A stop sent while mksettings ran reaches it too: it was not a refusal of the text.
+  if (made.signal != 0)
+    return mksettings + " was ended by signal " + std::to_string(made.signal) + " (" + strsignal(made.signal) +
+           ") while it converted the settings text " + settings.source;
   if (made.status != 0) return "the settings text " + settings.source + " was refused (see above)";
   return "";
 }
