@@ -79,7 +79,7 @@ std::uint32_t ShuffleOneByOne(std::uint32_t seed, Byte* card, int cards) {
 // words taken between them, a block at a time, leave them as they are).
 struct BlockCache {
   static constexpr int kWords = kMaxCards / 2 + 128;  // a full shoe's halves, blocks left over and a top-up
-  static constexpr int kSpare = 16;                    // room for the sixteen-lane draws' groups ahead
+  static constexpr int kSpare = 24;                    // room for the sixteen-lane draws' lanes past those made
   std::uint32_t key[2] = {0, 0};
   std::uint64_t first = 0;  // the stream's block of word[0]
   int words = 0;            // words held, whole blocks
@@ -392,18 +392,21 @@ __attribute__((target("avx2"))) inline SixteenDraws DrawSixteen(const Byte* h, c
 // its rejection bound. The lanes up to the first whose draw is rejected (or the chunk's last draw)
 // are exchanged as they are; the rejected draw is then taken one by one, redraws and all, and the
 // next sixteen start after it, so that every draw takes the halves the one-by-one way gives it. The
-// halves of the chunk's draws, and 15 more for the last load, are made ready first, and again after
-// a redraw, so that the groups between only read them.
+// halves of the chunk's draws are made ready first, and again after a redraw, so that the groups
+// between only read them.
 //
 // The draws of the next two groups are computed before a group's exchanges: the exchanges then find
 // their cards' places long known, which measured a fifth faster than computing each group's draws
 // just before its exchanges (the loads of the halves and the exchanges' stores then wait on one
-// another). The groups ahead of the chunk's last read up to 31 halves past those made, into the
-// block cache's spare room, and the rejection bounds' table past the last bound; they are never used.
+// another). The lanes past the chunk's last draw, in its last group and in the groups ahead of it,
+// read up to 47 halves past those made (stale halves, or the block cache's spare room) and the
+// rejection bounds' table past the last bound; none of them is used: a group is exchanged whole only
+// when all its lanes are the chunk's, and otherwise only up to the chunk's last draw. Making halves
+// for them instead cost a pass of eight blocks in many a shoe that ends within its first chunk.
 __attribute__((target("avx2"))) int PhiloxForwardSixteen(Halves& halves, std::uint32_t* word, int cards, int from,
                                                           int to) {
   const int n = cards - 1;
-  halves.Need(to - from + 15);
+  halves.Need(to - from);
   const Byte* next = halves.Here();
   const std::uint16_t* surplus = kSurplusDescending.data() + (kMaxCards - cards);
   int k = from;
@@ -431,7 +434,7 @@ __attribute__((target("avx2"))) int PhiloxForwardSixteen(Halves& halves, std::ui
     halves.Skip(int(next - halves.Here()) / 2);
     ExchangeWords(word[k], word[k + int(halves.Below(std::uint32_t(cards - k)))]);
     k += 1;
-    halves.Need(to - k + 15);
+    halves.Need(to - k);
     next = halves.Here();
     now = DrawSixteen(next, surplus, k, cards);
     ahead = DrawSixteen(next + 32, surplus, k + 16, cards);
