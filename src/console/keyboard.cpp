@@ -103,11 +103,17 @@ void KeyboardInit() {
       if (tcsetattr(0, TCSANOW, &raw) == 0) rawMode = true;
     }
   }
-  static bool handlersSet = false;
-  if (!handlersSet) {
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) signal(sig, OnSignal);
+  // A signal that would end the program ends it with the terminal restored. A signal the program
+  // already takes or ignores keeps that: a shard takes SIGINT and SIGTERM before the console starts
+  // and ends at its next shoe with its state, which this handler would turn into death.
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+    struct sigaction current {};
+    if (::sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) signal(sig, OnSignal);
+  }
+  static bool exitHooked = false;
+  if (!exitHooked) {
     std::atexit(RestoreTerminal);
-    handlersSet = true;
+    exitHooked = true;
   }
 }
 
