@@ -70,12 +70,13 @@ exit "${FAKE_STATUS:-0}"
 )SH";
 
 // Makes a record of 3188 bytes, a short one for a text holding SHORT, refuses a text holding REFUSE
-// with a message of its own, and is ended by SIGTERM on a text holding SIGNAL (a stop sent to simulate
-// while it converts).
+// with a message of its own, is ended by SIGTERM on a text holding SIGNAL (a stop sent to simulate
+// while it converts), and on a text holding DEAF sends simulate SIGTERM, which it then ignores.
 const char* kFakeMksettings = R"SH(#!/bin/sh
 echo "$1|$2|$(pwd)" > "$FAKE_LOG.mk"
 if grep -q REFUSE "$1"; then echo "$1, line 1: refused by mksettings" >&2; exit 1; fi
 if grep -q SIGNAL "$1"; then kill -TERM $$; fi
+if grep -q DEAF "$1"; then trap '' TERM; kill -TERM $PPID; sleep 0.2; fi
 if grep -q SHORT "$1"; then head -c 100 /dev/zero > "$2"; exit 0; fi
 head -c 3188 /dev/zero > "$2"
 )SH";
@@ -240,6 +241,16 @@ TEST_F(SimulateTest, MissingOrBadInputsStopBeforeTheEngineStarts) {
   // mksettings's own message reaches the user.
   const Outcome r = Run({(user_ / "refused.txt").string(), t, c});
   EXPECT_NE(r.err.find("refused.txt, line 1: refused by mksettings"), std::string::npos) << r.err;
+}
+
+// A stop that reaches simulate while mksettings converts the settings, and that mksettings does not
+// act on, ends simulate before the engine starts, as a stop at any other moment of the set-up does;
+// taken by no one, it was lost and the run played on.
+TEST_F(SimulateTest, AStopWhileTheSettingsAreConvertedEndsSimulateBeforeTheEngine) {
+  WriteAll(user_ / "deaf.txt", "# DEAF\n");
+  const Outcome r = Run({(user_ / "deaf.txt").string(), (user_ / "tables.tbl").string(), (user_ / "counts.dat").string()});
+  EXPECT_EQ(r.status, -1) << "simulate was not ended by the stop: " << r.err;
+  EXPECT_FALSE(EngineStarted());
 }
 
 // --variable and its older spelling --set are one list: a later value of a name wins, whichever

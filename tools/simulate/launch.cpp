@@ -19,9 +19,12 @@ namespace {
 
 volatile sig_atomic_t childPid = 0;
 volatile sig_atomic_t abandonOnSecond = 0, killedForSecond = 0;
+volatile sig_atomic_t stopSignal = 0;  // the first SIGINT, SIGTERM or SIGHUP of RunProgram's call
 StopCounter stops;  // the SIGINT and SIGTERM passed on
 
 void ForwardSignal(int sig, siginfo_t* info, void*) {
+  // Noted even when there is no program to pass it to (before its start, after its end).
+  if ((sig == SIGINT || sig == SIGTERM || sig == SIGHUP) && stopSignal == 0) stopSignal = sig;
   if (childPid <= 0) return;
   if (sig == SIGINT || sig == SIGTERM) {
     stops.Count();
@@ -196,6 +199,7 @@ LaunchResult RunProgram(const std::string& path, const std::vector<std::string>&
   how.dir = dir;
   how.pidOut = &childPid;
   stops = StopCounter{};
+  stopSignal = 0;
   killedForSecond = 0;
   abandonOnSecond = killOnSecondStop ? 1 : 0;
   SavedSignals saved;
@@ -207,6 +211,7 @@ LaunchResult RunProgram(const std::string& path, const std::vector<std::string>&
   childPid = 0;
   RestoreSignals(saved);
   result.killedForSecond = killedForSecond != 0;
+  result.stopSignal = stopSignal;
   if (pid < 0) return result;
   if (!waited) {
     result.error = std::strerror(waitError);

@@ -55,6 +55,9 @@ struct LaunchResult {
   int status = 0;        // its exit status, or 128 + the signal that ended it
   int signal = 0;        // the signal that ended it, 0 when it exited
   bool killedForSecond = false;  // a second SIGINT or SIGTERM killed it (killOnSecondStop)
+  // The first SIGINT, SIGTERM or SIGHUP sent to this process while the call ran (passed on to the
+  // program while it ran, else taken by no one), 0 when none came.
+  int stopSignal = 0;
   std::string error;
 };
 

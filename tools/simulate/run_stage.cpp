@@ -1,4 +1,5 @@
 // Step 2 of a run: the fresh working directory with everything the engine reads.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -78,7 +79,14 @@ std::string StageEngineInputs(const Options& opt, const SettingsInput& settings,
   const LaunchResult made = RunProgram(mksettings, {name, kSettingsName}, dir);
   if (!changed.empty()) fs::remove(changed);
   if (!made.started) return "cannot start " + mksettings + ": " + made.error;
-  // A stop sent while mksettings ran reaches it too: it was not a refusal of the text.
+  // A stop that came while mksettings ran, or in the instants before its start and after its end,
+  // ends simulate as a stop ends it in the steps before and after this one, where nothing takes it:
+  // nothing has been played. Taken by no one, it was lost, and the run played on to its end.
+  if (made.stopSignal != 0) {
+    std::signal(made.stopSignal, SIG_DFL);
+    std::raise(made.stopSignal);
+  }
+  // A signal that ended mksettings otherwise: it was not a refusal of the text.
   if (made.signal != 0)
     return mksettings + " was ended by signal " + std::to_string(made.signal) + " (" + strsignal(made.signal) +
            ") while it converted the settings text " + settings.source;
