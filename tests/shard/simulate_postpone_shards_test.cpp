@@ -285,11 +285,12 @@ TEST(SimulatePostponeShards, ASecondResumeOfTheSameDirectoryIsRefusedWhileTheFir
   EXPECT_FALSE(fs::exists(game.Path("reports/RUN.002")));
 }
 
-// The running progress of a resume counts the shards that had finished before it. The resume's
-// engine (found by its arguments: simulate's other children, the sweeper's first fork among them,
-// are not it) is held still (SIGSTOP) as soon as it is there, so that what the progress file shows
-// then is what the finished shards played (a quarter of the shoes each) and less than a share of
-// the shard held still: the finished shards' shares are there only when they are counted.
+// The progress of a resume counts the shards that had finished before it. The resume is postponed
+// again 0.05 s after its start, long before it can have played the shards left (three quarters of
+// the shoes), so that its last progress shows what the finished shards played (a quarter of the
+// shoes each) and less than a share of the shard it had begun: the finished shards' shares are
+// there only when they are counted. (Holding the resume's engine still with SIGSTOP, found by
+// pgrep, raced with the engine under a loaded machine.)
 TEST(SimulatePostponeShards, TheProgressOfAResumeCountsTheShardsThatHadFinished) {
   if (std::getenv("SIM_SKIP_LONG") != nullptr) GTEST_SKIP() << "long runs are off";
   PostponedGame game;
@@ -309,17 +310,18 @@ TEST(SimulatePostponeShards, TheProgressOfAResumeCountsTheShardsThatHadFinished)
   ASSERT_GE(finished, 1) << manifest.dump();
   ASSERT_LT(finished, 4);
 
-  ProgramResult resumed = game.Shell(
-      kSimulate + " --resume-shards pp --progress-file p.json & pid=$!; " + until("eng=$(pgrep -P $pid -f KVT_SC.INI)") +
-      "kill -STOP $eng; " + until("grep -q '\"shoes\":[1-9]' p.json") + "sleep 0.6; cp p.json seen.json; kill -CONT $eng; wait $pid");
-  ASSERT_EQ(resumed.status, 0) << resumed.errors;
-  std::ifstream in(game.Path("seen.json"));
+  ProgramResult again =
+      game.Simulate("--resume-shards pp --progress-file p.json --postpone-after 0.05 --postpone-dir pp2", false);
+  ASSERT_EQ(again.status, 3) << again.errors;
+  std::ifstream in(game.Path("p.json"));
   const nlohmann::json seen = nlohmann::json::parse(in, nullptr, false);
   ASSERT_TRUE(seen.is_object());
-  EXPECT_EQ(seen["state"], "running");
+  EXPECT_EQ(seen["state"], "postponed") << seen.dump();
   EXPECT_GE(seen["shoes"].get<long long>(), finished * kShoes / 4) << seen.dump();
   // At most one more shard's share: the shard postponed while running may have played all of it.
   EXPECT_LE(seen["shoes"].get<long long>(), (finished + 1) * kShoes / 4) << seen.dump();
+  ProgramResult resumed = game.Simulate("--resume-shards pp2", false);
+  ASSERT_EQ(resumed.status, 0) << resumed.errors;
   EXPECT_EQ(NumberAfter(game.Report("reports/RUN.001"), "Number of shoes played:"), kShoes);
 }
 
