@@ -11,8 +11,10 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The browser tests of simulate serve are among the tests: their packages too, npm's included.
 test:
 	./scripts/ensure-packages.sh test
+	./scripts/ensure-packages.sh web
 	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
